@@ -1,0 +1,74 @@
+# Cross build for 32-bit Windows: gen_folvane.dll, the test host (which is
+# also the demo) and the probe as an .exe. Everything is linked statically so
+# that the DLL imports only system DLLs.
+set(DEPS ${CMAKE_SOURCE_DIR}/build/deps)
+set(JPEG_PREFIX ${DEPS}/mingw-libjpeg)
+set(GTEST_PREFIX ${DEPS}/mingw-gtest)
+
+add_library(jpeg_mingw STATIC IMPORTED)
+set_target_properties(jpeg_mingw PROPERTIES
+  IMPORTED_LOCATION ${JPEG_PREFIX}/lib/libjpeg.a
+  INTERFACE_INCLUDE_DIRECTORIES ${JPEG_PREFIX}/include)
+
+set(STATIC_LINK -static -static-libgcc -static-libstdc++)
+
+# Our own art, made at build time by a native generator from pixel rows in
+# code (tools/artgen). The generator is built with the build machine's
+# compiler, since this whole tree is cross-compiled.
+set(ART_DIR ${CMAKE_BINARY_DIR}/art)
+file(GLOB ARTGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/artgen/*.cpp ${CMAKE_SOURCE_DIR}/tools/artgen/*.h)
+set(ART_FILES ${ART_DIR}/frame.bmp ${ART_DIR}/font.bmp ${ART_DIR}/caption.bmp
+  ${ART_DIR}/credits.bmp ${ART_DIR}/cursor_205.cur ${ART_DIR}/cursor_206.cur ${ART_DIR}/cursor_207.cur
+  ${ART_DIR}/cursor_208.cur ${ART_DIR}/cursor_209.cur ${ART_DIR}/cursor_210.cur)
+if(ARTGEN_SOURCES)
+  set(ARTGEN_CPP ${ARTGEN_SOURCES})
+  list(FILTER ARTGEN_CPP INCLUDE REGEX "\\.cpp$")
+  add_custom_command(
+    OUTPUT ${ART_FILES}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ART_DIR}
+    COMMAND c++ -std=c++20 -O1 -Wall -Wextra -Werror ${ARTGEN_CPP} -o ${ART_DIR}/folvane-artgen
+    COMMAND ${ART_DIR}/folvane-artgen ${ART_DIR}
+    DEPENDS ${ARTGEN_SOURCES}
+    COMMENT "Drawing the built-in art")
+endif()
+add_custom_target(art DEPENDS ${ART_FILES})
+
+add_library(folvane_core STATIC ${CORE_SOURCES})
+target_include_directories(folvane_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(folvane_core PRIVATE ${WARNINGS})
+target_link_libraries(folvane_core PUBLIC jpeg_mingw)
+
+file(GLOB RC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.rc)
+add_library(gen_folvane SHARED ${WIN_SOURCES} ${RC_FILES} ${CMAKE_SOURCE_DIR}/plugin/gen_folvane.def)
+add_dependencies(gen_folvane art)
+set_target_properties(gen_folvane PROPERTIES PREFIX "" OUTPUT_NAME gen_folvane)
+target_compile_options(gen_folvane PRIVATE ${WARNINGS})
+target_compile_definitions(gen_folvane PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+target_include_directories(gen_folvane PRIVATE ${CMAKE_SOURCE_DIR}/res ${ART_DIR})
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${ART_DIR} -I${CMAKE_SOURCE_DIR}/res")
+target_link_options(gen_folvane PRIVATE ${STATIC_LINK} -Wl,--kill-at)
+target_link_libraries(gen_folvane PRIVATE folvane_core gdi32 user32 kernel32 comdlg32 shell32)
+
+# The test host: a stand-in for the player that loads gen_folvane.dll as the
+# player does. Run with --demo it is the demo; otherwise it runs the host tests.
+add_library(gtest_mingw STATIC IMPORTED)
+set_target_properties(gtest_mingw PROPERTIES
+  IMPORTED_LOCATION ${GTEST_PREFIX}/lib/libgtest.a
+  INTERFACE_INCLUDE_DIRECTORIES ${GTEST_PREFIX}/include)
+file(GLOB HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
+file(GLOB HOST_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.rc)
+add_executable(folvane_host ${HOST_SOURCES} ${HOST_RC})
+add_dependencies(folvane_host art gen_folvane)
+target_compile_options(folvane_host PRIVATE ${WARNINGS})
+target_compile_definitions(folvane_host PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+target_include_directories(folvane_host PRIVATE ${CMAKE_SOURCE_DIR} ${ART_DIR})
+target_link_options(folvane_host PRIVATE ${STATIC_LINK})
+target_link_libraries(folvane_host PRIVATE folvane_core gtest_mingw gdi32 user32 kernel32 shell32 comctl32)
+
+file(GLOB PROBE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/probe/*.cpp)
+if(PROBE_SOURCES)
+  add_executable(folvane-probe ${PROBE_SOURCES})
+  target_compile_options(folvane-probe PRIVATE ${WARNINGS})
+  target_link_options(folvane-probe PRIVATE ${STATIC_LINK})
+  target_link_libraries(folvane-probe PRIVATE folvane_core)
+endif()

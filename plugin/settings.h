@@ -1,0 +1,103 @@
+// The persisted settings of the plug-in (plugin.ini, section
+// "QUENTARO Folvane") and the rules that turn file texts into field values.
+// Portable: the file itself is reached through the ProfileStore interface,
+// which the DLL implements over the private-profile functions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plugin/geometry.h"
+
+namespace folvane {
+
+constexpr const char* SETTINGS_SECTION = "QUENTARO Folvane";
+constexpr int FIELD_TEXT_CHARS = 50;        // 51-byte buffers
+constexpr int ALTERNATIVE_TEXT_CHARS = 200; // 201-byte buffer
+constexpr int FACE_NAME_CHARS = 31;         // LOGFONTA's 32-byte face name
+
+// Same layout as the platform's LOGFONTA (checked on the Win32 side), since
+// the font dialog and CreateFontIndirect take it as such.
+struct LogFont {
+    int32_t lfHeight;
+    int32_t lfWidth;
+    int32_t lfEscapement;
+    int32_t lfOrientation;
+    int32_t lfWeight;
+    uint8_t lfItalic;
+    uint8_t lfUnderline;
+    uint8_t lfStrikeOut;
+    uint8_t lfCharSet;
+    uint8_t lfOutPrecision;
+    uint8_t lfClipPrecision;
+    uint8_t lfQuality;
+    uint8_t lfPitchAndFamily;
+    char lfFaceName[32];
+};
+
+enum FieldIndex { FIELD_SONG = 0, FIELD_ARTIST, FIELD_ALBUM, FIELD_YEAR, FIELD_COMMENT, FIELD_TRACK, FIELD_COUNT };
+
+struct PluginSettings {
+    // window geometry
+    Rect windowRect;
+    int32_t width;
+    int32_t height;
+    int32_t normalHeight;
+    int32_t windowshade;
+    int32_t visible;
+    // appearance
+    int32_t useWinampSkin;
+    int32_t hideTitle;
+    int32_t useSkinColor;
+    int32_t useSkinFont;
+    // behaviour
+    int32_t autoPlay;
+    int32_t subfoldersToSearch;
+    int32_t autoSlideshow;
+    int32_t slidetime;
+    int32_t fitImage;
+    int32_t keepRatio;
+    // text layout
+    int32_t textAlignmentHor;
+    int32_t textAlignmentVer;
+    int32_t tabSize;
+    int32_t autoHideWindow;
+    int32_t entersOnOneLine;
+    int32_t usedTag;
+    // colours, 0x00BBGGRR
+    uint32_t normalColor;
+    uint32_t currentColor;
+    uint32_t normalBgColor;
+    uint32_t selectedBgColor;
+    LogFont font;
+    // substitution texts: song, artist, album, year, comment, track
+    char fieldText[FIELD_COUNT][FIELD_TEXT_CHARS + 1];
+    char fallbackText[FIELD_COUNT][FIELD_TEXT_CHARS + 1];
+    char alternativeText[ALTERNATIVE_TEXT_CHARS + 1]; // line breaks are CR LF
+};
+
+// The one instance, zeroed at module load.
+extern PluginSettings settings;
+
+// A private-profile file section, as GetPrivateProfileIntA /
+// GetPrivateProfileStringA / WritePrivateProfileStringA see it.
+class ProfileStore {
+public:
+    virtual ~ProfileStore() = default;
+    virtual int32_t getInt(const char* key, int32_t defaultValue) = 0;
+    virtual std::string getString(const char* key, const char* defaultValue) = 0;
+    virtual void putString(const char* key, const std::string& value) = 0;
+};
+
+void loadSettings(PluginSettings& s, ProfileStore& store);
+void saveSettings(const PluginSettings& s, ProfileStore& store);
+
+// The rules of loading, exposed for the tests and for other modules.
+Rect gridRect(int32_t x, int32_t y, int32_t width, int32_t height);
+uint32_t parseHexColour(const std::string& text); // strtol(text, 0, 16) semantics
+std::string formatHexColour(uint32_t value);      // lower case, no prefix, no leading zeros
+std::string unescapeLineBreaks(const std::string& text); // "\\n" -> CR LF, rescanning
+std::string escapeLineBreaks(const std::string& text);   // CR LF -> "\\n"
+void copyCut(char* dest, const std::string& text, size_t maxChars);
+
+} // namespace folvane

@@ -1,0 +1,51 @@
+# Shared by scripts/test and scripts/demo: configure and build both trees,
+# lay out the host's folder, and run a command on a private X display.
+root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+jobs=${jobs:-$(nproc 2>/dev/null || echo 2)}
+export WINEPREFIX="$root/build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win32
+
+build_all() {
+  echo "[build] native tree (build/native)"
+  if [ ! -f build/native/build.ninja ]; then
+    cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >build/native-configure.log 2>&1 \
+      || { mkdir -p build; cat build/native-configure.log; return 1; }
+  fi
+  cmake --build build/native -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ] || return 1
+  echo "[build] Windows tree (build/mingw)"
+  if [ ! -f build/mingw/build.ninja ]; then
+    cmake -S . -B build/mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+      -DCMAKE_BUILD_TYPE=Release >build/mingw-configure.log 2>&1 \
+      || { cat build/mingw-configure.log; return 1; }
+  fi
+  cmake --build build/mingw -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ] || return 1
+}
+
+# The host's folder as the player has it: the host program, Plugins\ with the
+# DLL. The host writes Winamp.ini and the skin folder itself for each test.
+prepare_host_run() {
+  mkdir -p build/hostrun/Plugins
+  cp -f build/mingw/folvane_host.exe build/hostrun/
+  cp -f build/mingw/gen_folvane.dll build/hostrun/Plugins/
+}
+
+ensure_wineprefix() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "[wine] making the Wine prefix in $WINEPREFIX (once)"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w 2>/dev/null || true
+  fi
+}
+
+# Runs "$@" on a private Xvfb display, never the user's one.
+run_on_private_display() {
+  ensure_wineprefix_cmd='true'
+  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
+    . "'"$root"'/scripts/lib/build.sh"
+    ensure_wineprefix
+    "$@"; rc=$?
+    wineserver -k 2>/dev/null || true
+    exit $rc' bash "$@"
+}
