@@ -1,0 +1,225 @@
+#include "plugin/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <map>
+#include <vector>
+
+using namespace folvane;
+
+namespace {
+
+// A section of a private-profile file with the reader's rules: blanks around
+// a value are dropped, then one pair of matching quotes.
+class FakeProfile : public ProfileStore {
+public:
+    std::map<std::string, std::string> values;
+    std::vector<std::string> writeOrder;
+
+    int32_t getInt(const char* key, int32_t def) override {
+        auto it = values.find(key);
+        if (it == values.end()) return def;
+        return static_cast<int32_t>(std::strtoll(read(it->second).c_str(), nullptr, 10));
+    }
+    std::string getString(const char* key, const char* def) override {
+        auto it = values.find(key);
+        return it == values.end() ? def : read(it->second);
+    }
+    void putString(const char* key, const std::string& v) override {
+        values[key] = v;
+        writeOrder.push_back(key);
+    }
+    static std::string read(std::string v) {
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.erase(v.begin());
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
+        if (v.size() > 1 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            v = v.substr(1, v.size() - 2);
+        return v;
+    }
+};
+
+PluginSettings loaded(FakeProfile& p) {
+    PluginSettings s{};
+    loadSettings(s, p);
+    return s;
+}
+
+} // namespace
+
+TEST(SettingsGrid, WidthsAndHeightsFallOnTheGrid) {
+    struct Case {
+        int line;
+        int32_t width, height;
+        int32_t wantWidth, wantHeight;
+    } kCases[] = {
+        {__LINE__, 275, 116, 275, 116}, // defaults
+        {__LINE__, 310, 116, 300, 116}, // one step up, remainder dropped
+        {__LINE__, 299, 116, 275, 116},
+        {__LINE__, 251, 116, 275, 116}, // truncation toward zero, not floor
+        {__LINE__, 250, 116, 250, 116},
+        {__LINE__, 140, 116, 150, 116}, // floor
+        {__LINE__, 0, 116, 150, 116},
+        {__LINE__, 275, 14, 275, 116},  // saved in windowshade mode
+        {__LINE__, 275, 150, 275, 145},
+        {__LINE__, 275, 174, 275, 174},
+        {__LINE__, -5000, -5000, 150, 116},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        Rect r = gridRect(10, 20, c.width, c.height);
+        EXPECT_EQ(r.left, 10);
+        EXPECT_EQ(r.top, 20);
+        EXPECT_EQ(r.width(), c.wantWidth);
+        EXPECT_EQ(r.height(), c.wantHeight);
+    }
+}
+
+TEST(SettingsGrid, AbsurdValuesStayInsideThe32BitRange) {
+    struct Case {
+        int line;
+        int32_t x, y, width, height;
+    } kCases[] = {
+        {__LINE__, 0, 0, INT32_MAX, INT32_MAX},
+        {__LINE__, 0, 0, INT32_MIN, INT32_MIN},
+        {__LINE__, INT32_MAX, INT32_MAX, 275, 116},           // the edge itself would overflow
+        {__LINE__, INT32_MAX - 10, 5, INT32_MAX, 200},
+        {__LINE__, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, // widest possible span
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        Rect r = gridRect(c.x, c.y, c.width, c.height);
+        int64_t w = int64_t{r.right} - r.left, h = int64_t{r.bottom} - r.top;
+        EXPECT_GE(w, 150);
+        EXPECT_GE(h, 116);
+        EXPECT_LE(w, INT32_MAX);
+        EXPECT_LE(h, INT32_MAX);
+        EXPECT_LE(r.left, r.right);
+    }
+}
+
+TEST(SettingsColour, TextsConvertAsStrtolBase16) {
+    struct Case {
+        int line;
+        const char* text;
+        uint32_t want;
+    } kCases[] = {
+        {__LINE__, "ff00", 0x0000FF00},  // our own saved form
+        {__LINE__, "0xff00", 0x0000FF00},
+        {__LINE__, "0x00FF00", 0x0000FF00}, // the default's form
+        {__LINE__, "FF00", 0x0000FF00},
+        {__LINE__, "zz", 0},              // no digits
+        {__LINE__, "", 0},
+        {__LINE__, "  c80000", 0x00C80000}, // leading blanks
+        {__LINE__, "ff00zz", 0x0000FF00},   // stops at the first non-digit
+        {__LINE__, "0x", 0},                 // prefix without digits reads the 0
+        {__LINE__, "0xg", 0},
+        {__LINE__, "-1", 0xFFFFFFFF},
+        {__LINE__, "123456789", 0x7FFFFFFF}, // a 32-bit long saturates
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(parseHexColour(c.text), c.want);
+    }
+}
+
+TEST(SettingsColour, SavedFormIsLowerCaseWithoutPrefixOrLeadingZeros) {
+    EXPECT_EQ(formatHexColour(0x0000FF00), "ff00");
+    EXPECT_EQ(formatHexColour(0), "0");
+    EXPECT_EQ(formatHexColour(0x00C80000), "c80000");
+    EXPECT_EQ(parseHexColour(formatHexColour(0x00ABCDEF)), 0x00ABCDEFu);
+}
+
+TEST(SettingsEscapes, BackslashNAndLineBreaks) {
+    struct Case {
+        int line;
+        const char* file;   // as stored
+        const char* memory; // as held
+    } kCases[] = {
+        {__LINE__, "a\\nb", "a\r\nb"},
+        {__LINE__, "\\n\\n", "\r\n\r\n"},
+        {__LINE__, "a\\\\nb", "a\\\r\nb"},  // the second backslash pairs with n
+        {__LINE__, "no breaks", "no breaks"},
+        {__LINE__, "trailing\\", "trailing\\"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(unescapeLineBreaks(c.file), c.memory);
+    }
+    // Saving touches only CR LF pairs.
+    EXPECT_EQ(escapeLineBreaks("a\r\nb\rc\nd"), "a\\nb\rc\nd");
+}
+
+TEST(SettingsLoad, MissingFileGivesTheDefaults) {
+    FakeProfile p;
+    PluginSettings s = loaded(p);
+    EXPECT_EQ(s.windowRect, (Rect{0, 0, 275, 116}));
+    EXPECT_EQ(s.normalHeight, 275);
+    EXPECT_EQ(s.visible, 1);
+    EXPECT_EQ(s.slidetime, 50);
+    EXPECT_EQ(s.textAlignmentVer, 4);
+    EXPECT_EQ(s.usedTag, 2);
+    EXPECT_EQ(s.normalColor, 0x0000FF00u);
+    EXPECT_EQ(s.currentColor, 0x00FFFFFFu);
+    EXPECT_EQ(s.normalBgColor, 0u);
+    EXPECT_EQ(s.selectedBgColor, 0x00C80000u);
+    EXPECT_STREQ(s.font.lfFaceName, "Arial");
+    EXPECT_EQ(s.font.lfHeight, 10);
+    EXPECT_EQ(s.font.lfWeight, 400);
+    EXPECT_EQ(s.font.lfCharSet, 1);
+    EXPECT_STREQ(s.fieldText[FIELD_ALBUM], "ALB - ");
+    EXPECT_STREQ(s.fieldText[FIELD_YEAR], "YEAR - ");
+    EXPECT_STREQ(s.fallbackText[FIELD_YEAR], "???? -");
+    EXPECT_STREQ(s.alternativeText, "%ART %YEAR %ALB %SNG %CMT\r\n\r\nFolvane is not available");
+}
+
+TEST(SettingsLoad, TextsAreCutToTheirBuffers) {
+    FakeProfile p;
+    p.values["Font name"] = std::string(40, 'F');
+    p.values["%SNG"] = std::string(60, 's');
+    p.values["Alternative text"] = std::string(199, 'a') + "\\n"; // the pair straddles the cut
+    p.values["Font Italic"] = "257";
+    PluginSettings s = loaded(p);
+    EXPECT_EQ(std::string(s.font.lfFaceName), std::string(31, 'F'));
+    EXPECT_EQ(std::string(s.fieldText[FIELD_SONG]), std::string(50, 's'));
+    EXPECT_EQ(std::string(s.alternativeText), std::string(199, 'a') + "\\");
+    EXPECT_EQ(s.font.lfItalic, 1); // only the lowest byte is kept
+}
+
+TEST(SettingsSave, RoundTripKeepsEveryField) {
+    FakeProfile p;
+    PluginSettings s = loaded(p);
+    s.windowRect = {30, 40, 355, 214};
+    s.width = 325;
+    s.height = 174;
+    s.slidetime = -3;
+    s.normalColor = 0x00123456;
+    s.font.lfItalic = 200;
+    std::strcpy(s.fieldText[FIELD_ARTIST], " spaced ");
+    std::strcpy(s.fallbackText[FIELD_SONG], "\"quoted\"");
+    std::strcpy(s.alternativeText, "one\\ntwo\r\nthree");
+    saveSettings(s, p);
+
+    EXPECT_EQ(p.values["x"], "30");
+    EXPECT_EQ(p.values["width"], "325");
+    EXPECT_EQ(p.values["slidetime"], "-3");
+    EXPECT_EQ(p.values["Normal"], "123456");
+    EXPECT_EQ(p.values["Font Italic"], "200");
+    EXPECT_EQ(p.values["Alternative text"], "one\\ntwo\\nthree");
+    ASSERT_GE(p.writeOrder.size(), 4u);
+    EXPECT_EQ(p.writeOrder.front(), "x");
+    EXPECT_EQ(p.writeOrder.back(), "Alternative text");
+
+    PluginSettings back = loaded(p);
+    EXPECT_EQ(back.windowRect, (Rect{30, 40, 355, 214}));
+    EXPECT_EQ(back.slidetime, -3);
+    EXPECT_EQ(back.normalColor, 0x00123456u);
+    EXPECT_EQ(back.font.lfItalic, 200);
+    // Blanks and quotes at the ends survive the reader's trimming.
+    EXPECT_STREQ(back.fieldText[FIELD_ARTIST], " spaced ");
+    EXPECT_STREQ(back.fieldText[FIELD_ALBUM], "ALB - ");
+    EXPECT_STREQ(back.fallbackText[FIELD_SONG], "\"quoted\"");
+    // A typed backslash-n becomes a line break after the next save and load.
+    EXPECT_STREQ(back.alternativeText, "one\r\ntwo\r\nthree");
+}
