@@ -1,0 +1,46 @@
+// Folder listing as the image search needs it: the entries of one folder in
+// the file system's order, named by full paths, and an identity of the folder
+// so that a walk can tell when a junction or link leads back up its own path.
+// The DLL implements it over FindFirstFileA (directory_lister_win.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace folvane {
+
+struct DirectoryEntry {
+    std::string name; // as listed, "." and ".." included
+    bool isDirectory;
+};
+
+// Two paths that reach the same folder have the same id (on Win32 the volume
+// serial number and the file index).
+struct FolderId {
+    uint64_t volume;
+    uint64_t file;
+    bool operator==(const FolderId&) const = default;
+};
+
+class DirectoryListing {
+public:
+    virtual ~DirectoryListing() = default; // closes the listing
+    // The next entry; false once the listing is exhausted.
+    virtual bool next(DirectoryEntry& entry) = 0;
+    // None when the file system cannot say.
+    virtual std::optional<FolderId> folderId() = 0;
+};
+
+class DirectoryLister {
+public:
+    virtual ~DirectoryLister() = default;
+    // The absolute form of a folder path (a relative one is taken from the
+    // process's current folder at this moment); none when it has none.
+    virtual std::optional<std::string> fullPath(const std::string& folder) = 0;
+    // None when the folder cannot be listed.
+    virtual std::unique_ptr<DirectoryListing> open(const std::string& folder) = 0;
+};
+
+} // namespace folvane

@@ -1,0 +1,123 @@
+// GDI side of the image readers: pixel arrays from the portable decoder and
+// resize become device-dependent bitmaps compatible with the screen.
+#include "content/image_decode_win.h"
+
+#include <cstring>
+
+#include "content/jpeg_decode.h"
+#include "content/pixel_resize.h"
+
+namespace folvane {
+
+namespace {
+
+// A 32-bit BI_RGB header has no colour table, but GetDIBits is given room
+// for the three masks that it writes for some formats, to be safe.
+struct DibInfo {
+    BITMAPINFOHEADER header;
+    RGBQUAD masks[3];
+};
+
+DibInfo dibInfo(int32_t width, int32_t height) {
+    DibInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width;
+    info.header.biHeight = height; // positive: bottom-up
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 32;
+    info.header.biCompression = BI_RGB;
+    return info;
+}
+
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+HBITMAP bitmapFromPixels(const PixelBuffer& pixels) {
+    DibInfo info = dibInfo(pixels.width, pixels.height);
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return nullptr;
+    HBITMAP bitmap = CreateDIBitmap(screen, &info.header, CBM_INIT, pixels.data.get(),
+                                    reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+void showDecoderMessage(const char* message) {
+    MessageBoxA(nullptr, message, nullptr, MB_OK);
+}
+
+} // namespace
+
+HBITMAP loadBmpFile(const char* path) {
+    return static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+}
+
+HBITMAP decodeJpegFile(const char* path) {
+    std::optional<PixelBuffer> pixels = decodeJpegPixels(path, showDecoderMessage);
+    if (!pixels)
+        return nullptr;
+    return bitmapFromPixels(*pixels);
+}
+
+HBITMAP resizeBitmap(HBITMAP bitmap, int width, int height) {
+    BITMAP bm;
+    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm))
+        return nullptr;
+    std::optional<PixelBuffer> src = allocatePixelBuffer(bm.bmWidth, bm.bmHeight);
+    if (!src || pixelArrayBytes(width, height) == 0)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return nullptr;
+    DibInfo info = dibInfo(bm.bmWidth, bm.bmHeight);
+    int lines = GetDIBits(screen, bitmap, 0, static_cast<UINT>(bm.bmHeight), src->data.get(),
+                          reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (lines <= 0)
+        return nullptr;
+    std::optional<PixelBuffer> dst = resizePixels(*src, width, height);
+    if (!dst)
+        return nullptr;
+    src.reset(); // the source may be large: let it go before GDI copies the result
+    return bitmapFromPixels(*dst);
+}
+
+void drawImage(const ImageList& list, HDC target, int x, int y, int width, int height) {
+    HBITMAP bitmap = static_cast<HBITMAP>(list.bitmap);
+    if (!bitmap)
+        return;
+    HBITMAP resized = nullptr;
+    if (width != list.width || height != list.height) {
+        resized = resizeBitmap(bitmap, width, height);
+        if (!resized)
+            return;
+        bitmap = resized;
+    }
+    if (HDC memory = CreateCompatibleDC(nullptr)) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(target, x, y, width, height, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+    }
+    if (resized)
+        DeleteObject(resized);
+}
+
+std::optional<LoadedImage> GdiImageLoader::load(const char* path, const char* extension) {
+    HBITMAP bitmap = std::strcmp(extension, "BMP") == 0 ? loadBmpFile(path) : decodeJpegFile(path);
+    if (!bitmap)
+        return std::nullopt;
+    BITMAP bm;
+    if (!GetObjectA(bitmap, sizeof bm, &bm)) {
+        DeleteObject(bitmap);
+        return std::nullopt;
+    }
+    return LoadedImage{bitmap, bm.bmWidth, bm.bmHeight};
+}
+
+void GdiImageLoader::release(ImageHandle handle) {
+    DeleteObject(static_cast<HBITMAP>(handle));
+}
+
+} // namespace folvane

@@ -1,0 +1,252 @@
+#include "content/image_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace folvane {
+
+namespace {
+
+constexpr const char* IMAGE_EXTENSIONS[] = {"BMP", "JPG", "JPEG"};
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path = folder;
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    path += name;
+    return path;
+}
+
+struct OpenFolder {
+    std::unique_ptr<DirectoryListing> listing;
+    std::string path;
+    std::optional<FolderId> id;
+};
+
+// A junction or link back to a folder on the walk's own path would otherwise
+// be entered again and again (with no depth limit, until paths grow too long,
+// and with two such links the visits double at each level).
+bool isOnPath(const std::vector<OpenFolder>& stack, const std::optional<FolderId>& id) {
+    if (!id)
+        return false;
+    return std::any_of(stack.begin(), stack.end(), [&](const OpenFolder& f) { return f.id && *f.id == *id; });
+}
+
+void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
+          const StopCheck& shouldStop) {
+    std::optional<std::string> root = lister.fullPath(folder);
+    if (!root || root->empty() || root->size() > MAX_PATH_CHARS)
+        return;
+    std::unique_ptr<DirectoryListing> rootListing = lister.open(*root);
+    if (!rootListing)
+        return;
+
+    std::vector<OpenFolder> stack;
+    std::optional<FolderId> rootId = rootListing->folderId();
+    stack.push_back({std::move(rootListing), *root, rootId});
+    int32_t remaining = depth;
+    DirectoryEntry entry;
+
+    while (!stack.empty()) {
+        if (shouldStop && shouldStop())
+            return;
+        OpenFolder& top = stack.back();
+        if (!top.listing->next(entry)) {
+            stack.pop_back();
+            ++remaining;
+            continue;
+        }
+        if (entry.name == "." || entry.name == "..")
+            continue;
+        if (entry.isDirectory) {
+            if (remaining == 0)
+                continue;
+            std::string path = joinPath(top.path, entry.name);
+            if (path.size() > MAX_PATH_CHARS)
+                continue;
+            std::unique_ptr<DirectoryListing> sub = lister.open(path);
+            if (!sub)
+                continue;
+            std::optional<FolderId> id = sub->folderId();
+            if (isOnPath(stack, id))
+                continue;
+            stack.push_back({std::move(sub), std::move(path), id});
+            --remaining;
+            continue;
+        }
+        // The name first: a name without '.' must not take an extension
+        // from the folder part of the path.
+        if (!isImageFileName(entry.name.data()))
+            continue;
+        std::string path = joinPath(top.path, entry.name);
+        if (path.size() > MAX_PATH_CHARS)
+            continue;
+        addImagePath(list, path);
+        if (list.count == MAX_IMAGES)
+            return;
+    }
+}
+
+} // namespace
+
+uint16_t searchImages(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
+                      const StopCheck& shouldStop) {
+    clearImages(list);
+    try {
+        walk(list, folder, depth, lister, shouldStop);
+    } catch (const std::exception&) {
+        // Out of memory or a failing listing: keep what was found so far.
+    }
+    return list.count;
+}
+
+char* isImageFileName(char* name) {
+    char* dot = std::strrchr(name, '.');
+    if (!dot)
+        return nullptr;
+    char* extension = dot + 1;
+    // ASCII only: the names to match are ASCII, and the locale of the host
+    // must not change how other bytes are stored.
+    for (char* p = extension; *p; ++p)
+        if (*p >= 'a' && *p <= 'z')
+            *p = static_cast<char>(*p - 'a' + 'A');
+    for (const char* known : IMAGE_EXTENSIONS)
+        if (std::strcmp(extension, known) == 0)
+            return extension;
+    return nullptr;
+}
+
+void addImagePath(ImageList& list, const std::string& path) {
+    if (list.count >= MAX_IMAGES || path.size() > MAX_PATH_CHARS)
+        return;
+    try {
+        if (list.count == list.capacity) {
+            uint16_t grown = static_cast<uint16_t>(
+                std::min<uint32_t>(uint32_t{list.capacity} + IMAGE_CAPACITY_STEP, MAX_IMAGES));
+            list.paths.reserve(grown);
+            list.capacity = grown;
+        }
+        list.paths.push_back(path);
+        ++list.count;
+    } catch (const std::bad_alloc&) {
+        // The entry is skipped, like one beyond the limit.
+    }
+}
+
+void clearImages(ImageList& list) {
+    if (list.count == 0)
+        return;
+    std::vector<std::string>().swap(list.paths);
+    list.capacity = 0;
+    list.count = 0;
+}
+
+int showImage(ImageList& list, uint16_t request, ImageLoader& loader, const StopCheck& shouldStop) {
+    const uint16_t count = list.count;
+    if (count == 0)
+        return 0;
+    uint16_t start;
+    if (request == NEXT_IMAGE) {
+        if (count == 1)
+            return 0; // the only image is not loaded again
+        start = list.current;
+    } else {
+        start = static_cast<uint16_t>(request - 1); // 0 gives 0xFFFF
+    }
+    if (start >= count)
+        start = count;
+
+    // A start of count is no entry, so the walk never meets it again: it
+    // ends after every entry has been tried once.
+    uint16_t pos = start;
+    for (uint32_t tried = 0; tried < count; ++tried) {
+        pos = static_cast<uint16_t>(pos + 1);
+        if (pos >= count)
+            pos = 0;
+        if (pos == start)
+            break;
+        if (shouldStop && shouldStop())
+            break;
+        list.current = pos;
+        if (loadImageFile(list, list.paths[pos], loader))
+            return 1;
+    }
+    list.current = start;
+    return 0;
+}
+
+int showPreviousImage(ImageList& list, ImageLoader& loader) {
+    const uint16_t count = list.count;
+    if (count == 0)
+        return 0;
+    const uint16_t start = list.current;
+    uint16_t pos = start;
+    for (uint32_t tried = 0; tried < count; ++tried) {
+        pos = static_cast<uint16_t>(pos - 1);
+        if (pos >= count)
+            pos = static_cast<uint16_t>(count - 1);
+        if (pos == start)
+            break;
+        list.current = pos;
+        if (loadImageFile(list, list.paths[pos], loader))
+            return 1;
+    }
+    list.current = start;
+    return 0;
+}
+
+int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader) {
+    // A copy, since the extension is upper-cased in place.
+    char name[MAX_PATH_CHARS + 1];
+    if (path.size() > MAX_PATH_CHARS || path.find('\0') != std::string::npos)
+        return 0;
+    std::memcpy(name, path.c_str(), path.size() + 1);
+    const char* extension = isImageFileName(name);
+    if (!extension)
+        return 0;
+    if (list.bitmap) {
+        loader.release(list.bitmap);
+        list.bitmap = nullptr;
+    }
+    std::optional<LoadedImage> image = loader.load(name, extension);
+    if (!image || !image->handle)
+        return 0;
+    list.bitmap = image->handle;
+    list.width = image->width;
+    list.height = image->height;
+    return 1;
+}
+
+std::string imageDisplayName(const std::string& path) {
+    size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void swapImageLists(ImageList& a, ImageList& b) noexcept {
+    std::swap(a.capacity, b.capacity);
+    a.paths.swap(b.paths);
+    std::swap(a.count, b.count);
+    std::swap(a.current, b.current);
+    std::swap(a.bitmap, b.bitmap);
+    std::swap(a.width, b.width);
+    std::swap(a.height, b.height);
+}
+
+void releaseImageList(ImageList& list, ImageLoader& loader) {
+    if (list.bitmap)
+        loader.release(list.bitmap);
+    list.bitmap = nullptr;
+    std::vector<std::string>().swap(list.paths);
+    list.capacity = 0;
+    list.count = 0;
+    list.current = 0;
+    list.width = 0;
+    list.height = 0;
+}
+
+} // namespace folvane

@@ -1,0 +1,98 @@
+// The images of the shown song: the BMP and JPEG files found in and below the
+// song's folder, in the order found, and the decoded current one. Stepping
+// passes over files that do not load. Portable: folders are reached through
+// a DirectoryLister and images through an ImageLoader, which the DLL
+// implements over Win32 and GDI and the tests fake.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/directory_lister.h"
+
+namespace folvane {
+
+// A bitmap as the loader hands it out (an HBITMAP in the DLL).
+using ImageHandle = void*;
+
+// The request of showImage for the entry after the current one. Being a
+// request it is never an index, so a list holds at most 65,535 entries
+// (indices 0 to 65,534) and its 16-bit capacity stops there.
+constexpr uint16_t NEXT_IMAGE = 0xFFFF;
+constexpr uint16_t MAX_IMAGES = 0xFFFF;
+constexpr uint16_t IMAGE_CAPACITY_STEP = 50;
+// The platform's 260-byte path buffer without its terminating zero.
+constexpr size_t MAX_PATH_CHARS = 259;
+
+struct LoadedImage {
+    ImageHandle handle;
+    int32_t width;
+    int32_t height;
+};
+
+class ImageLoader {
+public:
+    virtual ~ImageLoader() = default;
+    // extension is "BMP", "JPG" or "JPEG"; none when the file does not load.
+    virtual std::optional<LoadedImage> load(const char* path, const char* extension) = 0;
+    virtual void release(ImageHandle handle) = 0;
+};
+
+// A plain record with one owner: the DLL keeps one shared instance and each
+// full load builds a fresh one that is handed over whole (swapImageLists).
+// It is not copyable, since it owns its bitmap.
+struct ImageList {
+    uint16_t capacity = 0;          // path slots reserved; grows by 50
+    std::vector<std::string> paths; // full paths, in the order found
+    uint16_t count = 0;             // paths.size()
+    uint16_t current = 0;           // may equal count after a step that loaded nothing
+    ImageHandle bitmap = nullptr;   // the decoded current image, owned
+    int32_t width = 0;              // size of bitmap; kept when a load fails
+    int32_t height = 0;
+
+    ImageList() = default;
+    ImageList(const ImageList&) = delete;
+    ImageList& operator=(const ImageList&) = delete;
+};
+
+// Called between folder entries and before each decode; true ends the work
+// early (a newer song has superseded this load).
+using StopCheck = std::function<bool()>;
+
+// Empties the list and fills it depth-first with the image files of folder
+// and of its subfolders down to depth levels (negative: every level).
+// Never changes the process's current folder. Returns count.
+uint16_t searchImages(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
+                      const StopCheck& shouldStop = {});
+
+// Upper-cases the text after the last '.' of name in place; returns it when it
+// is "BMP", "JPG" or "JPEG", else nullptr.
+char* isImageFileName(char* name);
+
+// Stores a copy of path (at most MAX_PATH_CHARS, at most MAX_IMAGES entries;
+// the surplus is skipped).
+void addImagePath(ImageList& list, const std::string& path);
+
+// Frees the paths; current, bitmap, width and height stay.
+void clearImages(ImageList& list);
+
+// request: an index, or NEXT_IMAGE. Returns 1 when an image was loaded.
+int showImage(ImageList& list, uint16_t request, ImageLoader& loader, const StopCheck& shouldStop = {});
+int showPreviousImage(ImageList& list, ImageLoader& loader);
+
+// Returns 1 when list.bitmap now holds the image of path.
+int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader);
+
+// The part of path after its last backslash, or all of it.
+std::string imageDisplayName(const std::string& path);
+
+// Hand-over of a freshly built list: exchanges everything, bitmaps included.
+void swapImageLists(ImageList& a, ImageList& b) noexcept;
+
+// Back to the state at start: bitmap released, paths freed, all fields 0.
+void releaseImageList(ImageList& list, ImageLoader& loader);
+
+} // namespace folvane
