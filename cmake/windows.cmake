@@ -45,7 +45,7 @@ set_target_properties(gen_folvane PROPERTIES PREFIX "" OUTPUT_NAME gen_folvane)
 target_compile_options(gen_folvane PRIVATE ${WARNINGS})
 target_compile_definitions(gen_folvane PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(gen_folvane PRIVATE ${CMAKE_SOURCE_DIR}/res ${ART_DIR})
-set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${ART_DIR} -I${CMAKE_SOURCE_DIR}/res")
+set_source_files_properties(${RC_FILES} PROPERTIES OBJECT_DEPENDS "${ART_FILES}")
 target_link_options(gen_folvane PRIVATE ${STATIC_LINK} -Wl,--kill-at)
 target_link_libraries(gen_folvane PRIVATE folvane_core gdi32 user32 kernel32 comdlg32 shell32)
 
@@ -57,6 +57,9 @@ set_target_properties(gtest_mingw PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${GTEST_PREFIX}/include)
 file(GLOB HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
 file(GLOB HOST_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.rc)
+set_source_files_properties(${HOST_RC} PROPERTIES OBJECT_DEPENDS "${ART_FILES}")
+# The host tests also call the DLL's Win32 readers directly, compiled in.
+list(APPEND HOST_SOURCES ${CMAKE_SOURCE_DIR}/content/directory_lister_win.cpp ${CMAKE_SOURCE_DIR}/content/image_decode_win.cpp)
 add_executable(folvane_host ${HOST_SOURCES} ${HOST_RC})
 add_dependencies(folvane_host art gen_folvane)
 target_compile_options(folvane_host PRIVATE ${WARNINGS})

@@ -41,7 +41,6 @@ ensure_wineprefix() {
 
 # Runs "$@" on a private Xvfb display, never the user's one.
 run_on_private_display() {
-  ensure_wineprefix_cmd='true'
   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
     . "'"$root"'/scripts/lib/build.sh"
     ensure_wineprefix

@@ -1,0 +1,126 @@
+// Composing the viewer's picture: the frame from the frame bitmap, then the
+// content (the fitted image, the text, or the rolled-up strip's caption), all
+// in the back buffer, which is then copied to the window whole.
+
+#include "display/draw_win.h"
+
+#include "content/content_loader_win.h"
+#include "content/image_decode_win.h"
+#include "display/content_layout.h"
+#include "display/frame_layout.h"
+#include "display/skin_win.h"
+#include "plugin/plugin_win.h"
+#include "plugin/settings.h"
+
+namespace folvane {
+
+namespace {
+
+constexpr const char* SHADE_CAPTION = "WINAMP FOLVANE";
+
+void copyBlits(const std::vector<Blit>& blits, HDC from) {
+    if (!backBuffer.dc || !from) return;
+    for (const Blit& b : blits) BitBlt(backBuffer.dc, b.dstX, b.dstY, b.w, b.h, from, b.srcX, b.srcY, SRCCOPY);
+}
+
+bool win9xFamily() {
+    OSVERSIONINFOA v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    return GetVersionExA(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+}
+
+void drawShadeText(const char* text, int alignment) {
+    copyBlits(shadeTextBlits(text, settings.width, alignment), fontSurface.dc);
+}
+
+void drawText(const Rect& area) {
+    if (contentText.lineCount <= 0 || !contentText.text) return;
+    HDC dc = backBuffer.dc;
+    HFONT font = CreateFontA(-activeFont.lfHeight, 0, 0, 0, activeFont.lfWeight, activeFont.lfItalic, 0, 0,
+                             activeFont.lfCharSet, 0, 0, 0, 0, activeFont.lfFaceName);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetTextColor(dc, activeColours[COLOUR_NORMAL]);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    int64_t top = textBlockTop(settings.height, viewerState.fullScreen != 0, settings.textAlignmentVer, lineHeight,
+                               contentText.lineCount);
+    UINT align = settings.textAlignmentHor == 1 ? DT_CENTER : settings.textAlignmentHor == 2 ? DT_RIGHT : DT_LEFT;
+    // Lines wholly outside the area would be clipped away anyway.
+    LineRange lines = visibleTextLines(area, top, lineHeight, contentText.lineCount);
+    for (int32_t i = lines.begin; i < lines.end; ++i) {
+        std::optional<std::string> line = lineText(contentText, i);
+        if (!line) continue;
+        RECT r = toRECT(textLineRect(area, top, i, lineHeight));
+        DrawTextA(dc, line->c_str(), static_cast<int>(line->size()), &r, align | DT_NOPREFIX);
+    }
+    SelectClipRgn(dc, nullptr);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+}
+
+void drawCurrentImage(const Rect& area) {
+    HBITMAP bitmap = static_cast<HBITMAP>(imageList.bitmap);
+    ImageFit fit = fitImage(area, imageList.width, imageList.height, settings.fitImage, settings.keepRatio);
+    if (!fit.drawn || !bitmap) return;
+    const Rect& d = fit.dest;
+    switch (imageCopyFor(fit, imageList.width, imageList.height, win9xFamily())) {
+    case ImageCopy::BLIT:
+    case ImageCopy::STRETCH: {
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(mem, bitmap);
+        if (fit.drawWidth == imageList.width && fit.drawHeight == imageList.height)
+            BitBlt(backBuffer.dc, d.left, d.top, d.width(), d.height(), mem, 0, 0, SRCCOPY);
+        else
+            StretchBlt(backBuffer.dc, d.left, d.top, d.width(), d.height(), mem, 0, 0, imageList.width,
+                       imageList.height, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        break;
+    }
+    case ImageCopy::RESAMPLE:
+        drawImage(imageList, backBuffer.dc, d.left, d.top, d.width(), d.height());
+        break;
+    case ImageCopy::NONE:
+        break;
+    }
+}
+
+} // namespace
+
+void presentBackBuffer(HDC dc) {
+    if (backBuffer.dc) BitBlt(dc, 0, 0, settings.width, settings.height, backBuffer.dc, 0, 0, SRCCOPY);
+}
+
+void drawFrame(int active) {
+    if (!viewerState.fullScreen) {
+        if (active == -1) active = GetActiveWindow() == viewerWindow ? 1 : 0;
+        if (hostIniInt("hilite", 1) == 0) active = 1;
+        copyBlits(frameBlits(settings.width, settings.height, active == 1, settings.windowshade != 0,
+                             settings.hideTitle != 0, usingBuiltInFrame),
+                  frameSurface.dc);
+    }
+    if (settings.windowshade) renderContent();
+}
+
+void renderContent() {
+    if (!viewerWindow) return;
+    HDC window = GetDC(viewerWindow);
+    if (backBuffer.dc) {
+        if (settings.windowshade) {
+            drawShadeText(SHADE_CAPTION, 1);
+        } else {
+            Rect area = contentArea(settings.width, settings.height, viewerState.fullScreen != 0);
+            HBRUSH brush = CreateSolidBrush(activeColours[COLOUR_NORMAL_BG]);
+            RECT fill = toRECT(area);
+            FillRect(backBuffer.dc, &fill, brush);
+            if (viewerState.textMode == 1)
+                drawText(area);
+            else
+                drawCurrentImage(area);
+            DeleteObject(brush);
+        }
+        presentBackBuffer(window);
+    }
+    ReleaseDC(viewerWindow, window);
+}
+
+} // namespace folvane

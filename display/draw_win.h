@@ -1,0 +1,17 @@
+// Composing the viewer's picture in the back buffer and putting it on screen.
+#pragma once
+
+#include <windows.h>
+
+namespace folvane {
+
+// Draws the frame into the back buffer: active -1 decides from the active
+// window, 0 and 1 force the look. In the rolled-up shape it also draws the
+// strip's text and shows the result.
+void drawFrame(int active);
+void presentBackBuffer(HDC dc);
+// Fills the content area with the image or the text and shows the whole
+// back buffer on the window.
+void renderContent();
+
+} // namespace folvane

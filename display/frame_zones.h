@@ -1,0 +1,21 @@
+// Where a point of the viewer's frame falls: the zones of its own
+// hit-testing, and the button images drawn for the pressed states.
+#pragma once
+
+#include <cstdint>
+
+namespace folvane {
+
+enum FrameZone { ZONE_NONE = 0, ZONE_MOVE, ZONE_SHADE_BUTTON, ZONE_CLOSE_BUTTON, ZONE_RESIZE, ZONE_CONTENT };
+
+int hitTestZone(int32_t x, int32_t y, int32_t W, int32_t H, bool windowshade, bool easymove);
+
+// The resize rule: steps of 25 x 29 from the start size, floored at 150 x 116;
+// 14 high in the rolled-up shape.
+struct Size2 {
+    int32_t width;
+    int32_t height;
+};
+Size2 resizedFrame(int32_t startW, int32_t startH, int32_t dx, int32_t dy, bool windowshade);
+
+} // namespace folvane

@@ -1,0 +1,159 @@
+// Loading the skin: the frame and font bitmaps from the host's current skin
+// folder or the built-in art, the text colours from Pledit.txt or the user's
+// settings, the font and the height of one text line.
+
+#include "display/skin_win.h"
+
+#include <cstring>
+
+#include "display/skin_rules.h"
+#include "plugin/plugin_win.h"
+#include "plugin/settings.h"
+#include "res/resource_ids.h"
+
+namespace folvane {
+
+Surface frameSurface;
+Surface fontSurface;
+Surface backBuffer;
+bool usingBuiltInFrame;
+COLORREF activeColours[COLOUR_COUNT];
+LOGFONTA activeFont;
+int lineHeight;
+
+static_assert(sizeof(LogFont) == sizeof(LOGFONTA), "the settings' font record must be a LOGFONTA");
+static_assert(offsetof(LogFont, lfFaceName) == offsetof(LOGFONTA, lfFaceName));
+static_assert(offsetof(LogFont, lfCharSet) == offsetof(LOGFONTA, lfCharSet));
+
+namespace {
+
+constexpr LPARAM IPC_GET_SKIN_FOLDER = 201;
+
+HINSTANCE hostModule() {
+    return reinterpret_cast<HINSTANCE>(GetWindowLongA(hostWindows.hostMain, GWL_HINSTANCE));
+}
+
+// The folder and a file name, or an empty text when they do not fit.
+void skinFilePath(char* out, const char* folder, const char* name) {
+    size_t need = std::strlen(folder) + std::strlen(name) + 1;
+    if (need > MAX_PATH) {
+        out[0] = '\0';
+        return;
+    }
+    lstrcpyA(out, folder);
+    lstrcatA(out, name);
+}
+
+// The host's built-in bitmap, or our own copy of the same art for a host
+// that has none.
+HBITMAP builtInBitmap(int hostId, int ownId) {
+    HBITMAP b = LoadBitmapA(hostModule(), MAKEINTRESOURCEA(hostId));
+    if (!b) b = LoadBitmapA(pluginModule(), MAKEINTRESOURCEA(ownId));
+    return b;
+}
+
+void loadBuiltInFrame() {
+    loadSurface(&frameSurface, nullptr, builtInBitmap(HOST_FRAME_BITMAP_ID, IDB_BUILTIN_FRAME));
+    Surface caption{};
+    if (frameSurface.dc && loadSurface(&caption, nullptr, LoadBitmapA(pluginModule(), MAKEINTRESOURCEA(IDB_CAPTION)))) {
+        BitBlt(frameSurface.dc, 26, 0, 100, 41, caption.dc, 0, 0, SRCCOPY);
+    }
+    freeSurface(&caption);
+    usingBuiltInFrame = true;
+}
+
+void loadSkinBitmaps(const char* folder) {
+    bool useSkin = folder[0] != '\0' && settings.useWinampSkin;
+    char path[MAX_PATH];
+
+    freeSurface(&frameSurface);
+    skinFilePath(path, folder, "\\Pledit.bmp");
+    if (useSkin && path[0] && loadSurface(&frameSurface, path, nullptr))
+        usingBuiltInFrame = false;
+    else
+        loadBuiltInFrame();
+
+    freeSurface(&fontSurface);
+    skinFilePath(path, folder, "\\Text.bmp");
+    if (!(useSkin && path[0] && loadSurface(&fontSurface, path, nullptr)))
+        loadSurface(&fontSurface, nullptr, builtInBitmap(HOST_FONT_BITMAP_ID, IDB_BUILTIN_FONT));
+}
+
+void loadColours(const char* pleditTxt) {
+    HDC screen = GetDC(nullptr);
+    int depth = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    const uint32_t user[COLOUR_COUNT] = {settings.normalColor, settings.currentColor, settings.normalBgColor,
+                                         settings.selectedBgColor};
+    for (int i = 0; i < COLOUR_COUNT; ++i) {
+        char text[SKIN_COLOUR_TEXT_CHARS + 1] = "";
+        GetPrivateProfileStringA(SKIN_TEXT_SECTION, SKIN_COLOUR_KEYS[i].key, SKIN_COLOUR_KEYS[i].defaultText, text,
+                                 sizeof text, pleditTxt);
+        activeColours[i] = activeColour(text, depth, settings.useSkinColor != 0, user[i]);
+    }
+}
+
+void loadFont(const char* pleditTxt) {
+    if (settings.useSkinFont) {
+        GetPrivateProfileStringA(SKIN_TEXT_SECTION, "Font", "Arial", activeFont.lfFaceName,
+                                 sizeof activeFont.lfFaceName, pleditTxt);
+        activeFont.lfFaceName[FACE_NAME_CHARS] = '\0';
+        activeFont.lfHeight = hostIniInt("pe_fontsize", 10);
+        activeFont.lfWeight = FW_NORMAL;
+        activeFont.lfItalic = 0;
+        activeFont.lfCharSet = DEFAULT_CHARSET;
+    } else {
+        std::memcpy(&activeFont, &settings.font, sizeof activeFont);
+    }
+}
+
+void measureLineHeight() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontA(-activeFont.lfHeight, 0, 0, 0, activeFont.lfWeight, activeFont.lfItalic, 0, 0,
+                             activeFont.lfCharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0,
+                             activeFont.lfFaceName);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, "test", 4, &size);
+    lineHeight = size.cy;
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+}
+
+} // namespace
+
+void querySkinFolder(char* folder) {
+    folder[0] = '\0';
+    SendMessageA(hostWindows.hostMain, WM_USER, reinterpret_cast<WPARAM>(folder), IPC_GET_SKIN_FOLDER);
+    folder[MAX_PATH - 1] = '\0';
+}
+
+void reloadSkin() {
+    char folder[MAX_PATH];
+    querySkinFolder(folder);
+    loadSkinBitmaps(folder);
+    char pleditTxt[MAX_PATH];
+    skinFilePath(pleditTxt, folder, "\\Pledit.txt");
+    if (!pleditTxt[0]) lstrcpyA(pleditTxt, "\\Pledit.txt"); // as for the built-in skin
+    loadColours(pleditTxt);
+    loadFont(pleditTxt);
+    measureLineHeight();
+}
+
+void resetSkinState() {
+    frameSurface = {};
+    fontSurface = {};
+    backBuffer = {};
+    activeFont = {};
+    usingBuiltInFrame = false;
+    lineHeight = 0;
+}
+
+void freeSkinSurfaces() {
+    freeSurface(&frameSurface);
+    freeSurface(&fontSurface);
+    freeSurface(&backBuffer);
+}
+
+} // namespace folvane

@@ -1,0 +1,28 @@
+// The skin state: frame and font bitmaps, text colours, font and line
+// height, loaded from the host's current skin or the built-in art.
+#pragma once
+
+#include <windows.h>
+
+#include "display/surface_win.h"
+
+namespace folvane {
+
+enum ColourKey { COLOUR_NORMAL = 0, COLOUR_CURRENT, COLOUR_NORMAL_BG, COLOUR_SELECTED_BG, COLOUR_COUNT };
+
+extern Surface frameSurface;
+extern Surface fontSurface;
+extern Surface backBuffer;
+extern bool usingBuiltInFrame;
+extern COLORREF activeColours[COLOUR_COUNT];
+extern LOGFONTA activeFont;
+extern int lineHeight;
+
+void reloadSkin();
+void resetSkinState();   // init: empty surfaces, zeroed fonts
+void freeSkinSurfaces(); // quit: frame, font and back buffer
+
+// The host's current skin folder (empty for its built-in skin).
+void querySkinFolder(char* folder);
+
+} // namespace folvane

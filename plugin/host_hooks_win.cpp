@@ -1,0 +1,250 @@
+// The plug-in follows the host through replaced window procedures on the
+// host's four windows: song changes, the save at close, visibility, Alt+B and
+// Ctrl+Tab. Every message goes on to the host's own procedure except Ctrl+Tab.
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "content/content_loader_win.h"
+#include "plugin/plugin_win.h"
+#include "plugin/settings.h"
+#include "prefs/preferences_win.h"
+
+namespace folvane {
+
+namespace {
+
+constexpr ULONG_PTR SONG_CHANGE_COPYDATA = 1014;
+constexpr LPARAM IPC_GET_POSITION = 125, IPC_GET_FILE_NAME = 211, IPC_GET_TITLE = 212;
+
+HHOOK messageHook;
+bool hooksActive;     // false once quit has run: the procedures then only pass on
+bool allRestored = true;
+int loadedByTitleChange;
+
+LRESULT CALLBACK hostMainProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK hostSideProc(HWND, UINT, WPARAM, LPARAM);
+
+WNDPROC* previousProcFor(HWND hwnd) {
+    if (hwnd == hostWindows.hostMain) return &hostWindows.mainProc;
+    if (hwnd == hostWindows.hostEq) return &hostWindows.eqProc;
+    if (hwnd == hostWindows.hostPe) return &hostWindows.peProc;
+    if (hwnd == hostWindows.hostAl) return &hostWindows.alProc;
+    return nullptr;
+}
+
+LRESULT passOn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WNDPROC* prev = previousProcFor(hwnd);
+    if (!prev || !*prev) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return CallWindowProcA(*prev, hwnd, msg, wParam, lParam);
+}
+
+bool ctrlDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+void onSongChange(HWND hwnd, UINT msg) {
+    char path[MAX_PATH];
+    bool copyData = msg == WM_COPYDATA;
+    if (!querySongPath(path)) {
+        if (copyData) loadedByTitleChange = 0;
+        return;
+    }
+    if (lstrcmpiA(path, viewerState.currentSongPath) == 0) {
+        if (!copyData) return;
+        if (loadedByTitleChange) {
+            loadedByTitleChange = 0;
+            return;
+        }
+    } else if (!copyData) {
+        loadedByTitleChange = 1;
+    }
+    lstrcpynA(viewerState.currentSongPath, path, MAX_PATH);
+    startContentLoad(viewerState.currentSongPath);
+    if (copyData) loadedByTitleChange = 0;
+    (void)hwnd;
+}
+
+void onHostClose() {
+    if (viewerState.fullScreen == 1) {
+        settings.windowRect = toRect(viewerState.savedRect);
+        settings.width = viewerState.savedRect.right - viewerState.savedRect.left;
+        settings.height = viewerState.savedRect.bottom - viewerState.savedRect.top;
+    }
+    saveSettingsToFile();
+}
+
+LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hooksActive) {
+        switch (msg) {
+        case WM_SIZE:
+            viewerState.hostMinimized = wParam == SIZE_MINIMIZED ? 1 : 0;
+            break;
+        case WM_ACTIVATE:
+            if (!viewerState.hostMinimized && !hostIsMinimized()) showViewer(settings.visible == 1);
+            break;
+        case WM_SETTEXT:
+            onSongChange(hwnd, msg);
+            break;
+        case WM_COPYDATA: {
+            auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            if (cds && cds->dwData == SONG_CHANGE_COPYDATA)
+                onSongChange(hwnd, msg);
+            else
+                loadedByTitleChange = 0;
+            break;
+        }
+        case WM_CLOSE:
+            onHostClose();
+            break;
+        case WM_KEYDOWN:
+            if (wParam == VK_TAB && ctrlDown()) {
+                cycleWindows(hwnd);
+                return 0;
+            }
+            break;
+        case WM_SYSKEYDOWN:
+            toggleVisibility(wParam, lParam);
+            break;
+        case WM_COMMAND:
+        case WM_SYSCOMMAND:
+            if (LOWORD(wParam) == HOST_MENU_ITEM_ID) {
+                settings.visible = 1 - settings.visible;
+                if (!hostIsMinimized()) showViewer(settings.visible == 1);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return passOn(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK hostSideProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hooksActive) {
+        switch (msg) {
+        case WM_KEYDOWN:
+            if (wParam == VK_TAB && ctrlDown()) {
+                cycleWindows(hwnd);
+                return 0;
+            }
+            break;
+        case WM_SYSKEYDOWN:
+            toggleVisibility(wParam, lParam);
+            break;
+        default:
+            break;
+        }
+    }
+    return passOn(hwnd, msg, wParam, lParam);
+}
+
+void subclass(HWND hwnd, WNDPROC proc, WNDPROC& saved) {
+    if (!hwnd) return;
+    saved = reinterpret_cast<WNDPROC>(SetWindowLongA(hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(proc)));
+}
+
+// Gives a window its procedure back, but only while ours is the one installed:
+// putting it back over somebody else's would cut them off.
+bool restore(HWND hwnd, WNDPROC ours, WNDPROC& saved) {
+    if (!hwnd || !saved) return true;
+    if (!IsWindow(hwnd)) return true;
+    if (reinterpret_cast<WNDPROC>(GetWindowLongA(hwnd, GWL_WNDPROC)) != ours) return false;
+    SetWindowLongA(hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(saved));
+    return true;
+}
+
+LRESULT CALLBACK messageHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code >= 0 && hooksActive) {
+        const MSG* m = reinterpret_cast<const MSG*>(lParam);
+        if (m) relayPageTooltipEvent(m->hwnd, m->message, m->wParam, m->lParam);
+    }
+    return CallNextHookEx(messageHook, code, wParam, lParam);
+}
+
+} // namespace
+
+bool hostIsMinimized() {
+    return (GetWindowLongA(hostWindows.hostMain, GWL_STYLE) & WS_MINIMIZE) != 0;
+}
+
+void subclassHostWindows() {
+    hooksActive = true;
+    allRestored = true;
+    loadedByTitleChange = 0;
+    subclass(hostWindows.hostMain, hostMainProc, hostWindows.mainProc);
+    subclass(hostWindows.hostEq, hostSideProc, hostWindows.eqProc);
+    subclass(hostWindows.hostPe, hostSideProc, hostWindows.peProc);
+    subclass(hostWindows.hostAl, hostSideProc, hostWindows.alProc);
+}
+
+void restoreHostWindows() {
+    hooksActive = false;
+    bool ok = restore(hostWindows.hostMain, hostMainProc, hostWindows.mainProc);
+    ok = restore(hostWindows.hostEq, hostSideProc, hostWindows.eqProc) && ok;
+    ok = restore(hostWindows.hostPe, hostSideProc, hostWindows.peProc) && ok;
+    ok = restore(hostWindows.hostAl, hostSideProc, hostWindows.alProc) && ok;
+    allRestored = ok;
+}
+
+bool hostWindowsRestored() { return allRestored; }
+
+void installMessageHook() {
+    messageHook = SetWindowsHookExA(WH_GETMESSAGE, messageHookProc, pluginModule(), GetCurrentThreadId());
+}
+
+void removeMessageHook() {
+    if (messageHook) UnhookWindowsHookEx(messageHook);
+    messageHook = nullptr;
+}
+
+int querySongPath(char* buffer) {
+    HWND host = hostWindows.hostMain;
+    LRESULT pos = SendMessageA(host, WM_USER, 0, IPC_GET_POSITION);
+    auto name = reinterpret_cast<const char*>(SendMessageA(host, WM_USER, pos, IPC_GET_FILE_NAME));
+    if (!name) return 0;
+    char file[MAX_PATH];
+    lstrcpynA(file, name, MAX_PATH);
+    auto title = reinterpret_cast<const char*>(SendMessageA(host, WM_USER, pos, IPC_GET_TITLE));
+    if (!title) return 0;
+    char titleText[MAX_PATH];
+    lstrcpynA(titleText, title, MAX_PATH);
+
+    const char* dot = std::strrchr(file, '.');
+    bool cdTrack = CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, file,
+                                  static_cast<int>(strnlen(file, 6)), "cda://", 6) == CSTR_EQUAL ||
+                   (dot && lstrcmpiA(dot, ".cda") == 0);
+    lstrcpynA(buffer, cdTrack ? titleText : file, MAX_PATH);
+    return 1;
+}
+
+int toggleVisibility(WPARAM wParam, LPARAM lParam) {
+    if (wParam != 'B' || !(lParam & 0x20000000)) return 0;
+    settings.visible = 1 - settings.visible;
+    showViewer(settings.visible == 1);
+    return 1;
+}
+
+void cycleWindows(HWND from) {
+    HWND ring[5] = {hostWindows.hostMain, hostWindows.hostEq, hostWindows.hostPe, hostWindows.hostAl, viewerWindow};
+    int at = -1;
+    for (int i = 0; i < 5; ++i)
+        if (from && ring[i] == from) at = i;
+    if (at < 0) return;
+    for (int step = 1; step <= 5; ++step) {
+        HWND w = ring[(at + step) % 5];
+        if (!w || !(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
+        if (w == hostWindows.hostMain) {
+            RECT r;
+            if (GetWindowRect(w, &r) && r.left == 3000) continue; // parked off screen by the host
+        }
+        SetForegroundWindow(w);
+        return;
+    }
+}
+
+void applyAutoHide() {
+    settings.visible = settings.autoHideWindow == 0 ? 1 : 1 - viewerState.textMode;
+    if (!hostIsMinimized()) showViewer(settings.visible == 1);
+}
+
+} // namespace folvane

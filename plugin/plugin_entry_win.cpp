@@ -1,0 +1,125 @@
+// The module's entry: the record that the host asks for, and the init, config
+// and quit entries that build and take down the plug-in's world.
+//
+// The player calls quit at shutdown and, when the user removes the plug-in,
+// unloads the module right after it. So quit takes back everything that could
+// run our code later: the host windows' procedures, the message hook, the
+// timer, the loader thread and the viewer window.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "content/content_loader_win.h"
+#include "display/skin_win.h"
+#include "plugin/plugin_win.h"
+#include "plugin/settings.h"
+#include "prefs/preferences_win.h"
+
+namespace folvane {
+
+namespace {
+
+char description[256] = "";
+HINSTANCE ownModule; // from DllMain, valid before the host fills the record
+
+constexpr UINT_PTR SLIDE_TIMER_ID = 123;
+constexpr WPARAM HOST_PLAY_COMMAND = 40045;
+
+int pluginInit();
+void pluginConfig();
+void pluginQuit();
+
+void buildDescription(HINSTANCE module) {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(module, path, MAX_PATH);
+    path[MAX_PATH - 1] = '\0';
+    const char* slash = std::strrchr(path, '\\');
+    const char* name = slash ? slash + 1 : path;
+    std::snprintf(description, sizeof description, "%s Plug-in v%s (%s)", PLUGIN_NAME, PLUGIN_VERSION, name);
+}
+
+UINT slideTimerPeriod() {
+    // Tenths of a second from a hand-editable file: keep the product in range.
+    long long ms = static_cast<long long>(settings.slidetime) * 100;
+    if (ms < 0) ms = 0;
+    if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
+    return static_cast<UINT>(ms);
+}
+
+int pluginInit() {
+    hostWindows = {};
+    hostWindows.hostMain = hostPluginRecord.hwndParent;
+    hostWindows.hostEq = FindWindowA("Winamp EQ", nullptr);
+    hostWindows.hostPe = FindWindowA("Winamp PE", nullptr);
+    hostWindows.hostAl = FindWindowA("Winamp AL", nullptr);
+
+    buildDescription(pluginModule());
+
+    resetSkinState();
+    settings = {};
+    viewerState = {};
+    buildSettingsPaths();
+
+    viewerState.textMode = 1;
+    loadSettingsFromFile();
+
+    createViewerWindow();
+    subclassHostWindows();
+    installMessageHook();
+    if (viewerWindow) SetTimer(viewerWindow, SLIDE_TIMER_ID, slideTimerPeriod(), nullptr);
+
+    if (settings.autoPlay == 1) SendMessageA(hostWindows.hostMain, WM_COMMAND, HOST_PLAY_COMMAND, 0);
+    return 0;
+}
+
+void pluginConfig() { showPreferences(); }
+
+void pluginQuit() {
+    if (viewerWindow) KillTimer(viewerWindow, SLIDE_TIMER_ID);
+    removeMessageHook();
+    restoreHostWindows();
+    closePreferences();
+    if (!stopContentLoads()) pinPluginModule(); // a loader that would not stop must find its code
+    destroyViewerWindow();
+    freeSkinSurfaces();
+    freeContent();
+    if (!hostWindowsRestored()) pinPluginModule();
+}
+
+} // namespace
+
+HostPluginRecord hostPluginRecord = {0x10, description, pluginInit, pluginConfig, pluginQuit, nullptr, nullptr};
+HostWindows hostWindows;
+ViewerState viewerState;
+char settingsFilePath[MAX_PATH];
+char hostSettingsFilePath[MAX_PATH];
+
+HINSTANCE pluginModule() { return hostPluginRecord.hDllInstance ? hostPluginRecord.hDllInstance : ownModule; }
+
+void pinPluginModule() {
+    HMODULE pinned;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCSTR>(&pinPluginModule), &pinned);
+}
+
+void setSlideTimer() {
+    if (viewerWindow) SetTimer(viewerWindow, SLIDE_TIMER_ID, slideTimerPeriod(), nullptr);
+}
+
+} // namespace folvane
+
+extern "C" __declspec(dllexport) folvane::HostPluginRecord* winampGetGeneralPurposePlugin() {
+    return &folvane::hostPluginRecord;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        folvane::ownModule = instance;
+        DisableThreadLibraryCalls(instance);
+    } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+        folvane::freeContent(); // the image paths go with the module
+    }
+    return TRUE;
+}

@@ -1,0 +1,92 @@
+// plugin.ini over the platform's private-profile functions, one call per key,
+// and the paths of plugin.ini and of the host's Winamp.ini.
+
+#include <windows.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "plugin/plugin_win.h"
+#include "plugin/settings.h"
+
+namespace folvane {
+
+namespace {
+
+void replaceFileName(char* path, const char* name) {
+    char* slash = std::strrchr(path, '\\');
+    char* start = slash ? slash + 1 : path;
+    size_t room = MAX_PATH - static_cast<size_t>(start - path);
+    lstrcpynA(start, name, static_cast<int>(room));
+}
+
+class PrivateProfile : public ProfileStore {
+public:
+    PrivateProfile(const char* file, const char* section) : file_(file), section_(section) {}
+
+    // The reader drops trailing blanks from a default text, and the defaults
+    // of some texts end in one; so a default is used as it stands whenever the
+    // key is missing from the section.
+    void readKeyList() {
+        std::vector<char> buf(32768);
+        DWORD n = GetPrivateProfileStringA(section_, nullptr, "", buf.data(), static_cast<DWORD>(buf.size()), file_);
+        for (DWORD i = 0; i < n && buf[i];) {
+            std::string key(&buf[i]);
+            i += static_cast<DWORD>(key.size()) + 1;
+            CharLowerA(key.data());
+            keys_.insert(key);
+        }
+    }
+
+    int32_t getInt(const char* key, int32_t def) override {
+        return static_cast<int32_t>(GetPrivateProfileIntA(section_, key, def, file_));
+    }
+    std::string getString(const char* key, const char* def) override {
+        std::string lower(key);
+        CharLowerA(lower.data());
+        if (!keys_.count(lower)) return def;
+        char buf[1024] = "";
+        GetPrivateProfileStringA(section_, key, "", buf, sizeof buf, file_);
+        return buf;
+    }
+    void putString(const char* key, const std::string& value) override {
+        WritePrivateProfileStringA(section_, key, value.c_str(), file_);
+    }
+
+private:
+    const char* file_;
+    const char* section_;
+    std::set<std::string> keys_;
+};
+
+} // namespace
+
+void buildSettingsPaths() {
+    GetModuleFileNameA(pluginModule(), settingsFilePath, MAX_PATH);
+    settingsFilePath[MAX_PATH - 1] = '\0';
+    replaceFileName(settingsFilePath, "plugin.ini");
+
+    HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongA(hostWindows.hostMain, GWL_HINSTANCE));
+    GetModuleFileNameA(host, hostSettingsFilePath, MAX_PATH);
+    hostSettingsFilePath[MAX_PATH - 1] = '\0';
+    replaceFileName(hostSettingsFilePath, "Winamp.ini");
+}
+
+void loadSettingsFromFile() {
+    PrivateProfile profile(settingsFilePath, SETTINGS_SECTION);
+    profile.readKeyList();
+    loadSettings(settings, profile);
+}
+
+void saveSettingsToFile() {
+    PrivateProfile profile(settingsFilePath, SETTINGS_SECTION);
+    saveSettings(settings, profile);
+}
+
+int hostIniInt(const char* key, int defaultValue) {
+    return static_cast<int>(GetPrivateProfileIntA("Winamp", key, defaultValue, hostSettingsFilePath));
+}
+
+} // namespace folvane

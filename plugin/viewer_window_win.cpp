@@ -1,0 +1,375 @@
+// The viewer: the plug-in's own top-level window, owned by the host's main
+// window, without a system frame. It draws its whole outer rectangle itself
+// (the frame and the content are composed in the back buffer), takes the
+// viewer's keys and popup menu, steps the slide show on its timer, takes a
+// dropped file and goes full screen.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "content/content_loader_win.h"
+#include "display/draw_win.h"
+#include "display/frame_mouse_win.h"
+#include "display/skin_win.h"
+#include "plugin/plugin_win.h"
+#include "plugin/settings.h"
+#include "prefs/preferences_win.h"
+#include "res/resource_ids.h"
+
+namespace folvane {
+
+HWND viewerWindow;
+
+namespace {
+
+constexpr const char* VIEWER_CLASS = "Winamp FV";
+constexpr UINT_PTR SLIDE_TIMER_ID = 123;
+constexpr DWORD SLIDE_HOLD_MS = 2000;
+
+enum Command : WORD {
+    CMD_PREFERENCES = 40001,
+    CMD_DONT_FIT = 40005,
+    CMD_STRETCH = 40006,
+    CMD_STRETCH_KEEP_ASPECT = 40007,
+    CMD_PREVIOUS_IMAGE = 40009,
+    CMD_NEXT_IMAGE = 40010,
+    CMD_AUTOMATIC = 40011,
+    CMD_JUMP_TO_IMAGE = 40012,
+    CMD_FIRST_IMAGE = 40013,
+    CMD_LAST_IMAGE = 40014,
+    CMD_FULL_SCREEN = 40015,
+};
+
+bool classRegistered;
+
+bool keyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
+
+void sendCommand(HWND hwnd, WORD id) { SendMessageA(hwnd, WM_COMMAND, id, 0); }
+
+LRESULT toHost(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!hostWindows.mainProc) return 0;
+    return CallWindowProcA(hostWindows.mainProc, hostWindows.hostMain, msg, wParam, lParam);
+}
+
+void presentNow(HWND hwnd) {
+    HDC dc = GetDC(hwnd);
+    presentBackBuffer(dc);
+    ReleaseDC(hwnd, dc);
+}
+
+void holdSlideShow() { viewerState.slideHoldUntil = GetTickCount() + SLIDE_HOLD_MS; }
+
+void refresh(HWND hwnd) {
+    reloadSkin();
+    drawFrame(-1);
+    renderContent();
+    presentNow(hwnd);
+    loadContent(viewerState.currentSongPath, 1);
+}
+
+// ---- message handlers -------------------------------------------------------
+
+void onMove(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    settings.windowRect = toRect(r);
+}
+
+void onSize(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    settings.windowRect = toRect(r);
+    settings.width = r.right - r.left;
+    settings.height = r.bottom - r.top;
+    freeSurface(&backBuffer);
+    if (!createSurface(&backBuffer, settings.width, settings.height))
+        MessageBoxA(nullptr, "Graphic error!\r\n\r\nCreate DC & bitmap", "Error", MB_ICONERROR);
+    if (backBuffer.dc) SetBkMode(backBuffer.dc, TRANSPARENT);
+    reloadSkin();
+    drawFrame(-1);
+    renderContent();
+}
+
+void onActivate(HWND hwnd, WPARAM wParam) {
+    if (viewerState.fullScreen == 1 && LOWORD(wParam) == WA_INACTIVE) {
+        viewerState.fullScreen = 0;
+        setFullScreen(0);
+        return;
+    }
+    drawFrame(wParam == WA_ACTIVE || wParam == WA_CLICKACTIVE ? 1 : 0);
+    presentNow(hwnd);
+}
+
+void onPaint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    presentBackBuffer(dc);
+    EndPaint(hwnd, &ps);
+}
+
+void onKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
+    bool shade = settings.windowshade != 0;
+    bool ctrl = keyDown(VK_CONTROL);
+    switch (key) {
+    case VK_NEXT:
+        if (!shade) return sendCommand(hwnd, CMD_NEXT_IMAGE);
+        break;
+    case VK_PRIOR:
+        if (!shade) return sendCommand(hwnd, CMD_PREVIOUS_IMAGE);
+        break;
+    case VK_HOME:
+        if (!shade) return sendCommand(hwnd, CMD_FIRST_IMAGE);
+        break;
+    case VK_END:
+        if (!shade) return sendCommand(hwnd, CMD_LAST_IMAGE);
+        break;
+    case '1':
+        return sendCommand(hwnd, CMD_DONT_FIT);
+    case '2':
+        return sendCommand(hwnd, CMD_STRETCH);
+    case '3':
+        return sendCommand(hwnd, CMD_STRETCH_KEEP_ASPECT);
+    case 'S':
+        return sendCommand(hwnd, CMD_AUTOMATIC);
+    case 'J':
+        if (keyDown(VK_SHIFT)) return sendCommand(hwnd, CMD_JUMP_TO_IMAGE);
+        break;
+    case 'F':
+        if (ctrl) return sendCommand(hwnd, CMD_FULL_SCREEN);
+        break;
+    case 'P':
+        if (ctrl) return showPreferences();
+        break;
+    case 'W':
+        if (ctrl) return toggleWindowshade();
+        break;
+    case VK_F4:
+        if (ctrl) {
+            settings.visible = 1 - settings.visible;
+            ShowWindow(hwnd, SW_HIDE);
+            return;
+        }
+        break;
+    case VK_TAB:
+        if (ctrl) return cycleWindows(hwnd);
+        break;
+    case VK_F5:
+        return refresh(hwnd);
+    default:
+        break;
+    }
+    toHost(WM_KEYDOWN, key, lParam);
+}
+
+void afterStep() {
+    renderContent();
+    holdSlideShow();
+}
+
+void onCommand(HWND hwnd, WORD id) {
+    switch (id) {
+    case CMD_PREFERENCES:
+        showPreferences();
+        break;
+    case CMD_DONT_FIT:
+        settings.fitImage = 0;
+        renderContent();
+        break;
+    case CMD_STRETCH:
+        settings.fitImage = 1;
+        settings.keepRatio = 0;
+        renderContent();
+        break;
+    case CMD_STRETCH_KEEP_ASPECT:
+        settings.fitImage = 1;
+        settings.keepRatio = 1;
+        renderContent();
+        break;
+    case CMD_PREVIOUS_IMAGE:
+        stepPreviousImage();
+        afterStep();
+        break;
+    case CMD_NEXT_IMAGE:
+        stepImage(NEXT_IMAGE);
+        afterStep();
+        break;
+    case CMD_AUTOMATIC:
+        settings.autoSlideshow = 1 - settings.autoSlideshow;
+        break;
+    case CMD_JUMP_TO_IMAGE:
+        showJumpDialog(hwnd);
+        break;
+    case CMD_FIRST_IMAGE:
+        stepImage(0);
+        afterStep();
+        break;
+    case CMD_LAST_IMAGE:
+        stepImage(static_cast<uint16_t>(imageList.count - 1));
+        afterStep();
+        break;
+    case CMD_FULL_SCREEN:
+        viewerState.fullScreen = 1 - viewerState.fullScreen;
+        setFullScreen(viewerState.fullScreen);
+        break;
+    default:
+        break;
+    }
+}
+
+void onTimer(WPARAM id) {
+    if (id != SLIDE_TIMER_ID || settings.autoSlideshow != 1 || imageList.count == 0) return;
+    if (GetTickCount() <= viewerState.slideHoldUntil) return;
+    stepImage(NEXT_IMAGE);
+    renderContent();
+}
+
+void onInitMenuPopup(HMENU menu) {
+    switch (GetMenuItemID(menu, 0)) {
+    case CMD_PREFERENCES:
+        CheckMenuItem(menu, CMD_FULL_SCREEN, viewerState.fullScreen == 1 ? MF_CHECKED : MF_UNCHECKED);
+        break;
+    case CMD_DONT_FIT: {
+        UINT mark = settings.fitImage == 0 ? CMD_DONT_FIT : settings.keepRatio == 1 ? CMD_STRETCH_KEEP_ASPECT : CMD_STRETCH;
+        CheckMenuRadioItem(menu, CMD_DONT_FIT, CMD_STRETCH_KEEP_ASPECT, mark, MF_BYCOMMAND);
+        break;
+    }
+    case CMD_PREVIOUS_IMAGE:
+        CheckMenuItem(menu, CMD_AUTOMATIC, settings.autoSlideshow == 1 ? MF_CHECKED : MF_UNCHECKED);
+        break;
+    default:
+        break;
+    }
+}
+
+void onRightButtonUp(HWND hwnd) {
+    if (mouseMode != 0) return;
+    POINT pt;
+    GetCursorPos(&pt);
+    HMENU menu = LoadMenuA(pluginModule(), MAKEINTRESOURCEA(IDR_POPUP_MENU));
+    if (!menu) return;
+    TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd, nullptr);
+    DestroyMenu(menu);
+}
+
+void onDropFiles(HDROP drop) {
+    char path[MAX_PATH] = {};
+    DragQueryFileA(drop, 0, path, MAX_PATH);
+    DragFinish(drop); // the handle is ours to release
+    if (path[0]) loadContent(path, 1);
+}
+
+LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE:
+        viewerWindow = hwnd;
+        break;
+    case WM_MOVE:
+        onMove(hwnd);
+        break;
+    case WM_SIZE:
+        onSize(hwnd);
+        break;
+    case WM_ACTIVATE:
+        onActivate(hwnd, wParam);
+        break;
+    case WM_PAINT:
+        onPaint(hwnd);
+        return 0;
+    case WM_CLOSE:
+        SendMessageA(hostWindows.hostMain, WM_CLOSE, 0, 0);
+        return 0; // closing the viewer closes the host, which destroys us as its owned window
+    case WM_NCCALCSIZE:
+        return WVR_HREDRAW | WVR_VREDRAW; // the whole window is client area
+    case WM_KEYDOWN:
+        onKeyDown(hwnd, wParam, lParam);
+        break;
+    case WM_SYSKEYDOWN:
+        if (!toggleVisibility(wParam, lParam)) toHost(WM_SYSKEYDOWN, wParam, lParam);
+        break;
+    case WM_COMMAND:
+        onCommand(hwnd, LOWORD(wParam));
+        break;
+    case WM_TIMER:
+        onTimer(wParam);
+        break;
+    case WM_INITMENUPOPUP:
+        onInitMenuPopup(reinterpret_cast<HMENU>(wParam));
+        break;
+    case WM_MOUSEMOVE:
+        onMouseMove(LOWORD(lParam), HIWORD(lParam), wParam);
+        break;
+    case WM_LBUTTONDOWN:
+        onLeftButtonDown(LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_LBUTTONUP:
+        onLeftButtonUp(LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (hitTest(LOWORD(lParam), HIWORD(lParam)) == 1) toggleWindowshade();
+        break;
+    case WM_RBUTTONUP:
+        onRightButtonUp(hwnd);
+        break;
+    case WM_MOUSEWHEEL:
+        SendMessageA(hostWindows.hostMain, WM_MOUSEWHEEL, wParam, lParam);
+        break;
+    case WM_DROPFILES:
+        onDropFiles(reinterpret_cast<HDROP>(wParam));
+        break;
+    case WM_CONTENT_READY:
+        onContentReady(wParam, lParam);
+        return 0;
+    case WM_DESTROY:
+        if (hwnd == viewerWindow) viewerWindow = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+void showViewer(bool show) {
+    if (viewerWindow) ShowWindow(viewerWindow, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void createViewerWindow() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = viewerProc;
+    wc.hInstance = pluginModule();
+    wc.lpszClassName = VIEWER_CLASS;
+    classRegistered = RegisterClassExA(&wc) != 0;
+    reloadSkin();
+    HWND hwnd = CreateWindowExA(0, VIEWER_CLASS, PLUGIN_NAME, 0, 0, 0, 0, 0, hostWindows.hostMain, nullptr,
+                                pluginModule(), nullptr);
+    if (!hwnd) return;
+    viewerWindow = hwnd;
+    SetWindowLongA(hwnd, GWL_STYLE, WS_CLIPSIBLINGS);
+    SetWindowLongA(hwnd, GWL_EXSTYLE, WS_EX_ACCEPTFILES);
+    const Rect& r = settings.windowRect;
+    MoveWindow(hwnd, r.left, r.top, r.width(), r.height(), TRUE);
+    if (settings.visible == 1 && !hostIsMinimized()) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+}
+
+void destroyViewerWindow() {
+    if (viewerWindow && IsWindow(viewerWindow)) DestroyWindow(viewerWindow);
+    viewerWindow = nullptr;
+    if (classRegistered) UnregisterClassA(VIEWER_CLASS, pluginModule());
+    classRegistered = false;
+}
+
+void setFullScreen(int on) {
+    if (!viewerWindow) return;
+    if (on) {
+        GetWindowRect(viewerWindow, &viewerState.savedRect);
+        SetWindowPos(viewerWindow, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0);
+    } else {
+        const RECT& r = viewerState.savedRect;
+        SetWindowPos(viewerWindow, HWND_NOTOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
+    }
+}
+
+} // namespace folvane

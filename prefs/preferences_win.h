@@ -1,0 +1,14 @@
+// The modeless preferences dialog, as the rest of the plug-in sees it.
+#pragma once
+
+#include <windows.h>
+
+namespace folvane {
+
+void showPreferences();  // opens the dialog, or brings the open one forward
+void closePreferences(); // at quit
+void relayPageTooltipEvent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void showJumpDialog(HWND owner); // modal
+HWND jumpDialogWindow(); // the open "Jump to image" dialog, or none
+
+} // namespace folvane

@@ -1,0 +1,207 @@
+// Content as the plug-in meets it on a real file system under the platform:
+// the image walk over real folders, BMP loading, the decoder's message box,
+// and song changes that follow each other quickly.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "content/directory_lister_win.h"
+#include "content/image_decode_win.h"
+#include "content/image_list.h"
+#include "tests/host/fixtures.h"
+#include "tests/host/test_host.h"
+
+using namespace host;
+
+namespace {
+
+// The names of a folder in the order the file system lists them.
+std::vector<WIN32_FIND_DATAA> listing(const std::string& folder) {
+    std::vector<WIN32_FIND_DATAA> out;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+        std::string n = fd.cFileName;
+        if (n != "." && n != "..") out.push_back(fd);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return out;
+}
+
+std::string upperExtension(std::string name) {
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) CharUpperA(name.data() + dot + 1);
+    return name;
+}
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+
+uint32_t viewerPixel(int x, int y) {
+    RECT r;
+    GetWindowRect(viewer(), &r);
+    RECT one = {r.left + x, r.top + y, r.left + x + 1, r.top + y + 1};
+    return captureScreen(one).at(0, 0);
+}
+
+// Places the viewer on its own part of the screen, 275 x 116 (content area
+// 243 x 80 from (12, 20)).
+void placeViewerAlone() {
+    const std::string ini = pluginIniPath();
+    removeFile(ini);
+    WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "y", "400", ini.c_str());
+}
+
+} // namespace
+
+TEST(ContentWalk, RealFoldersInListingOrderWithTheDepthRule) {
+    std::string root = tempFolder("walk");
+    CreateDirectoryA((root + "\\scans").c_str(), nullptr);
+    CreateDirectoryA((root + "\\scans\\deeper").c_str(), nullptr);
+    ASSERT_TRUE(makeJpeg(root + "\\cover.jpg", 4, 4, 0xFF0000));
+    ASSERT_TRUE(makeJpeg(root + "\\back.jpeg", 4, 4, 0x00FF00));
+    ASSERT_TRUE(writeFile(root + "\\notes.txt", "x"));
+    ASSERT_TRUE(writeFile(root + "\\x.jpe", "x"));
+    ASSERT_TRUE(writeFile(root + "\\x.pg", "x"));
+    ASSERT_TRUE(makeBmp(root + "\\scans\\a.bmp", 2, 2, 0x0000FF));
+    ASSERT_TRUE(makeBmp(root + "\\scans\\deeper\\b.Bmp", 2, 2, 0x0000FF));
+
+    char cwdBefore[MAX_PATH], cwdAfter[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, cwdBefore);
+
+    // Expected, from the file system's own order: a subfolder's images stand
+    // where the subfolder comes in its parent's listing.
+    std::vector<std::string> depth1, depth0;
+    for (const WIN32_FIND_DATAA& e : listing(root)) {
+        std::string name = e.cFileName;
+        if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            depth1.push_back(root + "\\scans\\a.BMP");
+        } else if (name == "cover.jpg" || name == "back.jpeg") {
+            depth1.push_back(root + "\\" + upperExtension(name));
+            depth0.push_back(root + "\\" + upperExtension(name));
+        }
+    }
+
+    folvane::Win32DirectoryLister lister;
+    folvane::ImageList list;
+    EXPECT_EQ(folvane::searchImages(list, root, 1, lister), 3);
+    EXPECT_EQ(list.paths, depth1);
+    EXPECT_EQ(folvane::searchImages(list, root, 0, lister), 2);
+    EXPECT_EQ(list.paths, depth0);
+    EXPECT_EQ(folvane::searchImages(list, root, -1, lister), 4); // no limit reaches deeper\b.BMP
+    EXPECT_TRUE(std::count(list.paths.begin(), list.paths.end(), root + "\\scans\\deeper\\b.BMP"));
+    EXPECT_EQ(folvane::searchImages(list, root + "\\missing", 1, lister), 0);
+
+    GetCurrentDirectoryA(MAX_PATH, cwdAfter);
+    EXPECT_STREQ(cwdBefore, cwdAfter); // the host shares the current folder: never changed
+}
+
+TEST(ContentDecode, BmpLoadsAtItsOwnSizeWithItsPixels) {
+    std::string root = tempFolder("bmp");
+    auto pattern = [](int x, int y) -> uint32_t { return x == 0 && y == 0 ? 0xFF0000u : 0x0000FFu; };
+    ASSERT_TRUE(makeBmp(root + "\\p.bmp", 3, 2, pattern));
+    HBITMAP b = folvane::loadBmpFile((root + "\\p.bmp").c_str());
+    ASSERT_NE(b, nullptr);
+    BITMAP bm{};
+    ASSERT_TRUE(GetObjectA(b, sizeof bm, &bm));
+    EXPECT_EQ(bm.bmWidth, 3);
+    EXPECT_EQ(bm.bmHeight, 2);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, b);
+    Capture c = captureDc(mem, 3, 2);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(b);
+    EXPECT_EQ(c.at(0, 0), 0xFF0000u); // the top-left pixel, read top-down
+    EXPECT_EQ(c.at(2, 1), 0x0000FFu);
+    EXPECT_EQ(folvane::loadBmpFile((root + "\\missing.bmp").c_str()), nullptr);
+    ASSERT_TRUE(writeFile(root + "\\bad.bmp", "BM not really"));
+    EXPECT_EQ(folvane::loadBmpFile((root + "\\bad.bmp").c_str()), nullptr);
+}
+
+TEST(ContentDecode, JpegBecomesABitmapOfItsSize) {
+    std::string root = tempFolder("jpeg");
+    ASSERT_TRUE(makeJpeg(root + "\\c.jpg", 37, 21, 0x2060C0));
+    HBITMAP b = folvane::decodeJpegFile((root + "\\c.jpg").c_str());
+    ASSERT_NE(b, nullptr);
+    BITMAP bm{};
+    ASSERT_TRUE(GetObjectA(b, sizeof bm, &bm));
+    EXPECT_EQ(bm.bmWidth, 37);
+    EXPECT_EQ(bm.bmHeight, 21);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, b);
+    Capture c = captureDc(mem, 37, 21);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(b);
+    EXPECT_LE(colourDistance(c.at(18, 10), 0x2060C0), 6);
+}
+
+class ContentSongs : public testing::Test {
+protected:
+    void SetUp() override {
+        placeViewerAlone();
+        writeHostIni({});
+    }
+    void TearDown() override { removeFile(pluginIniPath()); }
+};
+
+TEST_F(ContentSongs, DamagedJpegShowsTheDecodersMessageThenTheText) {
+    std::string root = tempFolder("damaged");
+    ASSERT_TRUE(writeFile(root + "\\broken.jpg", "this is not a JPEG file at all"));
+    ASSERT_TRUE(makeSong(root + "\\song.mp3", "Title", "Artist"));
+    TestHost h;
+    h.playlist = {{root + "\\song.mp3", "Artist - Title"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+
+    HWND box = nullptr;
+    ASSERT_TRUE(TestHost::pumpUntil([&] { return (box = FindWindowA("#32770", nullptr)) != nullptr; }));
+    char text[512] = "";
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    char caption[64] = "x";
+    GetWindowTextA(box, caption, sizeof caption);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_STREQ(text, "Not a JPEG file: starts with 0x74 0x68\n");
+    EXPECT_STREQ(caption, "Error"); // no caption given: the platform's own
+    ASSERT_TRUE(TestHost::pumpUntil([&] { return FindWindowA("#32770", nullptr) == nullptr; }));
+    // The text is drawn in the default colour, green on black.
+    TestHost::pumpFor(200);
+    RECT r;
+    GetWindowRect(viewer(), &r);
+    Capture area = captureScreen({r.left + 12, r.top + 20, r.right - 20, r.bottom - 16});
+    int green = 0;
+    for (uint32_t p : area.pixels) green += colourDistance(p, 0x00FF00) < 60;
+    EXPECT_GT(green, 20);
+}
+
+TEST_F(ContentSongs, TwoQuickSongChangesEndWithTheSecondSongWhicheverLoadIsSlower) {
+    struct Case {
+        int line;
+        int firstSize, secondSize; // the larger image decodes slower
+    } kCases[] = {
+        {__LINE__, 3000, 8},  // the first song's load would finish last
+        {__LINE__, 8, 3000},  // the second song's load finishes last
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::string a = tempFolder("songA"), b = tempFolder("songB");
+        ASSERT_TRUE(makeJpeg(a + "\\a.jpg", c.firstSize, c.firstSize, 0xFF0000, 50));
+        ASSERT_TRUE(makeJpeg(b + "\\b.jpg", c.secondSize, c.secondSize, 0x0000FF, 50));
+        ASSERT_TRUE(makeSong(a + "\\1.mp3"));
+        ASSERT_TRUE(makeSong(b + "\\2.mp3"));
+        TestHost h;
+        h.playlist = {{a + "\\1.mp3", "one"}, {b + "\\2.mp3", "two"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        h.play(1);
+        // The fitted image fills the middle of the content area.
+        EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerPixel(137, 60), 0x0000FF) < 40; }));
+        TestHost::pumpFor(c.firstSize > c.secondSize ? 1500 : 300);
+        EXPECT_LT(colourDistance(viewerPixel(137, 60), 0x0000FF), 40) << std::hex << viewerPixel(137, 60);
+    }
+}

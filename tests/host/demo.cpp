@@ -1,0 +1,60 @@
+// The demo: the test host with the plug-in, playing the songs it is given,
+// each followed by the picture file to save once its content is shown.
+//   folvane_host.exe --demo <song> <picture.png> [<song> <picture.png> ...]
+
+#include <cstdio>
+#include <string>
+
+#include "tests/host/test_host.h"
+
+using namespace host;
+
+int runDemo(int argc, char** argv) {
+    if (argc < 4 || (argc - 2) % 2 != 0) {
+        std::fprintf(stderr, "usage: folvane_host.exe --demo <song> <picture.png> [...]\n");
+        return 2;
+    }
+    // The viewer beside the player's column of windows, as tall as the column.
+    std::string ini = pluginIniPath();
+    removeFile(ini);
+    WritePrivateProfileStringA("QUENTARO Folvane", "x", "275", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "y", "0", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "width", "375", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "height", "348", ini.c_str());
+    writeHostIni({});
+
+    HostOptions options;
+    options.al = false;
+    TestHost h(options);
+    for (int i = 2; i + 1 < argc; i += 2) {
+        std::string song = argv[i];
+        size_t slash = song.rfind('\\');
+        std::string title = slash == std::string::npos ? song : song.substr(slash + 1);
+        h.playlist.push_back({song, title});
+    }
+    if (!h.loadPlugin()) {
+        std::fprintf(stderr, "could not load %s\\gen_folvane.dll\n", pluginsFolder().c_str());
+        return 1;
+    }
+    int failures = 0;
+    for (int i = 2, song = 0; i + 1 < argc; i += 2, ++song) {
+        h.play(song);
+        TestHost::pumpFor(1500);
+        HWND viewer = FindWindowA("Winamp FV", nullptr);
+        RECT area = {0, 0, 275, 348};
+        if (viewer) {
+            RECT v;
+            GetWindowRect(viewer, &v);
+            UnionRect(&area, &area, &v);
+        }
+        Capture shot = captureScreen(area);
+        if (!writePng(argv[i + 1], shot)) {
+            std::fprintf(stderr, "could not write %s\n", argv[i + 1]);
+            ++failures;
+        } else {
+            std::printf("saved %s (%d x %d)\n", argv[i + 1], shot.width, shot.height);
+        }
+    }
+    h.unloadPlugin();
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,259 @@
+// The plug-in's life as the host sees it: the record, init's order, the
+// viewer window it makes, plugin.ini through a whole life, and unloading.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/host/test_host.h"
+
+using namespace host;
+
+namespace {
+
+class Lifecycle : public testing::Test {
+protected:
+    void SetUp() override {
+        removeFile(pluginIniPath());
+        writeHostIni({});
+    }
+    void TearDown() override { removeFile(pluginIniPath()); }
+};
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+
+std::string expectedDescription(const std::string& file) { return "Winamp Folvane Plug-in v1.02 (" + file + ")"; }
+
+} // namespace
+
+TEST_F(Lifecycle, RecordAndDescription) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    PluginRecord* r = h.pluginRecord();
+    EXPECT_EQ(r->version, 0x10);
+    ASSERT_NE(r->description, nullptr);
+    EXPECT_EQ(std::string(r->description), expectedDescription("gen_folvane.dll"));
+    EXPECT_NE(r->config, nullptr);
+    EXPECT_NE(r->quit, nullptr);
+}
+
+TEST_F(Lifecycle, DescriptionNamesAnotherFileName) {
+    std::string copy = pluginsFolder() + "\\gen_folvane_copy.dll";
+    ASSERT_TRUE(CopyFileA((pluginsFolder() + "\\gen_folvane.dll").c_str(), copy.c_str(), FALSE));
+    {
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin("gen_folvane_copy.dll"));
+        EXPECT_EQ(std::string(h.pluginRecord()->description), expectedDescription("gen_folvane_copy.dll"));
+    }
+    DeleteFileA(copy.c_str());
+}
+
+TEST_F(Lifecycle, DescriptionIsEmptyBeforeInit) {
+    HMODULE m = LoadLibraryA((pluginsFolder() + "\\gen_folvane.dll").c_str());
+    ASSERT_NE(m, nullptr);
+    auto get = reinterpret_cast<PluginRecord* (*)()>(
+        reinterpret_cast<void*>(GetProcAddress(m, "winampGetGeneralPurposePlugin")));
+    ASSERT_NE(get, nullptr);
+    EXPECT_STREQ(get()->description, "");
+    EXPECT_EQ(viewer(), nullptr); // asking for the record starts nothing
+    FreeLibrary(m);
+}
+
+TEST_F(Lifecycle, ViewerClassAndStyles) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HWND v = viewer();
+    ASSERT_NE(v, nullptr);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    ASSERT_TRUE(GetClassInfoExA(h.module(), "Winamp FV", &wc));
+    EXPECT_EQ(wc.style, static_cast<UINT>(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS));
+    EXPECT_EQ(wc.hCursor, nullptr);
+    EXPECT_EQ(wc.hbrBackground, nullptr);
+    EXPECT_EQ(GetWindowLongA(v, GWL_STYLE) & ~WS_VISIBLE, WS_CLIPSIBLINGS);
+    EXPECT_EQ(GetWindowLongA(v, GWL_EXSTYLE), WS_EX_ACCEPTFILES);
+    EXPECT_EQ(GetWindow(v, GW_OWNER), h.main());
+    char title[64] = "";
+    GetWindowTextA(v, title, sizeof title);
+    EXPECT_STREQ(title, "Winamp Folvane");
+    EXPECT_TRUE(IsWindowVisible(v));
+    RECT r;
+    GetWindowRect(v, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right - r.left, 275);
+    EXPECT_EQ(r.bottom - r.top, 116);
+    // The window is all client area: it draws its own frame.
+    RECT c;
+    GetClientRect(v, &c);
+    EXPECT_EQ(c.right, 275);
+    EXPECT_EQ(c.bottom, 116);
+}
+
+TEST_F(Lifecycle, HostWithoutLibraryWindowHooksThree) {
+    HostOptions o;
+    o.al = false;
+    TestHost h(o);
+    ASSERT_EQ(FindWindowA("Winamp AL", nullptr), nullptr);
+    ASSERT_TRUE(h.loadPlugin());
+    EXPECT_NE(viewer(), nullptr);
+    for (HostWindow w : {MAIN, EQ, PE})
+        EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongA(h.window(w), GWL_WNDPROC)), h.ownProc(w)) << w;
+    h.unloadPlugin();
+    for (HostWindow w : {MAIN, EQ, PE})
+        EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongA(h.window(w), GWL_WNDPROC)), h.ownProc(w)) << w;
+}
+
+TEST_F(Lifecycle, AutoPlaySendsOnePlayCommandAfterTheViewerAndTheHooks) {
+    WritePrivateProfileStringA("QUENTARO Folvane", "auto play", "1", pluginIniPath().c_str());
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    int plays = 0;
+    for (const Recorded& r : h.recorded(WM_COMMAND)) {
+        if (r.wParam != 40045) continue;
+        ++plays;
+        EXPECT_EQ(r.lParam, 0);
+        EXPECT_TRUE(r.viewerExisted);
+        EXPECT_TRUE(r.mainSubclassed);
+    }
+    EXPECT_EQ(plays, 1);
+}
+
+TEST_F(Lifecycle, NoPlayCommandWithoutAutoPlay) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    for (const Recorded& r : h.recorded(WM_COMMAND)) EXPECT_NE(r.wParam, 40045u);
+}
+
+TEST_F(Lifecycle, ViewerStartsHiddenWhileTheHostIsMinimised) {
+    HostOptions o;
+    o.startMinimized = true;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    ASSERT_NE(viewer(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(viewer()));
+}
+
+TEST_F(Lifecycle, PluginIniThroughAWholeLife) {
+    const std::string ini = pluginIniPath();
+    WritePrivateProfileStringA("QUENTARO Folvane", "x", "40", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "y", "30", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "width", "310", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "height", "150", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "Normal", "0x00FF00", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "Alternative text", "one\\ntwo", ini.c_str());
+    {
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        RECT r;
+        GetWindowRect(viewer(), &r);
+        EXPECT_EQ(r.left, 40);
+        EXPECT_EQ(r.top, 30);
+        EXPECT_EQ(r.right - r.left, 300); // on the grid
+        EXPECT_EQ(r.bottom - r.top, 145);
+        // A change in memory: the viewer is moved and resized.
+        MoveWindow(viewer(), 60, 70, 325, 174, TRUE);
+        TestHost::pump();
+        EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "x"), "40"); // nothing is written before the close
+        SendMessageA(h.main(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(h.recorded(WM_CLOSE).size(), 1u); // the host still gets its close
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "x"), "60");
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "y"), "70");
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "width"), "325");
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "height"), "174");
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "Normal"), "ff00");
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "NormalBG"), "0");
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "Alternative text"), "one\\ntwo");
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "slidetime"), "50");
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "%ALB"), "ALB - "); // its trailing blank survives
+    {
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        RECT r;
+        GetWindowRect(viewer(), &r);
+        EXPECT_EQ(r.left, 60);
+        EXPECT_EQ(r.top, 70);
+        EXPECT_EQ(r.right - r.left, 325);
+        EXPECT_EQ(r.bottom - r.top, 174);
+    }
+}
+
+TEST_F(Lifecycle, CloseInFullScreenSavesThePreviousRectangle) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    MoveWindow(viewer(), 20, 25, 300, 145, TRUE);
+    SendMessageA(viewer(), WM_COMMAND, 40015, 0); // full screen on
+    TestHost::pump();
+    RECT r;
+    GetWindowRect(viewer(), &r);
+    EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+    SendMessageA(h.main(), WM_CLOSE, 0, 0);
+    h.unloadPlugin();
+    const std::string ini = pluginIniPath();
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "x"), "20");
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "y"), "25");
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "width"), "300");
+    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "height"), "145");
+}
+
+TEST_F(Lifecycle, FiveLoadsAndUnloadsLeaveTheHostAsItWas) {
+    TestHost h;
+    h.playlist = {{"C:\\nowhere\\a.mp3", "A"}};
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(h.loadPlugin());
+        ASSERT_NE(viewer(), nullptr);
+        h.play(0); // a loader thread runs at the moment of the unload
+        h.unloadPlugin();
+        EXPECT_EQ(GetModuleHandleA("gen_folvane.dll"), nullptr) << "the module stayed loaded";
+        EXPECT_EQ(viewer(), nullptr);
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        EXPECT_FALSE(GetClassInfoExA(GetModuleHandleA(nullptr), "Winamp FV", &wc));
+        for (int w = 0; w < WINDOW_COUNT; ++w)
+            EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongA(h.window(HostWindow(w)), GWL_WNDPROC)),
+                      h.ownProc(HostWindow(w)));
+        // The host's windows still work: messages, painting, a timer tick's worth of pumping.
+        h.position = 0;
+        EXPECT_EQ(SendMessageA(h.main(), WM_USER, 0, 125), 0);
+        h.clearRecord();
+        SendMessageA(h.main(), WM_COMMAND, 40045, 0);
+        EXPECT_EQ(h.recorded(WM_COMMAND).size(), 1u);
+        InvalidateRect(h.main(), nullptr, TRUE);
+        TestHost::pumpFor(30);
+    }
+}
+
+TEST(Isolated, SubclassedAfterUs) {
+    removeFile(pluginIniPath());
+    // Another plug-in replaces the main window's procedure after ours: ours
+    // cannot be taken out of the chain, so the module must not go away.
+    static WNDPROC below;
+    static int seen;
+    seen = 0;
+    struct Other {
+        static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+            if (m == WM_USER + 77) ++seen;
+            return CallWindowProcA(below, w, m, wp, lp);
+        }
+    };
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    below = reinterpret_cast<WNDPROC>(
+        SetWindowLongA(h.main(), GWL_WNDPROC, reinterpret_cast<LONG>(&Other::proc)));
+    h.unloadPlugin();
+    SendMessageA(h.main(), WM_USER + 77, 0, 0);
+    EXPECT_EQ(seen, 1);
+    h.clearRecord();
+    SendMessageA(h.main(), WM_COMMAND, 40045, 0); // passes through our old procedure to the host's
+    EXPECT_EQ(h.recorded(WM_COMMAND).size(), 1u);
+    EXPECT_NE(GetModuleHandleA("gen_folvane.dll"), nullptr); // pinned, since our procedure is still called
+    SetWindowLongA(h.main(), GWL_WNDPROC, reinterpret_cast<LONG>(below));
+}
+
+TEST_F(Lifecycle, SubclassedAfterUsTheModuleStaysAndTheChainWorks) {
+    EXPECT_EQ(runIsolated("SubclassedAfterUs"), 0);
+}

@@ -1,0 +1,122 @@
+// The stand-in for the player: its four windows, an in-memory playlist that
+// answers the player's messages, a main menu, Winamp.ini and a skin folder,
+// a record of what reached the host's own window procedures, and the loading
+// of a general-purpose plug-in as the player does it.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct PluginRecord {
+    int version;
+    const char* description;
+    int (*init)();
+    void (*config)();
+    void (*quit)();
+    HWND hwndParent;
+    HINSTANCE hDllInstance;
+};
+
+struct Recorded {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool viewerExisted;  // for WM_COMMAND: a "Winamp FV" window existed then
+    bool mainSubclassed; // for WM_COMMAND: the main window ran through another procedure
+};
+
+struct HostOptions {
+    bool eq = true;
+    bool pe = true;
+    bool al = true;
+    bool startMinimized = false;
+    std::string skinFolder; // what WM_USER 201 answers
+};
+
+struct PlaylistEntry {
+    std::string file;
+    std::string title;
+};
+
+enum HostWindow { MAIN = 0, EQ, PE, AL, WINDOW_COUNT };
+
+class TestHost {
+public:
+    explicit TestHost(const HostOptions& options = {});
+    ~TestHost();
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    HWND window(HostWindow w) const { return windows_[w]; }
+    HWND main() const { return windows_[MAIN]; }
+    WNDPROC ownProc(HostWindow w) const;
+
+    // Loads Plugins\<name> with LoadLibrary, fills the record, calls init.
+    bool loadPlugin(const std::string& dllName = "gen_folvane.dll");
+    // quit, then FreeLibrary, as the player does when the plug-in is removed.
+    void unloadPlugin();
+    PluginRecord* pluginRecord() const { return record_; }
+    HMODULE module() const { return module_; }
+
+    // Playlist
+    std::vector<PlaylistEntry> playlist;
+    int position = 0;
+    // Plays entry i: the title changes, then WM_COPYDATA 1014, as the player does.
+    void play(int index);
+    void setTitleOnly(int index);
+    void sendSongCopyData();
+
+    HMENU mainMenu() const { return mainMenu_; }
+    std::string skinFolder;
+
+    std::vector<Recorded> received;
+    std::vector<Recorded> recorded(UINT msg) const;
+    void clearRecord() { received.clear(); }
+
+    static void pump();
+    static bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
+    static void pumpFor(DWORD ms);
+
+private:
+    friend LRESULT CALLBACK hostWindowProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    HWND windows_[WINDOW_COUNT] = {};
+    HMENU mainMenu_ = nullptr;
+    HMODULE module_ = nullptr;
+    PluginRecord* record_ = nullptr;
+    bool initialised_ = false;
+};
+
+// Folders and files of the host's installation (beside folvane_host.exe).
+std::string hostFolder();                  // ends without a backslash
+std::string pluginsFolder();               // hostFolder()\Plugins
+std::string hostIniPath();                 // hostFolder()\Winamp.ini
+std::string pluginIniPath();               // pluginsFolder()\plugin.ini
+void writeHostIni(const std::vector<std::pair<std::string, std::string>>& keys);
+void removeFile(const std::string& path);
+std::string readIniString(const std::string& file, const char* section, const char* key, const char* def = "");
+std::string tempFolder(const std::string& name); // a fresh empty folder
+bool writeFile(const std::string& path, const std::string& bytes);
+
+// Bitmap capture of a window's on-screen pixels (top-down 0x00RRGGBB rows).
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Capture captureScreen(const RECT& area);
+Capture captureDc(HDC dc, int width, int height);
+bool writePng(const std::string& path, const Capture& image);
+
+// Runs the test Isolated.<test> in a child process; its exit code.
+int runIsolated(const std::string& test);
+
+} // namespace host
