@@ -1,0 +1,47 @@
+// The system's ANSI code page for the tag texts that ID3v2 holds in Unicode.
+#include <windows.h>
+
+#include <climits>
+#include <string>
+
+#include "content/text_codec.h"
+
+namespace folvane {
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wide characters");
+
+class AnsiCodec final : public TextCodec {
+public:
+    std::string narrow(std::u16string_view text) const override {
+        if (text.empty() || text.size() > static_cast<size_t>(INT_MAX / 4)) return {};
+        const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+        const int units = static_cast<int>(text.size());
+        // No best fit: a character the code page lacks shows as '?', not as a
+        // look-alike. When the ANSI code page is UTF-8 (a Windows 10 option)
+        // flags and a default character are refused, and nothing is unmappable.
+        DWORD flags = WC_NO_BEST_FIT_CHARS;
+        const char* defaultChar = "?";
+        int size = WideCharToMultiByte(CP_ACP, flags, wide, units, nullptr, 0, defaultChar, nullptr);
+        if (size <= 0) {
+            flags = 0;
+            defaultChar = nullptr;
+            size = WideCharToMultiByte(CP_ACP, flags, wide, units, nullptr, 0, nullptr, nullptr);
+        }
+        if (size <= 0) return std::string(text.size(), '?');
+        std::string out(static_cast<size_t>(size), '\0');
+        int written = WideCharToMultiByte(CP_ACP, flags, wide, units, out.data(), size, defaultChar, nullptr);
+        if (written <= 0) return std::string(text.size(), '?');
+        out.resize(static_cast<size_t>(written));
+        return out;
+    }
+};
+
+const AnsiCodec kAnsiCodec;
+
+} // namespace
+
+const TextCodec& systemTextCodec() noexcept { return kAnsiCodec; }
+
+} // namespace folvane
