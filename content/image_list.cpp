@@ -128,7 +128,11 @@ void addImagePath(ImageList& list, const std::string& path) {
         if (list.count == list.capacity) {
             uint16_t grown = static_cast<uint16_t>(
                 std::min<uint32_t>(uint32_t{list.capacity} + IMAGE_CAPACITY_STEP, MAX_IMAGES));
-            list.paths.reserve(grown);
+            // The slots counted in 50s are what the list reports; the storage
+            // below grows geometrically, as moving every path at each 50th
+            // entry would make a large search quadratic.
+            if (list.paths.capacity() < grown)
+                list.paths.reserve(std::max<size_t>(grown, list.paths.capacity() * 2));
             list.capacity = grown;
         }
         list.paths.push_back(path);

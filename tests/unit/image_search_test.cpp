@@ -1,0 +1,371 @@
+// The folder walk of the image search: order, depth, the entries passed
+// over, path limits, links that lead back up the walk's own path, and early
+// stops, against an in-memory file system that keeps the listing order.
+#include "content/image_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace folvane {
+namespace {
+
+struct FakeFolder {
+    std::vector<DirectoryEntry> entries;
+    std::optional<FolderId> id;
+};
+
+class FakeLister final : public DirectoryLister {
+public:
+    std::map<std::string, FakeFolder> folders;
+    std::map<std::string, std::string> links;    // folder path -> the folder it leads to
+    std::map<std::string, std::string> relative; // what fullPath makes of a relative path
+    std::vector<std::string> opened;
+    int openListings = 0;
+    int mostOpen = 0;
+
+    // Adds a folder; ids are unique unless given.
+    void add(const std::string& path, std::vector<DirectoryEntry> entries, std::optional<FolderId> id = {}) {
+        folders[path] = {std::move(entries), id ? id : std::optional<FolderId>(FolderId{1, ++lastId_})};
+    }
+    void addWithoutId(const std::string& path, std::vector<DirectoryEntry> entries) {
+        folders[path] = {std::move(entries), std::nullopt};
+    }
+
+    std::optional<std::string> fullPath(const std::string& folder) override {
+        auto r = relative.find(folder);
+        if (r != relative.end())
+            return r->second;
+        if (folder.size() >= 2 && folder[1] == ':')
+            return folder;
+        return std::nullopt;
+    }
+
+    std::unique_ptr<DirectoryListing> open(const std::string& folder) override {
+        opened.push_back(folder);
+        auto f = folders.find(followLinks(folder));
+        if (f == folders.end())
+            return nullptr;
+        return std::make_unique<Listing>(*this, f->second);
+    }
+
+private:
+    class Listing final : public DirectoryListing {
+    public:
+        Listing(FakeLister& owner, const FakeFolder& folder) : owner_(owner), folder_(folder) {
+            owner_.mostOpen = std::max(owner_.mostOpen, ++owner_.openListings);
+        }
+        ~Listing() override { --owner_.openListings; }
+        bool next(DirectoryEntry& entry) override {
+            if (next_ == folder_.entries.size())
+                return false;
+            entry = folder_.entries[next_++];
+            return true;
+        }
+        std::optional<FolderId> folderId() override { return folder_.id; }
+
+    private:
+        FakeLister& owner_;
+        const FakeFolder& folder_;
+        size_t next_ = 0;
+    };
+
+    // A path through a link is the same path under the link's target.
+    std::string followLinks(std::string path) const {
+        for (int rounds = 0; rounds < 1000; ++rounds) {
+            bool changed = false;
+            for (const auto& [link, target] : links) {
+                if (path == link || path.rfind(link + "\\", 0) == 0) {
+                    path = target + path.substr(link.size());
+                    changed = true;
+                }
+            }
+            if (!changed)
+                break;
+        }
+        return path;
+    }
+
+    uint64_t lastId_ = 0;
+};
+
+DirectoryEntry file(const char* name) { return {name, false}; }
+DirectoryEntry dir(const char* name) { return {name, true}; }
+
+TEST(SearchImages, DepthFirstInListingOrderWithUpperCasedExtensions) {
+    FakeLister fs;
+    fs.add("C:\\music\\album", {file("cover.jpg"), dir("scans"), file("back.jpeg")});
+    fs.add("C:\\music\\album\\scans", {file("a.bmp")});
+    struct Case {
+        int line;
+        int32_t depth;
+        std::vector<std::string> paths;
+        bool scansOpened;
+    } const kCases[] = {
+        {__LINE__, 1,
+         {"C:\\music\\album\\cover.JPG", "C:\\music\\album\\scans\\a.BMP", "C:\\music\\album\\back.JPEG"},
+         true},
+        {__LINE__, 0, {"C:\\music\\album\\cover.JPG", "C:\\music\\album\\back.JPEG"}, false},
+        {__LINE__, -1, // no limit
+         {"C:\\music\\album\\cover.JPG", "C:\\music\\album\\scans\\a.BMP", "C:\\music\\album\\back.JPEG"},
+         true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": depth " << c.depth);
+        fs.opened.clear();
+        ImageList list;
+        EXPECT_EQ(searchImages(list, "C:\\music\\album", c.depth, fs), c.paths.size());
+        EXPECT_EQ(list.paths, c.paths);
+        EXPECT_EQ(list.count, c.paths.size());
+        bool scansOpened = std::count(fs.opened.begin(), fs.opened.end(), "C:\\music\\album\\scans") == 1;
+        EXPECT_EQ(scansOpened, c.scansOpened);
+        EXPECT_EQ(imageDisplayName(list.paths[0]), "cover.JPG");
+        EXPECT_EQ(fs.openListings, 0); // every listing closed
+    }
+}
+
+TEST(SearchImages, RemainingDepthGoesDownOnEntryAndBackUpOnLeaving) {
+    FakeLister fs;
+    fs.add("C:\\r", {dir("s1"), file("r.jpg"), dir("s2"), file("z.jpg")});
+    fs.add("C:\\r\\s1", {file("x.jpg"), dir("deep")});
+    fs.add("C:\\r\\s1\\deep", {file("y.jpg"), dir("deeper")});
+    fs.add("C:\\r\\s1\\deep\\deeper", {file("v.jpg")});
+    fs.add("C:\\r\\s2", {dir("deep2"), file("w.jpg")});
+    fs.add("C:\\r\\s2\\deep2", {file("u.jpg")});
+    struct Case {
+        int line;
+        int32_t depth;
+        std::vector<std::string> names; // below C:\r
+        int mostOpen;
+    } const kCases[] = {
+        {__LINE__, 0, {"r.JPG", "z.JPG"}, 1},
+        // s2 is entered with the depth that s1 had: leaving s1 gives it back.
+        {__LINE__, 1, {"s1\\x.JPG", "r.JPG", "s2\\w.JPG", "z.JPG"}, 2},
+        {__LINE__, 2, {"s1\\x.JPG", "s1\\deep\\y.JPG", "r.JPG", "s2\\deep2\\u.JPG", "s2\\w.JPG", "z.JPG"}, 3},
+        {__LINE__, 3,
+         {"s1\\x.JPG", "s1\\deep\\y.JPG", "s1\\deep\\deeper\\v.JPG", "r.JPG", "s2\\deep2\\u.JPG", "s2\\w.JPG",
+          "z.JPG"},
+         4},
+        {__LINE__, -1,
+         {"s1\\x.JPG", "s1\\deep\\y.JPG", "s1\\deep\\deeper\\v.JPG", "r.JPG", "s2\\deep2\\u.JPG", "s2\\w.JPG",
+          "z.JPG"},
+         4},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": depth " << c.depth);
+        fs.mostOpen = 0;
+        ImageList list;
+        searchImages(list, "C:\\r", c.depth, fs);
+        std::vector<std::string> want;
+        for (const std::string& n : c.names)
+            want.push_back("C:\\r\\" + n);
+        EXPECT_EQ(list.paths, want);
+        EXPECT_EQ(fs.mostOpen, c.mostOpen);
+    }
+}
+
+TEST(SearchImages, PassesOverDotEntriesOtherFilesAndFoldersNamedLikeImages) {
+    FakeLister fs;
+    fs.add("C:\\a", {dir("."), dir(".."), file("notes.txt"), file("x.pg"), file("x.jpe"), file("README"),
+                     dir("folder.jpg"), file("ok.Jpg"), file("list.jpg;jpeg")});
+    fs.add("C:\\a\\folder.jpg", {file("inner.bmp")});
+    struct Case {
+        int line;
+        int32_t depth;
+        std::vector<std::string> paths;
+        std::vector<std::string> opened;
+    } const kCases[] = {
+        {__LINE__, 0, {"C:\\a\\ok.JPG"}, {"C:\\a"}},
+        {__LINE__, -1, {"C:\\a\\folder.jpg\\inner.BMP", "C:\\a\\ok.JPG"}, {"C:\\a", "C:\\a\\folder.jpg"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        fs.opened.clear();
+        ImageList list;
+        searchImages(list, "C:\\a", c.depth, fs);
+        EXPECT_EQ(list.paths, c.paths);
+        EXPECT_EQ(fs.opened, c.opened); // "." and ".." never entered
+    }
+}
+
+TEST(SearchImages, JoinsWithOneBackslashAndResolvesRelativeFolders) {
+    FakeLister fs;
+    fs.add("C:\\", {file("cover.jpg"), dir("scans")});
+    fs.add("C:\\scans", {file("a.bmp")});
+    fs.add("D:\\cwd\\Track 01", {file("t.jpg")});
+    fs.relative["Track 01"] = "D:\\cwd\\Track 01";
+    struct Case {
+        int line;
+        const char* folder;
+        std::vector<std::string> paths;
+    } const kCases[] = {
+        {__LINE__, "C:\\", {"C:\\cover.JPG", "C:\\scans\\a.BMP"}}, // a root already ends in one
+        // A CD track's title is taken as a folder below the current one; the
+        // paths are absolute, so a later change of that folder does not matter.
+        {__LINE__, "Track 01", {"D:\\cwd\\Track 01\\t.JPG"}},
+        {__LINE__, "Track 02", {}}, // no such folder
+        {__LINE__, "", {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.folder);
+        ImageList list;
+        searchImages(list, c.folder, -1, fs);
+        EXPECT_EQ(list.paths, c.paths);
+    }
+}
+
+TEST(SearchImages, FoldersThatCannotBeListedAreEmpty) {
+    FakeLister fs;
+    fs.add("C:\\a", {file("1.jpg"), dir("gone"), file("2.jpg")});
+    ImageList list;
+    EXPECT_EQ(searchImages(list, "C:\\a", -1, fs), 2);
+    EXPECT_EQ(list.paths, (std::vector<std::string>{"C:\\a\\1.JPG", "C:\\a\\2.JPG"}));
+
+    // The search empties the list first; the shown image is not its business.
+    list.current = 1;
+    list.bitmap = reinterpret_cast<ImageHandle>(uintptr_t{9});
+    EXPECT_EQ(searchImages(list, "C:\\missing", -1, fs), 0);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.capacity, 0);
+    EXPECT_TRUE(list.paths.empty());
+    EXPECT_EQ(list.current, 1);
+    EXPECT_EQ(list.bitmap, reinterpret_cast<ImageHandle>(uintptr_t{9}));
+}
+
+TEST(SearchImages, PathsLongerThan259CharactersAreSkipped) {
+    // "C:\" + padding: folder paths of chosen lengths.
+    auto folderOf = [](size_t length) { return "C:\\" + std::string(length - 3, 'f'); };
+    struct Case {
+        int line;
+        size_t folderLength;
+        const char* name;
+        bool listed;
+    } const kCases[] = {
+        {__LINE__, 250, "12345.jpg", false}, // 250 + 1 + 9 = 260
+        {__LINE__, 250, "1234.jpg", true},   // 259
+        {__LINE__, 259, "x.jpg", false},     // the folder itself is at the limit
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.name);
+        FakeLister fs;
+        std::string folder = folderOf(c.folderLength);
+        fs.add(folder, {file(c.name)});
+        ImageList list;
+        searchImages(list, folder, 0, fs);
+        EXPECT_EQ(list.count, c.listed ? 1 : 0);
+        if (c.listed) {
+            EXPECT_EQ(list.paths[0].size(), MAX_PATH_CHARS);
+        }
+    }
+
+    // A subfolder whose own path is too long is not entered at all.
+    FakeLister fs;
+    std::string parent = folderOf(255);
+    fs.add(parent, {dir("abcd"), dir("abc")});     // 260 and 259 characters
+    fs.add(parent + "\\abcd", {file("x.jpg")});
+    fs.add(parent + "\\abc", {});
+    ImageList list;
+    searchImages(list, parent, -1, fs);
+    EXPECT_EQ(fs.opened, (std::vector<std::string>{parent, parent + "\\abc"}));
+
+    FakeLister tooLong;
+    tooLong.add(folderOf(260), {file("x.jpg")});
+    EXPECT_EQ(searchImages(list, folderOf(260), -1, tooLong), 0);
+    EXPECT_TRUE(tooLong.opened.empty());
+}
+
+TEST(SearchImages, NeverEntersAFolderOnItsOwnPathAgain) {
+    struct Case {
+        int line;
+        int32_t depth;
+        std::map<std::string, std::string> links;
+        std::vector<std::string> paths; // below C:\r
+    } const kCases[] = {
+        // A link in the song's folder back to itself.
+        {__LINE__, -1, {{"C:\\r\\loop", "C:\\r"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
+        // A link two levels down back to the song's folder.
+        {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
+        // A link back to its own parent, a.
+        {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r\\a"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
+        // A link across to a sibling is no loop: b is entered twice.
+        {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r\\b"}}, {"top.JPG", "a\\in.JPG", "a\\loop\\in.JPG", "b\\in.JPG"}},
+        // With two links back up, every level would double the work.
+        {__LINE__, 6, {{"C:\\r\\a\\loop", "C:\\r"}, {"C:\\r\\b\\loop", "C:\\r"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        FakeLister fs;
+        fs.add("C:\\r", {file("top.jpg"), dir("loop"), dir("a"), dir("b")});
+        fs.add("C:\\r\\a", {file("in.jpg"), dir("loop")});
+        fs.add("C:\\r\\b", {file("in.jpg"), dir("loop")});
+        fs.links = c.links;
+        ImageList list;
+        searchImages(list, "C:\\r", c.depth, fs);
+        std::vector<std::string> want;
+        for (const std::string& n : c.paths)
+            want.push_back("C:\\r\\" + n);
+        EXPECT_EQ(list.paths, want);
+        EXPECT_EQ(fs.openListings, 0);
+    }
+}
+
+TEST(SearchImages, FoldersWithoutIdentityAreEntered) {
+    FakeLister fs;
+    fs.addWithoutId("C:\\r", {dir("a"), file("r.jpg")});
+    fs.addWithoutId("C:\\r\\a", {file("a.jpg")});
+    ImageList list;
+    searchImages(list, "C:\\r", -1, fs);
+    EXPECT_EQ(list.paths, (std::vector<std::string>{"C:\\r\\a\\a.JPG", "C:\\r\\r.JPG"}));
+}
+
+TEST(SearchImages, StopCheckEndsTheWalkAndClosesEveryListing) {
+    FakeLister fs;
+    fs.add("C:\\r", {file("1.jpg"), dir("a"), file("4.jpg")});
+    fs.add("C:\\r\\a", {file("2.jpg"), file("3.jpg")});
+    struct Case {
+        int line;
+        int allowedChecks;
+        size_t found;
+    } const kCases[] = {
+        {__LINE__, 0, 0},  // stopped before the first entry
+        {__LINE__, 1, 1},  // after 1.jpg
+        {__LINE__, 3, 2},  // inside a, after 2.jpg
+        {__LINE__, 100, 4}, // never stops
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        int checks = 0;
+        ImageList list;
+        searchImages(list, "C:\\r", -1, fs, [&] { return checks++ >= c.allowedChecks; });
+        EXPECT_EQ(list.count, c.found);
+        EXPECT_EQ(fs.openListings, 0);
+    }
+}
+
+TEST(SearchImages, CapacityAndTheSixteenBitLimit) {
+    FakeLister fs;
+    std::vector<DirectoryEntry> fiftyOne;
+    for (int i = 0; i < 51; ++i)
+        fiftyOne.push_back({std::to_string(i) + ".jpg", false});
+    fs.add("C:\\51", fiftyOne);
+    ImageList list;
+    EXPECT_EQ(searchImages(list, "C:\\51", 0, fs), 51);
+    EXPECT_EQ(list.capacity, 100);
+
+    std::vector<DirectoryEntry> many;
+    for (int i = 0; i < 65540; ++i)
+        many.push_back({std::to_string(i) + ".bmp", false});
+    many.push_back(dir("later"));
+    fs.add("C:\\many", many);
+    fs.add("C:\\many\\later", {file("x.jpg")});
+    fs.opened.clear();
+    EXPECT_EQ(searchImages(list, "C:\\many", -1, fs), 65535);
+    EXPECT_EQ(list.paths.back(), "C:\\many\\65534.BMP");
+    EXPECT_EQ(fs.opened, std::vector<std::string>{"C:\\many"}); // a full list ends the walk
+}
+
+} // namespace
+} // namespace folvane

@@ -1,0 +1,395 @@
+// The JPEG decoder on small files made here with the library's compressor:
+// pixel layout and row order against the library's own RGB output, grey
+// widening, both forms of CMYK, and files that are damaged, cut short or
+// claim a size too large, which must be reported once and leak nothing.
+#include "content/jpeg_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include <unistd.h>
+
+namespace folvane {
+namespace {
+
+struct Encoding {
+    J_COLOR_SPACE input = JCS_RGB;
+    int components = 3;
+    J_COLOR_SPACE stored = JCS_UNKNOWN; // JCS_UNKNOWN: the library's default for the input
+    bool adobeMarker = true;            // only changed when stored is set
+    bool progressive = false;
+    int quality = 95;
+};
+
+// rows: top-down, components bytes a pixel.
+std::vector<uint8_t> encodeJpeg(int width, int height, const std::vector<uint8_t>& rows, const Encoding& e) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = e.components;
+    cinfo.in_color_space = e.input;
+    jpeg_set_defaults(&cinfo);
+    if (e.stored != JCS_UNKNOWN) {
+        jpeg_set_colorspace(&cinfo, e.stored);
+        cinfo.write_Adobe_marker = e.adobeMarker;
+    }
+    jpeg_set_quality(&cinfo, e.quality, TRUE);
+    if (e.progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rows.data() + size_t(cinfo.next_scanline) * width * e.components);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+// The library's own decode, top-down, in the given output space.
+std::vector<uint8_t> referenceDecode(const std::vector<uint8_t>& bytes, J_COLOR_SPACE space) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = space;
+    jpeg_start_decompress(&cinfo);
+    size_t stride = size_t(cinfo.output_width) * cinfo.output_components;
+    std::vector<uint8_t> out(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out.data() + cinfo.output_scanline * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return out;
+}
+
+size_t openFileCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+class JpegDecodeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/folvane-jpeg-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::string path = dir_ + "/" + name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            if (!bytes.empty())
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+
+    // Decodes and collects what was reported.
+    std::optional<PixelBuffer> decode(const std::string& path) {
+        messages.clear();
+        return decodeJpegPixels(path.c_str(), [this](const char* m) { messages.push_back(m); });
+    }
+
+    std::vector<std::string> messages;
+
+private:
+    std::string dir_;
+};
+
+std::vector<uint8_t> gradient(int width, int height, int components) {
+    std::vector<uint8_t> rows(size_t(width) * height * components);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c)
+                rows[(size_t(y) * width + x) * components + c] = uint8_t((x * 19 + y * 37 + c * 71) & 0xFF);
+    return rows;
+}
+
+const uint8_t* pixelAt(const PixelBuffer& p, int x, int yFromTop) {
+    return p.data.get() + (size_t(p.height - 1 - yFromTop) * p.width + x) * 4;
+}
+
+TEST_F(JpegDecodeTest, ColourRowsAreBottomUpBgrWithoutPadding) {
+    struct Case {
+        int line;
+        int width;
+        int height;
+        bool progressive;
+    } const kCases[] = {
+        {__LINE__, 13, 7, false}, // odd width: rows of 52 bytes, no padding
+        {__LINE__, 1, 1, false},
+        {__LINE__, 40, 17, true}, // progressive: the library buffers the whole picture
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.width << " x " << c.height);
+        Encoding e;
+        e.progressive = c.progressive;
+        std::vector<uint8_t> bytes = encodeJpeg(c.width, c.height, gradient(c.width, c.height, 3), e);
+        std::vector<uint8_t> rgb = referenceDecode(bytes, JCS_RGB);
+        std::optional<PixelBuffer> p = decode(write("colour.jpg", bytes));
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(messages.empty());
+        ASSERT_EQ(p->width, c.width);
+        ASSERT_EQ(p->height, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const uint8_t* got = pixelAt(*p, x, y);
+                const uint8_t* want = &rgb[(size_t(y) * c.width + x) * 3];
+                ASSERT_EQ(got[0], want[2]) << "blue at " << x << "," << y;
+                ASSERT_EQ(got[1], want[1]) << "green at " << x << "," << y;
+                ASSERT_EQ(got[2], want[0]) << "red at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(JpegDecodeTest, TopOfThePictureIsTheLastRowInMemory) {
+    // Top half red, bottom half blue.
+    const int w = 16, h = 16;
+    std::vector<uint8_t> rows(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = &rows[(size_t(y) * w + x) * 3];
+            px[0] = y < h / 2 ? 255 : 0;
+            px[2] = y < h / 2 ? 0 : 255;
+        }
+    std::optional<PixelBuffer> p = decode(write("halves.jpg", encodeJpeg(w, h, rows, Encoding{})));
+    ASSERT_TRUE(p);
+    const uint8_t* first = p->data.get();                            // bottom row
+    const uint8_t* last = p->data.get() + size_t(h - 1) * w * 4;     // top row
+    EXPECT_GT(first[0], 200); // blue
+    EXPECT_LT(first[2], 60);
+    EXPECT_LT(last[0], 60);
+    EXPECT_GT(last[2], 200); // red
+}
+
+TEST_F(JpegDecodeTest, GreyPixelsAreWidenedToThreeEqualBytes) {
+    const int w = 13, h = 5;
+    Encoding e;
+    e.input = JCS_GRAYSCALE;
+    e.components = 1;
+    std::vector<uint8_t> bytes = encodeJpeg(w, h, gradient(w, h, 1), e);
+    std::vector<uint8_t> grey = referenceDecode(bytes, JCS_GRAYSCALE);
+    std::optional<PixelBuffer> p = decode(write("grey.jpg", bytes));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->width, w);
+    ASSERT_EQ(p->height, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) { // the first pixel of each row included
+            const uint8_t* got = pixelAt(*p, x, y);
+            uint8_t want = grey[size_t(y) * w + x];
+            ASSERT_EQ(got[0], want) << x << "," << y;
+            ASSERT_EQ(got[1], want) << x << "," << y;
+            ASSERT_EQ(got[2], want) << x << "," << y;
+            ASSERT_EQ(got[3], 255) << x << "," << y;
+        }
+}
+
+TEST_F(JpegDecodeTest, CmykAndYcckAreShownAsRgbInBothInkForms) {
+    struct Ink {
+        uint8_t c, m, y, k;
+        uint8_t r, g, b;
+    } const kStripes[] = {
+        {255, 0, 0, 0, 0, 255, 255},     // cyan
+        {0, 255, 255, 0, 255, 0, 0},     // magenta + yellow: red
+        {0, 0, 0, 128, 127, 127, 127},   // half black
+        {0, 0, 0, 0, 255, 255, 255},     // paper
+        {0, 128, 0, 64, 191, 95, 191},   // a mix
+    };
+    struct Case {
+        int line;
+        J_COLOR_SPACE stored;
+        bool adobe; // Adobe files hold the inks inverted
+    } const kCases[] = {
+        {__LINE__, JCS_CMYK, true},
+        {__LINE__, JCS_YCCK, true},
+        {__LINE__, JCS_CMYK, false},
+    };
+    const int stripe = 16, n = int(std::size(kStripes)), w = stripe * n, h = 16;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        std::vector<uint8_t> rows(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Ink& ink = kStripes[x / stripe];
+                uint8_t* px = &rows[(size_t(y) * w + x) * 4];
+                const uint8_t v[4] = {ink.c, ink.m, ink.y, ink.k};
+                for (int i = 0; i < 4; ++i)
+                    px[i] = c.adobe ? uint8_t(255 - v[i]) : v[i];
+            }
+        Encoding e;
+        e.input = JCS_CMYK;
+        e.components = 4;
+        e.stored = c.stored;
+        e.adobeMarker = c.adobe;
+        e.quality = 100;
+        std::optional<PixelBuffer> p = decode(write("cmyk.jpg", encodeJpeg(w, h, rows, e)));
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(messages.empty());
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(testing::Message() << "stripe " << i);
+            const uint8_t* got = pixelAt(*p, i * stripe + stripe / 2, h / 2);
+            EXPECT_NEAR(got[0], kStripes[i].b, 6);
+            EXPECT_NEAR(got[1], kStripes[i].g, 6);
+            EXPECT_NEAR(got[2], kStripes[i].r, 6);
+        }
+    }
+}
+
+// Offset of the first byte after the marker FF code, or npos.
+size_t findMarker(const std::vector<uint8_t>& bytes, uint8_t code) {
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == code)
+            return i + 2;
+    return std::string::npos;
+}
+
+std::vector<uint8_t> smallColourJpeg() { return encodeJpeg(24, 16, gradient(24, 16, 3), Encoding{}); }
+
+TEST_F(JpegDecodeTest, RejectedFilesAreReportedOnceAndLeakNothing) {
+    struct Case {
+        int line;
+        const char* why;
+        std::vector<uint8_t> (*make)();
+        const char* message;
+    } const kCases[] = {
+        {__LINE__, "text named .jpg",
+         [] {
+             const char text[] = "not a picture";
+             return std::vector<uint8_t>(text, text + sizeof text - 1);
+         },
+         "Not a JPEG file: starts with 0x6e 0x6f\n"},
+        {__LINE__, "empty file", [] { return std::vector<uint8_t>(); }, "Empty input file\n"},
+        {__LINE__, "12-bit samples claimed",
+         [] {
+             std::vector<uint8_t> b = smallColourJpeg();
+             b[findMarker(b, 0xC0) + 2] = 12; // after the segment length
+             return b;
+         },
+         "Unsupported JPEG data precision 12\n"},
+        {__LINE__, "cut before the first scan",
+         [] {
+             std::vector<uint8_t> b = smallColourJpeg();
+             b.resize(findMarker(b, 0xDA) - 2);
+             return b;
+         },
+         "Invalid JPEG file structure: missing SOS marker\n"},
+        {__LINE__, "a second frame header after the picture: fails once the pixels exist",
+         [] {
+             std::vector<uint8_t> b = smallColourJpeg();
+             size_t sof = findMarker(b, 0xC0) - 2;
+             size_t length = size_t(b[sof + 2]) << 8 | b[sof + 3];
+             std::vector<uint8_t> segment(b.begin() + long(sof), b.begin() + long(sof + 2 + length));
+             b.insert(b.end() - 2, segment.begin(), segment.end()); // before the final EOI
+             return b;
+         },
+         "Invalid JPEG file structure: two SOF markers\n"},
+        {__LINE__, "60000 x 60000 claimed",
+         [] {
+             std::vector<uint8_t> b = smallColourJpeg();
+             size_t sof = findMarker(b, 0xC0);
+             const uint8_t size[4] = {0xEA, 0x60, 0xEA, 0x60}; // height, width
+             std::memcpy(&b[sof + 3], size, 4);
+             return b;
+         },
+         "Image too large to be shown\n"},
+        {__LINE__, "two components, no colour model",
+         [] {
+             Encoding e;
+             e.input = JCS_UNKNOWN;
+             e.components = 2;
+             return encodeJpeg(8, 8, gradient(8, 8, 2), e);
+         },
+         "Unsupported color conversion request\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.why);
+        std::string path = write("bad.jpg", c.make());
+        size_t filesBefore = openFileCount();
+        std::optional<PixelBuffer> p = decode(path);
+        EXPECT_FALSE(p);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], c.message);
+        EXPECT_EQ(openFileCount(), filesBefore); // the file was closed
+    }
+}
+
+TEST_F(JpegDecodeTest, AFileCutInItsScanStillShowsWhatArrived) {
+    const int w = 64, h = 64;
+    std::vector<uint8_t> bytes = encodeJpeg(w, h, gradient(w, h, 3), Encoding{});
+    std::optional<PixelBuffer> full = decode(write("full.jpg", bytes));
+    ASSERT_TRUE(full);
+    bytes.resize(findMarker(bytes, 0xDA) + (bytes.size() - findMarker(bytes, 0xDA)) / 2);
+    // The library warns and fills the rest; that is no rejection.
+    std::optional<PixelBuffer> cut = decode(write("cut.jpg", bytes));
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(cut->height, h);
+    const uint8_t* topFull = full->data.get() + size_t(h - 1) * w * 4;
+    const uint8_t* topCut = cut->data.get() + size_t(h - 1) * w * 4;
+    for (int x = 0; x < w; ++x)
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(topCut[x * 4 + i], topFull[x * 4 + i]) << x;
+}
+
+TEST_F(JpegDecodeTest, AFileThatCannotBeOpenedIsNotReported) {
+    size_t filesBefore = openFileCount();
+    EXPECT_FALSE(decode("/nonexistent/folder/cover.jpg"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(openFileCount(), filesBefore);
+}
+
+TEST(PixelArrayBytes, RefusesEmptyOverflowingAndOversizedArrays) {
+    struct Case {
+        int line;
+        int64_t width;
+        int64_t height;
+        size_t bytes;
+    } const kCases[] = {
+        {__LINE__, 1, 1, 4},
+        {__LINE__, 6000, 4000, 96000000},
+        {__LINE__, 8192, 16384, size_t{512} << 20}, // exactly the limit
+        {__LINE__, 8192, 16385, 0},
+        {__LINE__, 0, 10, 0},
+        {__LINE__, 10, -1, 0},
+        {__LINE__, 65535, 65535, 0},        // over 32 bits
+        {__LINE__, 32768, 32768, 0},        // exactly 2^32: would wrap to 0
+        {__LINE__, int64_t{1} << 40, 1, 0}, // a side beyond any product check
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.width << " x " << c.height);
+        EXPECT_EQ(pixelArrayBytes(c.width, c.height), c.bytes);
+    }
+}
+
+} // namespace
+} // namespace folvane
