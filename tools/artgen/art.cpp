@@ -1,0 +1,1167 @@
+// The module's own art. Every picture is painted here from bevel and tile
+// helpers and from pixel rows with a legend; nothing is read from anywhere.
+//
+// The frame pieces are not drawn one by one: a whole window is painted (and a
+// whole rolled-up strip) and the pieces are cut out of it at the places the
+// playlist-editor layout names. That keeps every join between a corner, a
+// border tile and a filler seamless by construction.
+#include "art.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <numbers>
+
+namespace folvane::artgen {
+
+// ---------------------------------------------------------------------------
+// Image
+
+Image::Image(int w, int h, uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), fill) {}
+
+void Image::set(int x, int y, uint32_t c) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = c;
+}
+
+void Image::fill(int x, int y, int w, int h, uint32_t c) {
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) set(i, j, c);
+}
+
+void Image::blit(const Image& src, int sx, int sy, int w, int h, int dx, int dy) {
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            int x = sx + i, y = sy + j;
+            if (x < 0 || y < 0 || x >= src.width || y >= src.height) continue;
+            set(dx + i, dy + j, src.at(x, y));
+        }
+}
+
+Image Image::crop(int x, int y, int w, int h) const {
+    Image out(w, h);
+    out.blit(*this, x, y, w, h, 0, 0);
+    return out;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Drawing helpers
+
+struct Ink {
+    char key;
+    uint32_t colour;
+};
+
+// Paints rows of characters; a character without an ink ('.' by habit) is
+// left alone, so rows can be laid over anything.
+void drawRows(Image& img, int x, int y, std::initializer_list<const char*> rows, std::initializer_list<Ink> inks) {
+    int j = 0;
+    for (const char* row : rows) {
+        for (int i = 0; row[i] != 0; ++i)
+            for (const Ink& ink : inks)
+                if (ink.key == row[i]) img.set(x + i, y + j, ink.colour);
+        ++j;
+    }
+}
+
+void drawRows(Image& img, int x, int y, const char* const* rows, int count, uint32_t colour) {
+    for (int j = 0; j < count; ++j)
+        for (int i = 0; rows[j][i] != 0; ++i)
+            if (rows[j][i] == '#') img.set(x + i, y + j, colour);
+}
+
+// One ring of a bevel: top row and left column in `tl`, then bottom row and
+// right column in `br` (so the two far corners belong to `br`, as in the
+// system's own 3-D edges).
+void ring(Image& img, int x, int y, int w, int h, uint32_t tl, uint32_t br) {
+    img.hline(x, y, w, tl);
+    img.vline(x, y, h, tl);
+    img.hline(x, y + h - 1, w, br);
+    img.vline(x + w - 1, y, h, br);
+}
+
+uint32_t mix(uint32_t a, uint32_t b, double t) {
+    auto ch = [&](int shift) {
+        double va = (a >> shift) & 0xFF, vb = (b >> shift) & 0xFF;
+        return static_cast<uint32_t>(std::lround(va + (vb - va) * t)) << shift;
+    };
+    return ch(16) | ch(8) | ch(0);
+}
+
+// 4 x 4 ordered dither, thresholds in (0, 1).
+double bayer(int x, int y) {
+    static constexpr int m[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    return (m[y & 3][x & 3] + 0.5) / 16.0;
+}
+
+// A colour from a ramp of a few steps at position t (0..1), dithered so that
+// a smooth gradient needs only the ramp's colours.
+uint32_t ramp(const std::vector<uint32_t>& steps, double t, int x, int y) {
+    t = std::clamp(t, 0.0, 1.0) * static_cast<double>(steps.size() - 1);
+    int i = static_cast<int>(t);
+    double f = t - i;
+    if (i >= static_cast<int>(steps.size()) - 1) return steps.back();
+    return f > bayer(x, y) ? steps[static_cast<size_t>(i) + 1] : steps[static_cast<size_t>(i)];
+}
+
+// ---------------------------------------------------------------------------
+// Colours of the frame: a cool grey-blue metal lit from the top left, with
+// gold details that dim to slate when the window is inactive.
+
+constexpr uint32_t kOutline = 0x090B13;
+constexpr uint32_t kDeep = 0x141826;
+constexpr uint32_t kShadow = 0x20253B;
+constexpr uint32_t kBody = 0x2C324C;
+constexpr uint32_t kLight = 0x3F4766;
+constexpr uint32_t kHigh = 0x646E96;
+constexpr uint32_t kFace = 0x383F5E;
+constexpr uint32_t kFaceDown = 0x232840;
+constexpr uint32_t kChannel = 0x0E111C;
+// What the layout leaves unused; no piece uses it.
+constexpr uint32_t kUnused = 0x101320;
+
+constexpr uint32_t kGold = 0xDDB95A;
+constexpr uint32_t kGoldDim = 0x8E7338;
+constexpr uint32_t kGoldBright = 0xFFE69E;
+constexpr uint32_t kGoldDeep = 0x4E3F22;
+constexpr uint32_t kSlate = 0x7B839D;
+constexpr uint32_t kSlateDim = 0x4A5270;
+constexpr uint32_t kSlateBright = 0x9CA4BC;
+
+// The bitmap font: pale green on near black, like a small display.
+constexpr uint32_t kFontInk = 0x9CEB8C;
+constexpr uint32_t kFontBack = 0x04060A;
+
+struct Look {
+    uint32_t accent;       // glyphs, caption text
+    uint32_t accentDim;    // title ridges
+    uint32_t accentBright; // the gem's spark
+};
+constexpr Look kActive = {kGold, kGoldDim, kGoldBright};
+constexpr Look kInactive = {kSlate, kSlateDim, kSlateBright};
+
+// ---------------------------------------------------------------------------
+// The bitmap font: 4 x 5 glyphs in 5 x 6 cells (one blank column and row).
+
+struct Glyph {
+    uint8_t code;
+    const char* rows[5];
+};
+
+// clang-format off
+constexpr Glyph kGlyphs[] = {
+    {'A', {".##.", "#..#", "####", "#..#", "#..#"}},
+    {'B', {"###.", "#..#", "###.", "#..#", "###."}},
+    {'C', {".###", "#...", "#...", "#...", ".###"}},
+    {'D', {"###.", "#..#", "#..#", "#..#", "###."}},
+    {'E', {"####", "#...", "###.", "#...", "####"}},
+    {'F', {"####", "#...", "###.", "#...", "#..."}},
+    {'G', {".###", "#...", "#.##", "#..#", ".###"}},
+    {'H', {"#..#", "#..#", "####", "#..#", "#..#"}},
+    {'I', {"###.", ".#..", ".#..", ".#..", "###."}},
+    {'J', {"...#", "...#", "...#", "#..#", ".##."}},
+    {'K', {"#..#", "#.#.", "##..", "#.#.", "#..#"}},
+    {'L', {"#...", "#...", "#...", "#...", "####"}},
+    {'M', {"#..#", "####", "####", "#..#", "#..#"}},
+    {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
+    {'O', {".##.", "#..#", "#..#", "#..#", ".##."}},
+    {'P', {"###.", "#..#", "###.", "#...", "#..."}},
+    {'Q', {".##.", "#..#", "#..#", "#.#.", ".#.#"}},
+    {'R', {"###.", "#..#", "###.", "#.#.", "#..#"}},
+    {'S', {".###", "#...", ".##.", "...#", "###."}},
+    {'T', {"###.", ".#..", ".#..", ".#..", ".#.."}},
+    {'U', {"#..#", "#..#", "#..#", "#..#", ".##."}},
+    {'V', {"#.#.", "#.#.", "#.#.", "#.#.", ".#.."}},
+    {'W', {"#..#", "#..#", "####", "####", "#..#"}},
+    {'X', {"#..#", "#..#", ".##.", "#..#", "#..#"}},
+    {'Y', {"#.#.", "#.#.", ".#..", ".#..", ".#.."}},
+    {'Z', {"####", "...#", ".##.", "#...", "####"}},
+    {'"', {"#.#.", "#.#.", "....", "....", "...."}},
+    {'@', {".##.", "#..#", "#.##", "#...", ".###"}},
+    {'0', {".##.", "#.##", "##.#", "#..#", ".##."}},
+    {'1', {".#..", "##..", ".#..", ".#..", "###."}},
+    {'2', {"###.", "...#", ".##.", "#...", "####"}},
+    {'3', {"###.", "...#", ".##.", "...#", "###."}},
+    {'4', {"#..#", "#..#", "####", "...#", "...#"}},
+    {'5', {"####", "#...", "###.", "...#", "###."}},
+    {'6', {".##.", "#...", "###.", "#..#", ".##."}},
+    {'7', {"####", "...#", "..#.", ".#..", ".#.."}},
+    {'8', {".##.", "#..#", ".##.", "#..#", ".##."}},
+    {'9', {".##.", "#..#", ".###", "...#", ".##."}},
+    {0xA8, {".....", ".....", ".....", ".....", "#.#.#"}}, // three dots: text cut here
+    {'.', {"....", "....", "....", "....", ".#.."}},
+    {':', {"....", ".#..", "....", ".#..", "...."}},
+    {'(', {"..#.", ".#..", ".#..", ".#..", "..#."}},
+    {')', {".#..", "..#.", "..#.", "..#.", ".#.."}},
+    {'-', {"....", "....", "###.", "....", "...."}},
+    {'\'', {".#..", ".#..", "....", "....", "...."}},
+    {'!', {".#..", ".#..", ".#..", "....", ".#.."}},
+    {'_', {"....", "....", "....", "....", "####"}},
+    {'+', {"....", ".#..", "###.", ".#..", "...."}},
+    {'\\', {"#...", ".#..", ".#..", "..#.", "...#"}},
+    {'/', {"...#", "..#.", ".#..", ".#..", "#..."}},
+    {'[', {".##.", ".#..", ".#..", ".#..", ".##."}},
+    {']', {".##.", "..#.", "..#.", "..#.", ".##."}},
+    {'^', {".#..", "#.#.", "....", "....", "...."}},
+    {'&', {".#..", "#.#.", ".#..", "#.#.", ".#.#"}},
+    {'%', {"#..#", "...#", "..#.", ".#..", "#..#"}},
+    {',', {"....", "....", "....", ".#..", "#..."}},
+    {'=', {"....", "###.", "....", "###.", "...."}},
+    {'$', {".###", "##..", ".##.", "..##", "###."}},
+    {'#', {"#.#.", "####", "#.#.", "####", "#.#."}},
+    {0xC4, {"#..#", ".##.", "#..#", "####", "#..#"}}, // A with diaeresis
+    {0xD6, {"#..#", ".##.", "#..#", "#..#", ".##."}}, // O with diaeresis
+    {0xDC, {"#..#", "....", "#..#", "#..#", ".##."}}, // U with diaeresis
+    {'?', {"###.", "...#", ".##.", "....", ".#.."}},
+    {'*', {"....", "#.#.", ".#..", "#.#.", "...."}},
+};
+// clang-format on
+
+// The cell order of Text.bmp: one string per cell row, each byte a code.
+struct FontRow {
+    int y;
+    const char* codes;
+    int count; // NUL is one of the codes, so the length is explicit
+};
+constexpr FontRow kFontRows[] = {
+    {0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\"@\0\t ", 31},
+    {6, "0123456789\xA8.:()-'!_+\\/[]^&%,=$#", 31},
+    {12, "\xC4\xD6\xDC?*", 5},
+};
+
+void drawText(Image& img, int x, int y, const char* text, uint32_t colour) {
+    for (int k = 0; text[k] != 0; ++k) {
+        if (const char* const* rows = glyphRows(static_cast<uint8_t>(text[k]))) drawRows(img, x + 5 * k, y, rows, 5, colour);
+    }
+}
+
+int textWidth(const char* text) { return static_cast<int>(std::strlen(text)) * 5 - 1; }
+
+// ---------------------------------------------------------------------------
+// Buttons: 9 x 9, raised when released, sunk with the glyph moved one pixel
+// down and right when pressed.
+
+enum class ButtonGlyph { RollUp, RollDown, Close };
+
+void drawButton(Image& img, int x, int y, ButtonGlyph glyph, bool pressed, const Look& look) {
+    if (pressed) {
+        img.fill(x, y, 9, 9, kFaceDown);
+        ring(img, x, y, 9, 9, kOutline, kLight);
+        img.hline(x + 1, y + 1, 7, kDeep);
+        img.vline(x + 1, y + 1, 7, kDeep);
+    } else {
+        img.fill(x, y, 9, 9, kFace);
+        ring(img, x, y, 9, 9, kHigh, kOutline);
+        img.hline(x + 1, y + 7, 7, kShadow);
+        img.vline(x + 7, y + 1, 7, kShadow);
+    }
+    int gx = x + 2 + (pressed ? 1 : 0), gy = y + 2 + (pressed ? 1 : 0);
+    uint32_t ink = pressed ? kGoldBright : look.accent;
+    switch (glyph) {
+    case ButtonGlyph::RollUp: // the window folds to a strip
+        drawRows(img, gx, gy, {"#####", "#...#", "#####", ".....", "....."}, {{'#', ink}});
+        break;
+    case ButtonGlyph::RollDown: // the strip opens to a window
+        drawRows(img, gx, gy, {"#####", "#...#", "#...#", "#...#", "#####"}, {{'#', ink}});
+        break;
+    case ButtonGlyph::Close:
+        drawRows(img, gx, gy, {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"}, {{'#', ink}});
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The window in its normal shape: title bar 20 high, borders 12 left and 20
+// right, bottom 16 high, around a sunken content well at (12, 20).
+
+constexpr int kTitleHeight = 20;
+constexpr int kLeftBorder = 12;
+constexpr int kRightBorder = 20;
+constexpr int kBottomBorder = 16;
+
+// The title bar's grille: the rows of the ridges, lit in the look's colour.
+void drawRidges(Image& img, int x0, int x1, const Look& look) {
+    for (int x = x0; x <= x1; ++x) {
+        img.set(x, 6, kShadow);
+        img.set(x, 7, look.accentDim);
+        img.set(x, 8, kDeep);
+        img.set(x, 9, look.accentDim);
+        img.set(x, 10, kDeep);
+        img.set(x, 11, look.accentDim);
+        img.set(x, 12, kLight);
+    }
+}
+
+void drawGem(Image& img, int x, int y, const Look& look) {
+    drawRows(img, x, y,
+             {
+                 ".ooo.",
+                 "oodoo",
+                 "odabo",
+                 "obcao",
+                 "ooaoo",
+                 ".ooo.",
+             },
+             {{'o', kOutline}, {'d', look.accentDim}, {'a', look.accent}, {'b', look.accentBright}, {'c', look.accentDim}});
+}
+
+Image paintWindow(int w, int h, const Look& look) {
+    Image img(w, h, kBody);
+    // Outer raised edge.
+    ring(img, 0, 0, w, h, kOutline, kOutline);
+    ring(img, 1, 1, w - 2, h - 2, kHigh, kDeep);
+    ring(img, 2, 2, w - 4, h - 4, kLight, kShadow);
+    // The sunken well around the content area.
+    int cx = kLeftBorder, cy = kTitleHeight, cw = w - kLeftBorder - kRightBorder, ch = h - kTitleHeight - kBottomBorder;
+    ring(img, cx - 3, cy - 3, cw + 6, ch + 6, kShadow, kLight);
+    ring(img, cx - 2, cy - 2, cw + 4, ch + 4, kDeep, kHigh);
+    ring(img, cx - 1, cy - 1, cw + 2, ch + 2, kOutline, kOutline);
+    img.fill(cx, cy, cw, ch, 0x000000);
+
+    // Title bar: the gem at the left, the grille up to the buttons.
+    drawGem(img, 4, 6, look);
+    drawRidges(img, 11, w - 23, look);
+    img.vline(10, 7, 5, kShadow);
+    img.vline(w - 22, 7, 5, kShadow);
+    drawButton(img, w - 20, 3, ButtonGlyph::RollUp, false, look);
+    drawButton(img, w - 11, 3, ButtonGlyph::Close, false, look);
+
+    // Left border: an engraved line that turns along the bottom.
+    int gy1 = h - 8;
+    img.vline(5, 17, gy1 - 17, kShadow);
+    img.vline(6, 18, gy1 - 18, kLight);
+    img.hline(5, gy1, w - 26 - 5, kShadow);
+    img.hline(6, gy1 + 1, w - 26 - 6, kLight);
+    img.set(5, gy1, kShadow);
+
+    // Right border: a dark channel with a thin gold thread.
+    int rx = w - kRightBorder;
+    int top = 17, bottom = h - 14;
+    img.fill(rx + 7, top + 1, 6, bottom - top - 1, kChannel);
+    img.vline(rx + 9, top + 2, bottom - top - 3, kGoldDeep);
+    img.vline(rx + 10, top + 2, bottom - top - 3, kGoldDim);
+    ring(img, rx + 6, top, 8, bottom - top + 1, kDeep, kLight);
+
+    // Resize grip in the bottom-right corner.
+    drawRows(img, w - 13, h - 12,
+             {
+                 "........hd",
+                 ".......hd.",
+                 "......hd..",
+                 ".....hd.hd",
+                 "....hd.hd.",
+                 "...hd.hd..",
+                 "..hd.hd.hd",
+                 ".hd.hd.hd.",
+                 "hd.hd.hd..",
+             },
+             {{'h', kHigh}, {'d', kOutline}});
+    // Two gold studs on the bottom-left corner.
+    drawRows(img, 3, h - 6, {".g.", "gGd", ".d."}, {{'g', kGold}, {'G', kGoldBright}, {'d', kGoldDeep}});
+    return img;
+}
+
+// The rolled-up strip: 14 high, a recessed display band for the bitmap font
+// (x 4 to W - 30, text cells at y 4 to 9), a width grip and the two buttons.
+Image paintShade(int w, const Look& look) {
+    Image img(w, 14, kBody);
+    ring(img, 0, 0, w, 14, kOutline, kOutline);
+    ring(img, 1, 1, w - 2, 12, kHigh, kDeep);
+    ring(img, 2, 2, w - 4, 10, kLight, kShadow);
+    img.fill(5, 4, w - 35, 6, kFontBack);
+    ring(img, 4, 3, w - 33, 8, kDeep, kLight);
+    for (int i = 0; i < 3; ++i) {
+        int gx = w - 28 + 3 * i;
+        img.vline(gx, 4, 6, i == 1 ? look.accentDim : kHigh);
+        img.vline(gx + 1, 4, 6, kOutline);
+    }
+    drawButton(img, w - 20, 3, ButtonGlyph::RollDown, false, look);
+    drawButton(img, w - 11, 3, ButtonGlyph::Close, false, look);
+    return img;
+}
+
+// A 100 x 20 caption: the grille with a plate in the middle; on the plate
+// either a text or, for the host's own frame, a small ornament.
+Image paintCaption(const Look& look, const char* text) {
+    Image wide = paintWindow(400, 116, look);
+    Image cap = wide.crop(100, 0, 100, 20);
+    int plate0 = text ? 10 : 38, plate1 = text ? 89 : 61;
+    cap.fill(plate0, 5, plate1 - plate0 + 1, 9, kBody);
+    cap.vline(plate0 - 1, 7, 5, kShadow);
+    cap.vline(plate1 + 1, 7, 5, kShadow);
+    if (text) {
+        int x = (100 - textWidth(text)) / 2;
+        drawText(cap, x + 1, 8, text, kDeep);
+        drawText(cap, x, 7, text, look.accent);
+    } else {
+        drawRows(cap, 45, 7, {"...o...", "..oao..", ".oabao.", "..oao..", "...o..."},
+                 {{'o', look.accentDim}, {'a', look.accent}, {'b', look.accentBright}});
+    }
+    return cap;
+}
+
+// Piece of a bottom part of the layout: the 38-row part of which the window
+// shows the top 4 rows and the bottom 12; rows between repeat the 4th.
+void putBottomPiece(Image& frame, const Image& win, int sx, int w, int dx, int dy) {
+    int h = win.height;
+    frame.blit(win, sx, h - 16, w, 4, dx, dy);
+    for (int r = 4; r < 26; ++r) frame.blit(win, sx, h - 13, w, 1, dx, dy + r);
+    frame.blit(win, sx, h - 12, w, 12, dx, dy + 26);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Public pictures
+
+const char* const* glyphRows(uint8_t code) {
+    for (const Glyph& g : kGlyphs)
+        if (g.code == code) return g.rows;
+    return nullptr;
+}
+
+std::vector<FontCell> fontCells() {
+    std::vector<FontCell> cells;
+    for (const FontRow& row : kFontRows)
+        for (int i = 0; i < row.count; ++i) cells.push_back({static_cast<uint8_t>(row.codes[i]), 5 * i, row.y});
+    return cells;
+}
+
+Image makeFrame() {
+    constexpr int kW = 300, kH = 145;
+    Image frame(FRAME_WIDTH, FRAME_HEIGHT, kUnused);
+    const Look* looks[2] = {&kActive, &kInactive};
+    for (int i = 0; i < 2; ++i) {
+        const Look& look = *looks[i];
+        int row = 21 * i;
+        Image win = paintWindow(kW, kH, look);
+        frame.blit(win, 0, 0, 25, 20, 0, row);        // title left corner
+        frame.blit(paintCaption(look, nullptr), 26, row); // caption plate
+        frame.blit(win, 50, 0, 25, 20, 127, row);     // title filler
+        frame.blit(win, kW - 25, 0, 25, 20, 153, row); // title right corner with the buttons
+        Image shade = paintShade(kW, look);
+        frame.blit(shade, kW - 50, 0, 50, 14, 99, 42 + 15 * i); // rolled-up right end
+        if (i == 0) {
+            frame.hline(0, 20, 178, kOutline);
+            putBottomPiece(frame, win, 50, 25, 179, 0);         // bottom filler
+            frame.blit(win, 0, 20, 12, 29, 0, 42);              // left border
+            frame.blit(win, kW - 20, 20, 20, 29, 31, 42);       // right border
+            drawButton(frame, 52, 42, ButtonGlyph::Close, true, look);
+            drawButton(frame, 62, 42, ButtonGlyph::RollUp, true, look);
+            drawButton(frame, 150, 42, ButtonGlyph::RollDown, true, look);
+            frame.blit(shade, 0, 0, 25, 14, 72, 42);            // rolled-up left end
+            frame.blit(shade, 25, 0, 25, 14, 72, 57);           // rolled-up filler
+            putBottomPiece(frame, win, 0, 125, 0, 72);          // bottom left part
+            putBottomPiece(frame, win, kW - 150, 150, 126, 72); // bottom right part, grip in its last 25 columns
+        }
+    }
+    return frame;
+}
+
+Image makeFont() {
+    Image font(FONT_WIDTH, FONT_HEIGHT, kFontBack);
+    for (const FontCell& c : fontCells())
+        if (const char* const* rows = glyphRows(c.code)) drawRows(font, c.x, c.y, rows, 5, kFontInk);
+    return font;
+}
+
+Image makeCaption() {
+    Image cap(CAPTION_WIDTH, CAPTION_HEIGHT, kOutline);
+    cap.blit(paintCaption(kActive, "WINAMP FOLVANE"), 0, 0);
+    cap.blit(paintCaption(kInactive, "WINAMP FOLVANE"), 0, 21);
+    return cap;
+}
+
+namespace {
+
+// The viewer's frame composed the way the display code composes it, for a
+// window of w x h, so previews and the credits picture show every seam as it
+// will be seen. Tiles run past the window's edge and are clipped by it.
+Image composeNormal(const Image& frame, int w, int h, bool active) {
+    Image out(w, h, 0x000000);
+    int row = active ? 0 : 21;
+    auto put = [&](int sx, int sy, int pw, int ph, int dx, int dy) { out.blit(frame, sx, sy, pw, ph, dx, dy); };
+    for (int x = 25; x < w - 25; x += 25) put(127, row, 25, 20, x, 0);
+    put(0, row, 25, 20, 0, 0);
+    put(153, row, 25, 20, w - 25, 0);
+    put(26, row, 100, 20, w / 2 - 50, 0);
+    for (int y = 20; y < h; y += 29) put(0, 42, 12, 29, 0, y);
+    for (int y = 20; y < h; y += 29) put(31, 42, 20, 29, w - 20, y);
+    for (int x = 12; x < w - 25; x += 25) put(179, 0, 25, 4, x, h - 16);
+    for (int x = 12; x < w - 25; x += 25) put(179, 26, 25, 12, x, h - 12);
+    put(0, 72, 12, 4, 0, h - 16);
+    put(251, 72, 25, 4, w - 25, h - 16);
+    put(0, 98, 12, 12, 0, h - 12);
+    put(251, 98, 25, 12, w - 25, h - 12);
+    return out;
+}
+
+// The first cell of a code, or the space cell for a code the font lacks.
+FontCell fontCell(uint8_t code) {
+    const std::vector<FontCell> cells = fontCells();
+    for (uint8_t want : {code, static_cast<uint8_t>(' ')})
+        for (const FontCell& c : cells)
+            if (c.code == want) return c;
+    return cells.front();
+}
+
+// The rolled-up strip with a text centred in its band, as the display draws it.
+Image composeShade(const Image& frame, const Image& font, int w, bool active, const char* text) {
+    Image out(w, 14, 0x000000);
+    auto put = [&](const Image& src, int sx, int sy, int pw, int ph, int dx, int dy) { out.blit(src, sx, sy, pw, ph, dx, dy); };
+    put(frame, 72, 42, 25, 14, 0, 0);
+    for (int x = 25; x < w - 50; x += 25) put(frame, 72, 57, 25, 14, x, 0);
+    put(frame, 99, active ? 42 : 57, 50, 14, w - 50, 0);
+    int n = static_cast<int>(std::strlen(text));
+    FontCell space = fontCell(' ');
+    for (int x = 5; x <= w - 40; x += 5) put(font, space.x, space.y, 5, 6, x, 4);
+    put(font, space.x, space.y, 5, 6, w - 35, 4);
+    int start = ((w - 30) - (5 * n + 5)) / 2 + 5;
+    for (int k = 0; k < n; ++k) {
+        int x = start + 5 * k;
+        if (x < 5 || x > w - 35) continue;
+        FontCell c = fontCell(static_cast<uint8_t>(text[k]));
+        put(font, c.x, c.y, 5, 6, x, 4);
+    }
+    return out;
+}
+
+bool inDisc(double x, double y, double cx, double cy, double r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }
+
+// The album cover shown in the miniature viewer: a sun setting behind two
+// ranges of hills over still water.
+Image paintCover(int w, int h) {
+    Image img(w, h);
+    const std::vector<uint32_t> sky = {0x140E2A, 0x2C1646, 0x55215E, 0x8E3163, 0xC94F5A, 0xEE8152, 0xFDB865};
+    const std::vector<uint32_t> sun = {0xFFF2B0, 0xFFD36E, 0xFFA24C, 0xF2703E};
+    const std::vector<uint32_t> water = {0x3A2456, 0x24183E, 0x150E28};
+    const int horizon = h * 66 / 100;
+    const double scx = w / 2.0, sr = h * 0.30, scy = horizon - sr * 0.45;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double px = x + 0.5, py = y + 0.5;
+            uint32_t c;
+            if (y < horizon) {
+                c = ramp(sky, py / horizon, x, y);
+                // The sun, cut by bands that widen toward the horizon.
+                double below = py - (scy - sr * 0.15);
+                bool band = below > 0 && std::fmod(below, 6.0) < 1.0 + below / 8.0;
+                if (inDisc(px, py, scx, scy, sr)) c = band ? 0xC94F5A : ramp(sun, (py - (scy - sr)) / (1.6 * sr), x, y);
+            } else {
+                double t = (py - horizon) / (h - horizon);
+                c = ramp(water, t, x, y);
+                // The sun's glitter on the water: short strokes that narrow with depth.
+                int k = y - horizon;
+                double half = sr * (1.0 - t) * 0.8;
+                if (k % 3 == 1 && std::fabs(px - scx) < half && (static_cast<int>(px - scx + 200) / 3 + k) % 4 != 0) c = t < 0.4 ? 0xFFA24C : 0xC94F5A;
+            }
+            img.set(x, y, c);
+        }
+    // Two ranges of hills, the far one lighter.
+    for (int layer = 0; layer < 2; ++layer) {
+        uint32_t c = layer == 0 ? 0x3B2150 : 0x1B1230;
+        uint32_t rim = layer == 0 ? 0x6A3266 : 0x3B2150;
+        for (int x = 0; x < w; ++x) {
+            double fx = x / static_cast<double>(w);
+            double top = layer == 0 ? horizon - 14 - 10 * std::sin(fx * 9.0 + 1.0) - 6 * std::sin(fx * 23.0)
+                                    : horizon - 4 - 9 * std::fabs(std::sin(fx * 4.2 + 0.6)) - 3 * std::sin(fx * 31.0);
+            int t = static_cast<int>(std::lround(top));
+            if (layer == 1 && fx > 0.3 && fx < 0.7) t = std::max(t, horizon - 3);
+            for (int y = t; y < horizon; ++y) img.set(x, y, y == t ? rim : c);
+        }
+    }
+    return img;
+}
+
+// A compact disc, lit from the top left: a silver body whose sheen turns
+// through a few tints with the angle, a clear hub and the hole.
+void paintDisc(Image& img, double cx, double cy, double r) {
+    const std::vector<uint32_t> sheen = {0x6C7896, 0x9AA6C4, 0xD4DCEC, 0xB4C6E0, 0xC9B4DA, 0x8E9AB8, 0x6C7896};
+    for (int y = static_cast<int>(cy - r) - 1; y <= static_cast<int>(cy + r) + 1; ++y)
+        for (int x = static_cast<int>(cx - r) - 1; x <= static_cast<int>(cx + r) + 1; ++x) {
+            double px = x + 0.5, py = y + 0.5;
+            double d = std::hypot(px - cx, py - cy);
+            if (d > r) continue;
+            uint32_t c;
+            if (d > r - 1.2) c = 0x2E3450;
+            else if (d > r - 2.2) c = 0xA8B2CC;
+            else if (d < r * 0.12) continue; // the hole shows what lies behind
+            else if (d < r * 0.16) c = 0x8E9AB8;
+            else if (d < r * 0.34) c = d < r * 0.31 ? 0x4A5474 : 0x6C7896;
+            else {
+                double a = std::atan2(py - cy, px - cx); // -pi..pi
+                double t = std::fmod(a / (2 * std::numbers::pi) + 1.0 + 0.1, 1.0);
+                t = std::fmod(t * 2.0, 1.0); // the sheen repeats on the far side
+                c = ramp(sheen, t, x, y);
+                if (static_cast<int>(d) % 7 == 0) c = mix(c, 0x2E3450, 0.25);
+            }
+            img.set(x, y, c);
+        }
+}
+
+// A booklet page seen behind the viewer: paper with lines of print.
+void paintBooklet(Image& img, int x, int y, int w, int h) {
+    img.fill(x + 3, y + 3, w, h, 0x0A0C16); // its shadow
+    img.fill(x, y, w, h, 0xE8E2D2);
+    ring(img, x, y, w, h, 0xF6F2E8, 0xB8B0A0);
+    img.fill(x + 6, y + 8, w - 12, 3, 0x5A5070);
+    for (int line = 0; line < 12; ++line) {
+        int ly = y + 18 + 6 * line;
+        if (ly + 2 > y + h - 6) break;
+        int len = w - 12 - ((line * 7) % 5) * 3;
+        if (line % 4 == 3) len /= 2;
+        img.fill(x + 6, ly, len, 2, line % 4 == 0 ? 0x8A8070 : 0xA89E8C);
+    }
+}
+
+// Big letters for the title: the font's glyphs at three times their size in a
+// gold ramp, outlined, with a drop shadow.
+void drawTitle(Image& img, int x, int y, const char* text) {
+    const int s = 3;
+    const int w = textWidth(text) * s, h = 5 * s;
+    Image mask(w + 2, h + 2, 0);
+    for (int k = 0; text[k] != 0; ++k)
+        if (const char* const* rows = glyphRows(static_cast<uint8_t>(text[k])))
+            for (int j = 0; j < 5; ++j)
+                for (int i = 0; rows[j][i] != 0; ++i)
+                    if (rows[j][i] == '#') mask.fill(1 + (5 * k + i) * s, 1 + j * s, s, s, 1);
+    const std::vector<uint32_t> gold = {0xFFF0B8, 0xFFD874, 0xE8B04C, 0xB87A2C};
+    for (int j = 0; j < mask.height; ++j)
+        for (int i = 0; i < mask.width; ++i) {
+            if (mask.at(i, j)) continue;
+            bool edge = false;
+            for (int dj = -1; dj <= 1; ++dj)
+                for (int di = -1; di <= 1; ++di) {
+                    int a = i + di, b = j + dj;
+                    if (a >= 0 && b >= 0 && a < mask.width && b < mask.height && mask.at(a, b) == 1) edge = true;
+                }
+            if (edge) mask.set(i, j, 2);
+        }
+    for (int j = 0; j < mask.height; ++j)
+        for (int i = 0; i < mask.width; ++i)
+            if (mask.at(i, j) != 0) img.set(x + i - 1 + 2, y + j - 1 + 2, 0x05060C);
+    for (int j = 0; j < mask.height; ++j)
+        for (int i = 0; i < mask.width; ++i) {
+            uint32_t m = mask.at(i, j);
+            if (m == 2) img.set(x + i - 1, y + j - 1, 0x2A1C08);
+            if (m == 1) img.set(x + i - 1, y + j - 1, ramp(gold, (j - 1) / static_cast<double>(h - 1), i, j));
+        }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Credits picture
+//
+// The page paints two lines of white text over the top band (at y 5 and 25),
+// so that band stays dark and plain. The outer ring of pixels has a colour of
+// its own: the loader makes the colour of the first pixel transparent, and
+// only that ring may change with it.
+
+constexpr uint32_t kCreditsEdge = 0xF4F4F8;
+
+Image makeCredits() {
+    const int w = CREDITS_WIDTH, h = CREDITS_HEIGHT;
+    Image img(w, h);
+    const std::vector<uint32_t> night = {0x0E111C, 0x131726, 0x181D30, 0x1E2439, 0x232A42};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double t = y < 48 ? 0.0 : (y - 48) / static_cast<double>(h - 48);
+            // A soft glow behind the miniature viewer.
+            double g = std::hypot((x - w / 2.0) / 150.0, (y - 195.0) / 120.0);
+            img.set(x, y, ramp(night, std::max(t * 0.5, 1.0 - g), x, y));
+        }
+    img.fill(1, 1, w - 2, 46, 0x0E111C);
+    img.hline(8, 46, w - 16, kGoldDeep);
+    img.hline(8, 47, w - 16, 0x07080E);
+
+    drawTitle(img, (w - textWidth("WINAMP FOLVANE") * 3) / 2, 66, "WINAMP FOLVANE");
+    const char* sub = "THE ALBUM BOOKLET VIEWER";
+    drawText(img, (w - textWidth(sub)) / 2, 89, sub, kSlateBright);
+
+    // Behind the viewer: the booklet on the left, the disc on the right.
+    paintBooklet(img, 10, 128, 62, 112);
+    paintDisc(img, 238, 160, 42);
+
+    Image frame = makeFrame();
+    frame.blit(makeCaption(), 26, 0);
+    const int vw = 175, vh = 145, vx = (w - vw) / 2, vy = 110;
+    Image viewer = composeNormal(frame, vw, vh, true);
+    viewer.blit(paintCover(vw - 32, vh - 36), 12, 20);
+    img.fill(vx + 3, vy + 3, vw, vh, 0x05060C);
+    img.blit(viewer, vx, vy);
+
+    Image font = makeFont();
+    Image strip = composeShade(frame, font, vw, true, "FRONT.JPG 1/4");
+    img.fill(vx + 3, 272 + 3, vw, 14, 0x05060C);
+    img.blit(strip, vx, 272);
+
+    ring(img, 0, 0, w, h, kCreditsEdge, kCreditsEdge);
+    // The system's 3-D greys would be swapped for its own colours on loading.
+    for (uint32_t& c : img.pixels)
+        if (c == 0x808080 || c == 0xC0C0C0 || c == 0xDFDFDF) c ^= 1;
+    return img;
+}
+
+// ---------------------------------------------------------------------------
+// Cursors: white shapes outlined in black, so they show on any backdrop.
+
+namespace {
+
+Cursor cursorFromRows(int id, const char* role, int hotX, int hotY, std::initializer_list<const char*> rows) {
+    Cursor c;
+    c.id = id;
+    c.role = role;
+    c.hotX = hotX;
+    c.hotY = hotY;
+    c.pixels.assign(CURSOR_SIZE * CURSOR_SIZE, CursorPixel::Clear);
+    int y = 0;
+    for (const char* row : rows) {
+        for (int x = 0; row[x] != 0 && x < CURSOR_SIZE; ++x) {
+            CursorPixel p = row[x] == 'k' ? CursorPixel::Black : row[x] == 'w' ? CursorPixel::White : row[x] == 'i' ? CursorPixel::Invert : CursorPixel::Clear;
+            c.pixels[static_cast<size_t>(y * CURSOR_SIZE + x)] = p;
+        }
+        if (++y == CURSOR_SIZE) break;
+    }
+    return c;
+}
+
+} // namespace
+
+std::vector<Cursor> makeCursors() {
+    std::vector<Cursor> all;
+    // 205: over the title bar, where a drag moves the window.
+    all.push_back(cursorFromRows(205, "title bar: drag to move", 10, 10,
+                                 {
+                                     "..........k..........",
+                                     ".........kwk.........",
+                                     "........kwwwk........",
+                                     ".......kwwwwwk.......",
+                                     ".......kkkwkkk.......",
+                                     ".........kwk.........",
+                                     ".........kwk.........",
+                                     "...kk....kwk....kk...",
+                                     "..kwk....kwk....kwk..",
+                                     ".kwwkkkkkkwkkkkkkwwk.",
+                                     "kwwwwwwwwwwwwwwwwwwwk",
+                                     ".kwwkkkkkkwkkkkkkwwk.",
+                                     "..kwk....kwk....kwk..",
+                                     "...kk....kwk....kk...",
+                                     ".........kwk.........",
+                                     ".........kwk.........",
+                                     ".......kkkwkkk.......",
+                                     ".......kwwwwwk.......",
+                                     "........kwwwk........",
+                                     ".........kwk.........",
+                                     "..........k..........",
+                                 }));
+    // 206: the width grip of the rolled-up strip, which sizes sideways only.
+    all.push_back(cursorFromRows(206, "rolled-up strip: size the width", 10, 5,
+                                 {
+                                     ".........kkk.........",
+                                     ".........kwk.........",
+                                     "...kk....kwk....kk...",
+                                     "..kwk....kwk....kwk..",
+                                     ".kwwkkkkkkwkkkkkkwwk.",
+                                     "kwwwwwwwwwwwwwwwwwwwk",
+                                     ".kwwkkkkkkwkkkkkkwwk.",
+                                     "..kwk....kwk....kwk..",
+                                     "...kk....kwk....kk...",
+                                     ".........kwk.........",
+                                     ".........kkk.........",
+                                 }));
+    // 207: over the close button.
+    all.push_back(cursorFromRows(207, "close button", 0, 0,
+                                 {
+                                     "k...........",
+                                     "kk..........",
+                                     "kwk.........",
+                                     "kwwk........",
+                                     "kwwwk.......",
+                                     "kwwwwk......",
+                                     "kwwwwwk.....",
+                                     "kwwwwwwk....",
+                                     "kwwwwwwwk...",
+                                     "kwwwwwwwwk..",
+                                     "kwwwwkkkkkk.",
+                                     "kwwkwk.......kk...kk",
+                                     "kwk.kwk......kwk.kwk",
+                                     "kk..kwk.......kwkwk.",
+                                     "k....kwk.......kwk..",
+                                     ".....kwk......kwkwk.",
+                                     "......kk.....kwk.kwk",
+                                     ".............kk...kk",
+                                 }));
+    // 208: the plain pointer, over the content, the borders and the buttons.
+    all.push_back(cursorFromRows(208, "normal pointer", 0, 0,
+                                 {
+                                     "k...........",
+                                     "kk..........",
+                                     "kwk.........",
+                                     "kwwk........",
+                                     "kwwwk.......",
+                                     "kwwwwk......",
+                                     "kwwwwwk.....",
+                                     "kwwwwwwk....",
+                                     "kwwwwwwwk...",
+                                     "kwwwwwwwwk..",
+                                     "kwwwwkkkkkk.",
+                                     "kwwkwk......",
+                                     "kwk.kwk.....",
+                                     "kk..kwk.....",
+                                     "k....kwk....",
+                                     ".....kwk....",
+                                     "......kk....",
+                                 }));
+    // 209: the pointer over the rolled-up strip; a small strip rides beside it.
+    all.push_back(cursorFromRows(209, "rolled-up strip: normal pointer", 0, 0,
+                                 {
+                                     "k...........",
+                                     "kk..........",
+                                     "kwk.........",
+                                     "kwwk........",
+                                     "kwwwk.......",
+                                     "kwwwwk......",
+                                     "kwwwwwk.....",
+                                     "kwwwwwwk....",
+                                     "kwwwwwwwk...",
+                                     "kwwwwwwwwk..",
+                                     "kwwwwkkkkkk.",
+                                     "kwwkwk.......",
+                                     "kwk.kwk.kkkkkkkkkkk",
+                                     "kk..kwk.kwwwwwwwwwk",
+                                     "k....kwkkwkkkkkkkwk",
+                                     ".....kwkkwwwwwwwwwk",
+                                     "......kkkkkkkkkkkkk",
+                                 }));
+    // 210: the resize grip in the bottom-right corner.
+    all.push_back(cursorFromRows(210, "resize grip: size the window", 7, 7,
+                                 {
+                                     "kkkkkk.........",
+                                     "kwwwwk.........",
+                                     "kwwwk..........",
+                                     "kwwwwk.........",
+                                     "kwkwwwk........",
+                                     "kk.kwwwk.......",
+                                     "....kwwwk......",
+                                     ".....kwwwk.....",
+                                     "......kwwwk....",
+                                     ".......kwwwk.kk",
+                                     "........kwwwkwk",
+                                     ".........kwwwwk",
+                                     "..........kwwwk",
+                                     ".........kwwwwk",
+                                     ".........kkkkkk",
+                                 }));
+    return all;
+}
+
+// ---------------------------------------------------------------------------
+// Palette reduction
+
+bool toPaletted(const Image& image, PalettedImage& out) {
+    out = PalettedImage{};
+    out.width = image.width;
+    out.height = image.height;
+    if (image.pixels.empty()) return false;
+    std::map<uint32_t, uint8_t> index;
+    out.indices.reserve(image.pixels.size());
+    for (uint32_t c : image.pixels) {
+        auto it = index.find(c);
+        if (it == index.end()) {
+            if (out.palette.size() == 256) return false;
+            it = index.emplace(c, static_cast<uint8_t>(out.palette.size())).first;
+            out.palette.push_back(c);
+        }
+        out.indices.push_back(it->second);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Encoders
+
+namespace {
+
+void put16(std::vector<uint8_t>& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+void put32be(std::vector<uint8_t>& b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+}
+
+void putInfoHeader(std::vector<uint8_t>& b, int w, int h, int bits, uint32_t imageSize, uint32_t colours) {
+    put32(b, 40);
+    put32(b, static_cast<uint32_t>(w));
+    put32(b, static_cast<uint32_t>(h));
+    put16(b, 1);
+    put16(b, static_cast<uint32_t>(bits));
+    put32(b, 0); // BI_RGB
+    put32(b, imageSize);
+    put32(b, 2835); // 72 dpi
+    put32(b, 2835);
+    put32(b, colours);
+    put32(b, 0);
+}
+
+void putFileHeader(std::vector<uint8_t>& b, uint32_t fileSize, uint32_t offset) {
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, fileSize);
+    put32(b, 0);
+    put32(b, offset);
+}
+
+uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void pngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    put32be(out, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    put32be(out, crc32(body.data(), body.size()));
+}
+
+} // namespace
+
+std::vector<uint8_t> encodeBmp24(const Image& image) {
+    const uint32_t stride = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
+    const uint32_t size = stride * static_cast<uint32_t>(image.height);
+    std::vector<uint8_t> b;
+    putFileHeader(b, 54 + size, 54);
+    putInfoHeader(b, image.width, image.height, 24, size, 0);
+    for (int y = image.height - 1; y >= 0; --y) {
+        size_t start = b.size();
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t c = image.at(x, y);
+            b.push_back(static_cast<uint8_t>(c));
+            b.push_back(static_cast<uint8_t>(c >> 8));
+            b.push_back(static_cast<uint8_t>(c >> 16));
+        }
+        b.resize(start + stride, 0);
+    }
+    return b;
+}
+
+std::vector<uint8_t> encodeBmp8(const PalettedImage& image) {
+    const uint32_t stride = (static_cast<uint32_t>(image.width) + 3) & ~3u;
+    const uint32_t size = stride * static_cast<uint32_t>(image.height);
+    const uint32_t colours = static_cast<uint32_t>(image.palette.size());
+    const uint32_t offset = 54 + 4 * colours;
+    std::vector<uint8_t> b;
+    putFileHeader(b, offset + size, offset);
+    putInfoHeader(b, image.width, image.height, 8, size, colours);
+    for (uint32_t c : image.palette) {
+        b.push_back(static_cast<uint8_t>(c));
+        b.push_back(static_cast<uint8_t>(c >> 8));
+        b.push_back(static_cast<uint8_t>(c >> 16));
+        b.push_back(0);
+    }
+    for (int y = image.height - 1; y >= 0; --y) {
+        size_t start = b.size();
+        const uint8_t* row = image.indices.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
+        b.insert(b.end(), row, row + image.width);
+        b.resize(start + stride, 0);
+    }
+    return b;
+}
+
+std::vector<uint8_t> encodeCur(const Cursor& cursor) {
+    constexpr uint32_t kMaskBytes = CURSOR_SIZE * CURSOR_SIZE / 8;
+    constexpr uint32_t kImageBytes = 40 + 8 + 2 * kMaskBytes;
+    std::vector<uint8_t> b;
+    put16(b, 0); // reserved
+    put16(b, 2); // a cursor file
+    put16(b, 1); // one image
+    b.push_back(CURSOR_SIZE);
+    b.push_back(CURSOR_SIZE);
+    b.push_back(2); // colours of the XOR image
+    b.push_back(0);
+    put16(b, static_cast<uint32_t>(cursor.hotX));
+    put16(b, static_cast<uint32_t>(cursor.hotY));
+    put32(b, kImageBytes);
+    put32(b, 22); // the image follows the one directory entry
+    // The image's height counts the XOR and the AND mask together.
+    putInfoHeader(b, CURSOR_SIZE, 2 * CURSOR_SIZE, 1, 2 * kMaskBytes, 2);
+    put32(b, 0x000000); // index 0 black
+    put32(b, 0xFFFFFF); // index 1 white
+    auto mask = [&](bool andMask) {
+        for (int y = CURSOR_SIZE - 1; y >= 0; --y)
+            for (int x0 = 0; x0 < CURSOR_SIZE; x0 += 8) {
+                uint8_t byte = 0;
+                for (int k = 0; k < 8; ++k) {
+                    CursorPixel p = cursor.pixels[static_cast<size_t>(y * CURSOR_SIZE + x0 + k)];
+                    bool bit = andMask ? (p == CursorPixel::Clear || p == CursorPixel::Invert)
+                                       : (p == CursorPixel::White || p == CursorPixel::Invert);
+                    if (bit) byte |= static_cast<uint8_t>(0x80 >> k);
+                }
+                b.push_back(byte);
+            }
+    };
+    mask(false);
+    mask(true);
+    return b;
+}
+
+std::vector<uint8_t> encodePng(const Image& image, int scale) {
+    scale = std::max(scale, 1);
+    const uint32_t w = static_cast<uint32_t>(image.width * scale), h = static_cast<uint32_t>(image.height * scale);
+    std::vector<uint8_t> raw;
+    raw.reserve((w * 3 + 1) * h);
+    for (uint32_t y = 0; y < h; ++y) {
+        raw.push_back(0); // no filter
+        for (uint32_t x = 0; x < w; ++x) {
+            uint32_t c = image.at(static_cast<int>(x) / scale, static_cast<int>(y) / scale);
+            raw.push_back(static_cast<uint8_t>(c >> 16));
+            raw.push_back(static_cast<uint8_t>(c >> 8));
+            raw.push_back(static_cast<uint8_t>(c));
+        }
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    uint32_t a = 1, bsum = 0;
+    for (uint8_t v : raw) {
+        a = (a + v) % 65521;
+        bsum = (bsum + a) % 65521;
+    }
+    for (size_t pos = 0; pos < raw.size() || pos == 0;) {
+        size_t n = std::min<size_t>(65535, raw.size() - pos);
+        bool last = pos + n == raw.size();
+        z.push_back(last ? 1 : 0);
+        put16(z, static_cast<uint32_t>(n));
+        put16(z, static_cast<uint32_t>(~n & 0xFFFF));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos), raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        pos += n;
+        if (last) break;
+    }
+    put32be(z, (bsum << 16) | a);
+
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    put32be(ihdr, w);
+    put32be(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
+    pngChunk(out, "IHDR", ihdr);
+    pngChunk(out, "IDAT", z);
+    pngChunk(out, "IEND", {});
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Previews
+
+Image cursorPreview(const Cursor& cursor) {
+    Image img(CURSOR_SIZE, CURSOR_SIZE);
+    for (int y = 0; y < CURSOR_SIZE; ++y)
+        for (int x = 0; x < CURSOR_SIZE; ++x) {
+            uint32_t back = ((x / 4 + y / 4) & 1) ? 0x9098A8 : 0x5A6070;
+            uint32_t c = back;
+            switch (cursor.pixels[static_cast<size_t>(y * CURSOR_SIZE + x)]) {
+            case CursorPixel::Clear: break;
+            case CursorPixel::Black: c = 0x000000; break;
+            case CursorPixel::White: c = 0xFFFFFF; break;
+            case CursorPixel::Invert: c = back ^ 0xFFFFFF; break;
+            }
+            img.set(x, y, c);
+        }
+    if (cursor.hotX >= 0 && cursor.hotX < CURSOR_SIZE && cursor.hotY >= 0 && cursor.hotY < CURSOR_SIZE) img.set(cursor.hotX, cursor.hotY, 0xFF2020);
+    return img;
+}
+
+
+Image windowPreview(const Image& frame, const Image& caption, const Image& font) {
+    Image withCaption = frame;
+    withCaption.blit(caption, 26, 0);
+    Image out(2 * 275 + 30, 116 + 145 + 2 * 14 + 60, 0x707888);
+    out.blit(composeNormal(withCaption, 275, 116, true), 10, 10);
+    out.blit(composeNormal(withCaption, 275, 116, false), 295, 10);
+    out.blit(composeNormal(withCaption, 150, 145, true), 10, 136);
+    // Pressed buttons drawn over active windows, as a press shows them.
+    Image pressed = composeNormal(withCaption, 175, 145, true);
+    pressed.blit(frame, 52, 42, 9, 9, 175 - 11, 3);
+    out.blit(pressed, 170, 136);
+    // The host's own frame with its plain caption plate.
+    Image host = composeNormal(frame, 200, 145, true);
+    host.blit(frame, 62, 42, 9, 9, 200 - 20, 3);
+    out.blit(host, 355, 136);
+    out.blit(composeShade(withCaption, font, 275, true, "WINAMP FOLVANE"), 10, 291);
+    out.blit(composeShade(withCaption, font, 275, false, "WINAMP FOLVANE"), 295, 291);
+    out.blit(composeShade(withCaption, font, 150, true, "WINAMP FOLVANE"), 10, 315);
+    Image shade = composeShade(withCaption, font, 200, true, "0123456789 .:()-'!_+\\/[]^&%,=$#");
+    shade.blit(frame, 150, 42, 9, 9, 200 - 20, 3);
+    out.blit(shade, 170, 315);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+bool writeFile(const std::string& dir, const char* name, const std::vector<uint8_t>& data, std::string& error) {
+    std::string path = dir + "/" + name;
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (f) f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (!f) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeArt(const std::string& dir, std::string& error) {
+    PalettedImage credits;
+    if (!toPaletted(makeCredits(), credits)) {
+        error = "the credits picture holds more than 256 colours";
+        return false;
+    }
+    if (!writeFile(dir, "frame.bmp", encodeBmp24(makeFrame()), error) || !writeFile(dir, "font.bmp", encodeBmp24(makeFont()), error) ||
+        !writeFile(dir, "caption.bmp", encodeBmp24(makeCaption()), error) || !writeFile(dir, "credits.bmp", encodeBmp8(credits), error))
+        return false;
+    for (const Cursor& c : makeCursors()) {
+        std::string name = "cursor_" + std::to_string(c.id) + ".cur";
+        if (!writeFile(dir, name.c_str(), encodeCur(c), error)) return false;
+    }
+    return true;
+}
+
+bool writePreviews(const std::string& dir, std::string& error) {
+    Image frame = makeFrame(), font = makeFont(), caption = makeCaption();
+    if (!writeFile(dir, "frame.png", encodePng(frame, 4), error) || !writeFile(dir, "font.png", encodePng(font, 6), error) ||
+        !writeFile(dir, "caption.png", encodePng(caption, 6), error) || !writeFile(dir, "credits.png", encodePng(makeCredits(), 2), error) ||
+        !writeFile(dir, "credits_x4.png", encodePng(makeCredits().crop(50, 100, 240, 200), 4), error) ||
+        !writeFile(dir, "window.png", encodePng(windowPreview(frame, caption, font), 2), error) ||
+        !writeFile(dir, "window_x4.png", encodePng(windowPreview(frame, caption, font).crop(0, 0, 300, 340), 4), error))
+        return false;
+    std::vector<Cursor> cursors = makeCursors();
+    Image sheet(static_cast<int>(cursors.size()) * (CURSOR_SIZE + 4) + 4, CURSOR_SIZE + 8, 0x303440);
+    for (size_t i = 0; i < cursors.size(); ++i) sheet.blit(cursorPreview(cursors[i]), 4 + static_cast<int>(i) * (CURSOR_SIZE + 4), 4);
+    return writeFile(dir, "cursors.png", encodePng(sheet, 6), error);
+}
+
+} // namespace folvane::artgen
