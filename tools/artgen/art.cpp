@@ -338,7 +338,6 @@ Image paintWindow(int w, int h, const Look& look) {
     img.vline(6, 18, gy1 - 18, kLight);
     img.hline(5, gy1, w - 26 - 5, kShadow);
     img.hline(6, gy1 + 1, w - 26 - 6, kLight);
-    img.set(5, gy1, kShadow);
 
     // Right border: a dark channel with a thin gold thread.
     int rx = w - kRightBorder;
@@ -362,7 +361,7 @@ Image paintWindow(int w, int h, const Look& look) {
                  "hd.hd.hd..",
              },
              {{'h', kHigh}, {'d', kOutline}});
-    // Two gold studs on the bottom-left corner.
+    // A gold stud on the bottom-left corner.
     drawRows(img, 3, h - 6, {".g.", "gGd", ".d."}, {{'g', kGold}, {'G', kGoldBright}, {'d', kGoldDeep}});
     return img;
 }
@@ -1156,7 +1155,7 @@ bool writePreviews(const std::string& dir, std::string& error) {
         !writeFile(dir, "caption.png", encodePng(caption, 6), error) || !writeFile(dir, "credits.png", encodePng(makeCredits(), 2), error) ||
         !writeFile(dir, "credits_x4.png", encodePng(makeCredits().crop(50, 100, 240, 200), 4), error) ||
         !writeFile(dir, "window.png", encodePng(windowPreview(frame, caption, font), 2), error) ||
-        !writeFile(dir, "window_x4.png", encodePng(windowPreview(frame, caption, font).crop(0, 0, 300, 340), 4), error))
+        !writeFile(dir, "window_x4.png", encodePng(windowPreview(frame, caption, font).crop(150, 0, 150, 140), 6), error))
         return false;
     std::vector<Cursor> cursors = makeCursors();
     Image sheet(static_cast<int>(cursors.size()) * (CURSOR_SIZE + 4) + 4, CURSOR_SIZE + 8, 0x303440);
