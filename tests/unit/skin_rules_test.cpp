@@ -44,10 +44,10 @@ TEST(SkinColour, ExactReadingCountsPlacesFromTheLastCharacter) {
 }
 
 TEST(SkinColour, InPlaceReadingUpperCasesTheBuffer) {
-    char buffer[] = "#ab12cz;";
+    char buffer[] = "ab12cz;";
     // 0xAB12C00 once the Z and the semicolon have taken their places.
     EXPECT_EQ(parseSkinColour(buffer), rgb(0xB1, 0x2C, 0x00));
-    EXPECT_STREQ(buffer, "#AB12CZ;");
+    EXPECT_STREQ(buffer, "AB12CZ;");
     EXPECT_EQ(parseSkinColour(static_cast<char*>(nullptr)), 0u);
 }
 

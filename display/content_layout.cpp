@@ -1,0 +1,149 @@
+#include "display/content_layout.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "display/skin_rules.h"
+
+namespace folvane {
+
+namespace {
+
+int32_t saturate32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// Quotients rounded down and up, for a positive divisor.
+int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t ceilDiv(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+
+constexpr Point SPACE_CELL = *findTextFontCell(FONT_SPACE_CODE);
+constexpr Point TRUNCATION_MARK_CELL = *findTextFontCell(FONT_TRUNCATION_MARK_CODE);
+
+} // namespace
+
+Rect contentArea(int32_t W, int32_t H, bool fullScreen) {
+    W = std::max<int32_t>(W, 0);
+    H = std::max<int32_t>(H, 0);
+    if (fullScreen) return {0, 0, W, H};
+    return {LEFT_BORDER_WIDTH, TITLE_BAR_HEIGHT, W - RIGHT_BORDER_WIDTH, H - BOTTOM_BORDER_HEIGHT};
+}
+
+ImageFit fitImage(const Rect& area, int32_t imageWidth, int32_t imageHeight, int32_t fitMode, int32_t keepRatio) {
+    ImageFit fit{};
+    const int64_t AW = int64_t{area.right} - area.left;
+    const int64_t AH = int64_t{area.bottom} - area.top;
+    const int64_t IW = imageWidth;
+    const int64_t IH = imageHeight;
+    if (AW <= 0 || AH <= 0) return fit;
+
+    int64_t DW = 0;
+    int64_t DH = 0;
+    if (fitMode == 1 && keepRatio == 0) {
+        DW = AW;
+        DH = AH;
+    } else if (IW > 0 && IH > 0) {
+        DW = IW;
+        DH = IH;
+        if (IW > AW || IH > AH || fitMode == 1) {
+            // The side that must shrink the most (or grow the least) decides;
+            // the other side follows it, so the result never exceeds the area.
+            const double rx = static_cast<double>(IW - AW) / static_cast<double>(IW);
+            const double ry = static_cast<double>(IH - AH) / static_cast<double>(IH);
+            if (ry >= rx) {
+                DH = AH;
+                DW = AH * IW / IH;
+            } else {
+                DW = AW;
+                DH = AW * IH / IW;
+            }
+        }
+    } else {
+        return fit;
+    }
+
+    const int64_t cx = area.left + AW / 2;
+    const int64_t cy = area.top + AH / 2;
+    fit.drawn = true;
+    fit.drawWidth = saturate32(DW);
+    fit.drawHeight = saturate32(DH);
+    fit.dest = {saturate32(cx - DW / 2), saturate32(cy - DH / 2), saturate32(cx + DW / 2), saturate32(cy + DH / 2)};
+    fit.reduced = DW < IW || DH < IH;
+    return fit;
+}
+
+ImageCopy imageCopyFor(const ImageFit& fit, int32_t imageWidth, int32_t imageHeight, bool win9xFamily) {
+    if (!fit.drawn) return ImageCopy::NONE;
+    if (fit.reduced && !win9xFamily) return ImageCopy::RESAMPLE;
+    return fit.drawWidth == imageWidth && fit.drawHeight == imageHeight ? ImageCopy::BLIT : ImageCopy::STRETCH;
+}
+
+int64_t textBlockTop(int32_t H, bool fullScreen, int32_t alignVer, int32_t lineHeight, int32_t lineCount) {
+    const int64_t total = int64_t{lineHeight} * lineCount;
+    const int64_t h = H;
+    switch (alignVer) {
+    case TEXT_ALIGN_MIDDLE:
+        return fullScreen ? h / 2 - total / 2 : (h - 36) / 2 - total / 2 + 20;
+    case TEXT_ALIGN_BOTTOM:
+        return fullScreen ? h - total : h - total - BOTTOM_BORDER_HEIGHT;
+    default:
+        // TEXT_ALIGN_TOP, and whatever else a hand-edited file holds.
+        return fullScreen ? 0 : TITLE_BAR_HEIGHT;
+    }
+}
+
+Rect textLineRect(const Rect& area, int64_t blockTop, int32_t index, int32_t lineHeight) {
+    const int64_t top = blockTop + int64_t{index} * lineHeight;
+    return {area.left, saturate32(top), area.right, saturate32(top + lineHeight)};
+}
+
+LineRange visibleTextLines(const Rect& area, int64_t blockTop, int32_t lineHeight, int32_t lineCount) {
+    if (lineHeight <= 0 || lineCount <= 0 || area.bottom <= area.top || area.right <= area.left) return {0, 0};
+    // Line i spans [blockTop + i*h, blockTop + (i+1)*h) and shows when that
+    // meets [area.top, area.bottom).
+    const int64_t first = floorDiv(int64_t{area.top} - blockTop, lineHeight);
+    const int64_t last = ceilDiv(int64_t{area.bottom} - blockTop, lineHeight);
+    const int64_t begin = std::clamp<int64_t>(first, 0, lineCount);
+    const int64_t end = std::clamp<int64_t>(last, begin, lineCount);
+    return {static_cast<int32_t>(begin), static_cast<int32_t>(end)};
+}
+
+std::vector<Blit> shadeTextBlits(std::string_view text, int32_t W, int32_t alignment) noexcept {
+    // No text that fits a 32-bit process comes near; the bound keeps 5n in range.
+    if (text.size() > size_t{INT32_MAX}) return {};
+    const int64_t w = std::max<int32_t>(W, 0);
+    const int64_t n = static_cast<int64_t>(text.size());
+    const int64_t bandEnd = w - 35; // the last cell of the band starts here
+    if (alignment != 1 && alignment != 2) alignment = 0;
+
+    int64_t start = 5;
+    if (alignment == 2) start = w - 30 - 5 * n;
+    if (alignment == 1) start = ((w - 30) - (5 * n + 5)) / 2 + 5;
+
+    const int64_t bandCells = w - 40 >= 5 ? (w - 40 - 5) / 5 + 1 : 0;
+    const int64_t kBegin = std::max<int64_t>(0, ceilDiv(5 - start, 5));
+    const int64_t kEnd = std::min<int64_t>(n, floorDiv(bandEnd - start, 5) + 1);
+    const bool truncated = 5 * n > bandEnd;
+    const int64_t marks = truncated ? (alignment == 1 ? 2 : 1) : 0;
+
+    auto cell = [](Point src, int64_t x) {
+        return Blit{src.x, src.y, FONT_CELL_WIDTH, FONT_CELL_HEIGHT, static_cast<int32_t>(x), SHADE_TEXT_Y};
+    };
+    std::vector<Blit> out;
+    try {
+        out.reserve(static_cast<size_t>(bandCells + 1 + std::max<int64_t>(0, kEnd - kBegin) + marks));
+    } catch (...) {
+        return {};
+    }
+    for (int64_t x = 5; x <= w - 40; x += 5) out.push_back(cell(SPACE_CELL, x));
+    out.push_back(cell(SPACE_CELL, bandEnd));
+    for (int64_t k = kBegin; k < kEnd; ++k) {
+        const auto found = findTextFontCell(static_cast<uint8_t>(text[static_cast<size_t>(k)]));
+        out.push_back(cell(found ? *found : SPACE_CELL, start + 5 * k));
+    }
+    if (truncated) {
+        if (alignment != 2) out.push_back(cell(TRUNCATION_MARK_CELL, bandEnd));
+        if (alignment != 0) out.push_back(cell(TRUNCATION_MARK_CELL, 5));
+    }
+    return out;
+}
+
+} // namespace folvane
