@@ -46,7 +46,7 @@ target_compile_options(gen_folvane PRIVATE ${WARNINGS})
 target_compile_definitions(gen_folvane PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(gen_folvane PRIVATE ${CMAKE_SOURCE_DIR}/res ${ART_DIR})
 set_source_files_properties(${RC_FILES} PROPERTIES OBJECT_DEPENDS "${ART_FILES}")
-target_link_options(gen_folvane PRIVATE ${STATIC_LINK} -Wl,--kill-at)
+target_link_options(gen_folvane PRIVATE ${STATIC_LINK} -s)
 target_link_libraries(gen_folvane PRIVATE folvane_core gdi32 user32 kernel32 comdlg32 shell32)
 
 # The test host: a stand-in for the player that loads gen_folvane.dll as the

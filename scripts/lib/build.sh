@@ -39,6 +39,14 @@ ensure_wineprefix() {
   fi
 }
 
+# Runs a Windows program inside a Wine virtual desktop. Without a window
+# manager, Wine waits about two seconds on every top-level window it maps or
+# unmaps; inside a virtual desktop no window manager is involved. The
+# desktop does not pass the program's exit code on: callers read its output.
+run_in_wine_desktop() {
+  wine explorer /desktop=folvane,1280x1024 "$@"
+}
+
 # Runs "$@" on a private Xvfb display, never the user's one.
 run_on_private_display() {
   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
