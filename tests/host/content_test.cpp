@@ -159,10 +159,13 @@ TEST_F(ContentSongs, DamagedJpegShowsTheDecodersMessageThenTheText) {
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
 
+    // The box comes from the loader thread; wait until it has its text.
     HWND box = nullptr;
-    ASSERT_TRUE(TestHost::pumpUntil([&] { return (box = FindWindowA("#32770", nullptr)) != nullptr; }));
     char text[512] = "";
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    ASSERT_TRUE(TestHost::pumpUntil([&] {
+        box = FindWindowA("#32770", nullptr);
+        return box && GetDlgItemTextA(box, 0xFFFF, text, sizeof text) > 0 && IsWindowVisible(box);
+    }));
     char caption[64] = "x";
     GetWindowTextA(box, caption, sizeof caption);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
