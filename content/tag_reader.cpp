@@ -314,7 +314,7 @@ public:
             left_ -= n;
             return true;
         }
-        uint8_t scratch[512];
+        uint8_t scratch[4096];
         while (n > 0) {
             const size_t step = static_cast<size_t>(std::min<uint64_t>(n, sizeof scratch));
             const size_t got = readSome(scratch, step);
@@ -333,7 +333,7 @@ private:
             return got;
         }
         size_t out = 0;
-        uint8_t chunk[512];
+        uint8_t chunk[4096];
         while (out < n && left_ > 0) {
             // Each stored byte gives at most one byte out, so this never overshoots.
             const size_t want = static_cast<size_t>(std::min<uint64_t>({n - out, sizeof chunk, left_}));
@@ -343,13 +343,17 @@ private:
                 break;
             }
             left_ -= got;
-            for (size_t i = 0; i < got; ++i) {
-                if (afterFF_ && chunk[i] == 0) {
-                    afterFF_ = false;
-                    continue;
-                }
-                afterFF_ = chunk[i] == 0xFF;
-                dst[out++] = chunk[i];
+            size_t i = afterFF_ && chunk[0] == 0 ? 1 : 0;
+            afterFF_ = false;
+            while (i < got) {
+                const void* ff = std::memchr(chunk + i, 0xFF, got - i);
+                const size_t end = ff ? static_cast<size_t>(static_cast<const uint8_t*>(ff) - chunk) + 1 : got;
+                std::memcpy(dst + out, chunk + i, end - i);
+                out += end - i;
+                i = end;
+                if (ff == nullptr) break;
+                if (i == got) afterFF_ = true; // its 00, if any, comes with the next chunk
+                else if (chunk[i] == 0) ++i;
             }
         }
         return out;

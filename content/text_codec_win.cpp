@@ -12,10 +12,42 @@ namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wide characters");
 
+bool isPair(std::u16string_view text, size_t i) {
+    return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+           text[i + 1] <= 0xDFFF;
+}
+
+bool hasPair(std::u16string_view text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (isPair(text, i)) return true;
+    return false;
+}
+
+// The platform turns each half of a pair into its own '?'; one character
+// should show as one '?', as it does everywhere else.
+std::u16string pairsAsOneMark(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isPair(text, i)) {
+            out += u'?';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 class AnsiCodec final : public TextCodec {
 public:
     std::string narrow(std::u16string_view text) const override {
         if (text.empty() || text.size() > static_cast<size_t>(INT_MAX / 4)) return {};
+        std::u16string collapsed;
+        if (GetACP() != CP_UTF8 && hasPair(text)) {
+            collapsed = pairsAsOneMark(text);
+            text = collapsed;
+        }
         const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
         const int units = static_cast<int>(text.size());
         // No best fit: a character the code page lacks shows as '?', not as a

@@ -445,6 +445,33 @@ TEST(TagReaderV2, Version23ExtendedHeaderAndUnsynchronisation) {
     }
 }
 
+// Unsynchronisation as a writer does it: a 00 after every FF that is followed
+// by 00, by E0 and up, or by nothing.
+Bytes unsynchronise(const Bytes& in) {
+    Bytes out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        out += in[i];
+        if (uint8_t(in[i]) == 0xFF && (i + 1 == in.size() || in[i + 1] == 0 || uint8_t(in[i + 1]) >= 0xE0))
+            out += '\0';
+    }
+    return out;
+}
+
+// Long frames of FF bytes put every kind of FF 00 split on the boundaries of
+// the reader's chunks, both in a frame stepped over and in one taken.
+TEST(TagReaderV2, UnsynchronisationAcrossLongFrames) {
+    Bytes title;
+    while (title.size() < 9000) title += "a\xFF\xE0" "b\xFF\xFF";
+    for (size_t lead = 0; lead < 4; ++lead) {
+        SCOPED_TRACE(lead);
+        const Bytes frames = frame23("PRIV", Bytes(lead, 'x') + Bytes(6000, '\xFF')) +
+                             frame23("TIT2", Bytes(1, '\0') + title) + frame23("TPE1", B("\x00" "Artist"));
+        TagFields t = wantAll();
+        EXPECT_EQ(readId3v2(t, span(id3(3, 0x80, unsynchronise(frames))), cp1252), 1);
+        expectTexts(t, {.title = title.c_str(), .artist = "Artist"});
+    }
+}
+
 TEST(TagReaderV2, TheWalkStaysInsideTheTagAndTheFile) {
     const Bytes title = frame23("TIT2", B("\x00" "Title"));
     const Bytes artist = frame23("TPE1", B("\x00" "Artist"));
