@@ -26,6 +26,7 @@ include(GoogleTest)
 gtest_discover_tests(folvane_unit_tests DISCOVERY_TIMEOUT 60)
 
 file(GLOB PROBE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/probe/*.cpp)
+list(FILTER PROBE_SOURCES EXCLUDE REGEX "_win\\.cpp$")
 if(PROBE_SOURCES)
   add_executable(folvane-probe ${PROBE_SOURCES})
   target_compile_options(folvane-probe PRIVATE ${WARNINGS})
@@ -36,6 +37,13 @@ file(GLOB ARTGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/artgen/*.cp
 if(ARTGEN_SOURCES)
   add_executable(folvane-artgen ${ARTGEN_SOURCES})
   target_compile_options(folvane-artgen PRIVATE ${WARNINGS})
+endif()
+
+file(GLOB ALBUM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/album/*.cpp)
+if(ALBUM_SOURCES)
+  add_executable(folvane-album ${ALBUM_SOURCES})
+  target_compile_options(folvane-album PRIVATE ${WARNINGS})
+  target_link_libraries(folvane-album PRIVATE JPEG::JPEG)
 endif()
 
 find_package(benchmark QUIET)
