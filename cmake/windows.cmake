@@ -69,9 +69,14 @@ target_link_options(folvane_host PRIVATE ${STATIC_LINK})
 target_link_libraries(folvane_host PRIVATE folvane_core gtest_mingw gdi32 user32 kernel32 shell32 comctl32)
 
 file(GLOB PROBE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/probe/*.cpp)
+list(FILTER PROBE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")
 if(PROBE_SOURCES)
+  # The probe uses the plug-in's own folder listing, readers and code page.
+  list(APPEND PROBE_SOURCES ${CMAKE_SOURCE_DIR}/content/directory_lister_win.cpp
+    ${CMAKE_SOURCE_DIR}/content/image_decode_win.cpp ${CMAKE_SOURCE_DIR}/content/text_codec_win.cpp)
   add_executable(folvane-probe ${PROBE_SOURCES})
+  target_compile_definitions(folvane-probe PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
   target_compile_options(folvane-probe PRIVATE ${WARNINGS})
   target_link_options(folvane-probe PRIVATE ${STATIC_LINK})
-  target_link_libraries(folvane-probe PRIVATE folvane_core)
+  target_link_libraries(folvane-probe PRIVATE folvane_core gdi32 user32)
 endif()

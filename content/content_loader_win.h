@@ -11,9 +11,9 @@
 
 namespace folvane {
 
-// The shared content, read and stepped on the window thread only.
+// The shared image list, read and stepped on the window thread only (the
+// shared text, contentText, lives with the templates).
 extern ImageList imageList;
-extern ContentText contentText;
 
 // The message by which a loader hands a finished result to the viewer.
 constexpr UINT WM_CONTENT_READY = WM_APP + 0x46;

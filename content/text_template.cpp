@@ -212,12 +212,21 @@ void replaceText(std::string& text, std::string_view sought, std::string_view re
 
 ContentText buildContentText(const char* songPath, const PluginSettings& s, uint32_t fixtitles,
                              const TextCodec& codec) noexcept {
-    ContentText out;
+    TagFields tags = wantedTextTags(s);
+    readTags(tags, songPath, codec);
+    return buildContentTextFromTags(songPath, tags, s, fixtitles);
+}
+
+TagFields wantedTextTags(const PluginSettings& s) noexcept {
     TagFields tags;
     for (int i = TAG_TITLE; i <= TAG_TRACK; ++i) tags.wanted[i] = true;
     tags.usedTag = s.usedTag;
-    readTags(tags, songPath, codec);
+    return tags;
+}
 
+ContentText buildContentTextFromTags(const char* songPath, const TagFields& tags, const PluginSettings& s,
+                                     uint32_t fixtitles) noexcept {
+    ContentText out;
     const bool oneLine = s.entersOnOneLine != 0;
     const std::optional<ExpandedForms> expanded =
         expandFieldTexts(tags, viewsOf(s.fieldText), viewsOf(s.fallbackText), oneLine, fixtitles);

@@ -43,6 +43,11 @@ using ExpandedForms = std::array<std::string, FIELD_COUNT>;
 // of memory gives a record without text.
 ContentText buildContentText(const char* songPath, const PluginSettings& s, uint32_t fixtitles,
                              const TextCodec& codec) noexcept;
+// Its two halves: the tag record that the text asks for (the first six texts,
+// "used tag"), and the text built from tags already read.
+TagFields wantedTextTags(const PluginSettings& s) noexcept;
+ContentText buildContentTextFromTags(const char* songPath, const TagFields& tags, const PluginSettings& s,
+                                     uint32_t fixtitles) noexcept;
 
 // Each advanced form with the plain keywords replaced when its tag text is
 // present and not empty, else its fallback as it is. nullopt: out of memory.

@@ -29,6 +29,7 @@ prepare_host_run() {
   mkdir -p build/hostrun/Plugins
   cp -f build/mingw/folvane_host.exe build/hostrun/
   cp -f build/mingw/gen_folvane.dll build/hostrun/Plugins/
+  cp -f build/mingw/folvane-probe.exe build/hostrun/
 }
 
 ensure_wineprefix() {

@@ -19,8 +19,9 @@ int runDemo(int argc, char** argv) {
     removeFile(ini);
     WritePrivateProfileStringA("QUENTARO Folvane", "x", "275", ini.c_str());
     WritePrivateProfileStringA("QUENTARO Folvane", "y", "0", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "width", "375", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "width", "475", ini.c_str());
     WritePrivateProfileStringA("QUENTARO Folvane", "height", "348", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "subfolders to search", "1", ini.c_str()); // the booklet scans
     writeHostIni({});
 
     HostOptions options;

@@ -187,6 +187,7 @@ void TestHost::setTitleOnly(int index) {
     std::snprintf(title, sizeof title, "%d. %s - Winamp", index + 1,
                   index >= 0 && static_cast<size_t>(index) < playlist.size() ? playlist[index].title.c_str() : "");
     SetWindowTextA(windows_[MAIN], title);
+    InvalidateRect(windows_[MAIN], nullptr, TRUE);
 }
 
 void TestHost::sendSongCopyData() {

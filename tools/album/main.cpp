@@ -41,7 +41,7 @@ bool makeAlbum(const std::filesystem::path& out, std::string& error) {
         std::snprintf(name, sizeof name, "%02zu - %s.mp3", i + 1, TRACKS[i].title);
         if (!writeSong((disc / name).string(), tag, error)) return false;
     }
-    SongTag bare{"No Scans", ALBUM_ARTIST, "Liner Notes", "2026", "Text shown when a folder has no images", "1"};
+    SongTag bare{"No Scans", ALBUM_ARTIST, "Liner Notes", "2026", "A tag, no scans", "1"};
     if (!writeSong((untitled / "01 - No Scans.mp3").string(), bare, error)) return false;
 
     return writeJpeg((disc / "cover.jpg").string(), makeFrontCover(), false, JPEG_QUALITY, error) &&

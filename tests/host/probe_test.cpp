@@ -1,0 +1,85 @@
+// folvane-probe.exe as a user runs it beside the player: what it prints for
+// an album folder and for a song whose tag holds Unicode texts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/host/fixtures.h"
+#include "tests/host/test_host.h"
+
+using namespace host;
+
+namespace {
+
+std::string runProbe(const std::string& args) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE readEnd, writeEnd;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::string cmd = hostFolder();
+    cmd.insert(cmd.begin(), '"');
+    cmd.append("\\folvane-probe.exe\" ").append(args);
+    BOOL ok = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(writeEnd);
+    std::string out;
+    if (ok) {
+        char buf[4096];
+        DWORD n;
+        while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
+        WaitForSingleObject(pi.hProcess, 30000);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(readEnd);
+    return out;
+}
+
+} // namespace
+
+TEST(Probe, ListsTheImagesAndTheOneThatLoads) {
+    std::string album = tempFolder("probe-album");
+    CreateDirectoryA((album + "\\scans").c_str(), nullptr);
+    ASSERT_TRUE(writeFile(album + "\\broken.jpg", "not a jpeg"));
+    ASSERT_TRUE(makeBmp(album + "\\scans\\page.bmp", 30, 20, 0x808080));
+    ASSERT_TRUE(makeSong(album + "\\01.mp3", "T", "A"));
+    std::string ini = album + "\\plugin.ini";
+    WritePrivateProfileStringA("QUENTARO Folvane", "subfolders to search", "1", ini.c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+
+    std::string out = runProbe("\"" + album + "\\01.mp3\" \"" + ini + "\"");
+    EXPECT_NE(out.find("images: 2"), std::string::npos) << out;
+    EXPECT_NE(out.find("broken.JPG"), std::string::npos) << out;
+    EXPECT_NE(out.find("page.BMP"), std::string::npos) << out;
+    EXPECT_NE(out.find("decoder: Not a JPEG file"), std::string::npos) << out;
+    EXPECT_NE(out.find("shown: image"), std::string::npos) << out;
+    EXPECT_NE(out.find("page.BMP, 30 x 20"), std::string::npos) << out;
+
+    // Without the setting the subfolder is not searched and the text is shown.
+    out = runProbe("\"" + album + "\\01.mp3\"");
+    EXPECT_NE(out.find("images: 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("shown: text, 3 lines"), std::string::npos) << out;
+    EXPECT_NE(out.find("| A - ???? - Unknown Album - T (No Comment)"), std::string::npos) << out;
+}
+
+TEST(Probe, UnicodeTagTextsReachTheSystemCodePage) {
+    std::string album = tempFolder("probe-unicode");
+    // ID3v2.3, TIT2 in UTF-16 with a byte-order mark: "Caf" e-acute, a blank, a CJK character.
+    const unsigned char body[] = {0x01, 0xFF, 0xFE, 'C', 0, 'a', 0, 'f', 0, 0xE9, 0, ' ', 0, 0xE5, 0x65};
+    const unsigned char header[] = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 10 + sizeof body,
+                                    'T', 'I', 'T', '2', 0, 0, 0, sizeof body, 0, 0};
+    std::string tag(reinterpret_cast<const char*>(header), sizeof header);
+    tag.append(reinterpret_cast<const char*>(body), sizeof body);
+    ASSERT_TRUE(writeFile(album + "\\u.mp3", tag + std::string(64, '\xFF')));
+    std::string out = runProbe("\"" + album + "\\u.mp3\"");
+    // The platform's ANSI code page here is Windows-1252: e-acute is 0xE9, the
+    // CJK character has no place and becomes '?'.
+    EXPECT_NE(out.find(std::string("Caf\xE9 ?")), std::string::npos) << out;
+}

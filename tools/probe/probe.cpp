@@ -1,0 +1,97 @@
+#include "tools/probe/probe.h"
+
+#include <vector>
+
+#include "content/image_list.h"
+#include "content/tag_reader.h"
+#include "content/text_template.h"
+#include "plugin/settings.h"
+#include "tools/probe/ini_file.h"
+
+namespace folvane::probe {
+
+namespace {
+
+// Remembers what the list asked to load and how it went.
+class RecordingLoader final : public ImageLoader {
+public:
+    explicit RecordingLoader(ImageLoader& inner) : inner_(inner) {}
+    std::optional<LoadedImage> load(const char* path, const char* extension) override {
+        std::optional<LoadedImage> r = inner_.load(path, extension);
+        tried.push_back({path, r.has_value()});
+        return r;
+    }
+    void release(ImageHandle h) override { inner_.release(h); }
+    struct Try {
+        std::string path;
+        bool loaded;
+    };
+    std::vector<Try> tried;
+
+private:
+    ImageLoader& inner_;
+};
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(0, slash);
+}
+
+} // namespace
+
+int run(int argc, char** argv, Platform& platform, FILE* out) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: folvane-probe <song path> [plugin.ini] [Winamp.ini]\n"
+                             "Prints what the viewer shows for the song: its images in the order\n"
+                             "they are stepped through and which one loads, or the text.\n");
+        return 2;
+    }
+    std::string song = platform.normalisePath(argv[1]);
+    IniSection plugin(argc > 2 ? argv[2] : "", SETTINGS_SECTION);
+    IniSection host(argc > 3 ? argv[3] : "", "Winamp");
+    PluginSettings s{};
+    loadSettings(s, plugin);
+    uint32_t fixtitles = static_cast<uint32_t>(host.getInt("fixtitles", 1));
+
+    std::string folder = folderOf(song);
+    int32_t depth = s.subfoldersToSearch == 999 ? -1 : s.subfoldersToSearch;
+    std::fprintf(out, "song: %s\n", song.c_str());
+    std::fprintf(out, "folder: %s (subfolders: %s)\n", folder.c_str(),
+                 depth < 0 ? "all" : std::to_string(depth).c_str());
+
+    ImageList list;
+    uint16_t found = searchImages(list, folder, depth, *platform.lister);
+    std::fprintf(out, "images: %u\n", static_cast<unsigned>(found));
+    for (uint16_t i = 0; i < found; ++i)
+        std::fprintf(out, "  %u. %s  (%s)\n", static_cast<unsigned>(i + 1), imageDisplayName(list.paths[i]).c_str(),
+                     list.paths[i].c_str());
+
+    RecordingLoader loader(*platform.loader);
+    if (found > 0 && showImage(list, 0, loader)) {
+        for (const auto& t : loader.tried)
+            if (!t.loaded) std::fprintf(out, "not loadable: %s\n", imageDisplayName(t.path).c_str());
+        std::fprintf(out, "shown: image %u, %s, %d x %d\n", static_cast<unsigned>(list.current + 1),
+                     imageDisplayName(list.paths[list.current]).c_str(), list.width, list.height);
+        releaseImageList(list, loader);
+        return 0;
+    }
+    for (const auto& t : loader.tried) std::fprintf(out, "not loadable: %s\n", imageDisplayName(t.path).c_str());
+    releaseImageList(list, loader);
+
+    TagFields tags = wantedTextTags(s);
+    readTags(tags, platform.openablePath(song).c_str(), *platform.codec);
+    ContentText text = buildContentTextFromTags(song.c_str(), tags, s, fixtitles);
+    std::fprintf(out, "shown: text, %d line%s\n", text.lineCount, text.lineCount == 1 ? "" : "s");
+    for (int32_t i = 0; i < text.lineCount; ++i) {
+        std::optional<std::string> line = lineText(text, i);
+        std::fprintf(out, "  | %s\n", line ? line->c_str() : "");
+    }
+    return 0;
+}
+
+} // namespace folvane::probe
+
+int main(int argc, char** argv) {
+    folvane::probe::Platform platform = folvane::probe::makePlatform();
+    return folvane::probe::run(argc, argv, platform, stdout);
+}

@@ -1,0 +1,33 @@
+// folvane-probe: what the viewer would show for a song, printed. The same
+// steps as the plug-in's loader, over the platform pieces that each build
+// supplies (probe_posix.cpp natively, probe_win.cpp in the .exe).
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "content/directory_lister.h"
+#include "content/image_list.h"
+#include "content/text_codec.h"
+
+namespace folvane::probe {
+
+struct Platform {
+    std::unique_ptr<DirectoryLister> lister;
+    std::unique_ptr<ImageLoader> loader;
+    const TextCodec* codec;
+    // Song paths use backslashes, as the host gives them; natively the
+    // platform also takes forward slashes.
+    std::string (*normalisePath)(const std::string& path);
+    // The name under which the C library opens a file of such a path.
+    std::string (*openablePath)(const std::string& path);
+};
+
+Platform makePlatform();
+
+// argv: song path, then optionally plugin.ini and Winamp.ini. Returns the
+// process's exit code.
+int run(int argc, char** argv, Platform& platform, FILE* out);
+
+} // namespace folvane::probe

@@ -1,0 +1,47 @@
+// The probe's platform in the .exe: the plug-in's own folder listing, BMP
+// reader and code page, and the project's JPEG decoder with its message
+// printed instead of shown in a box.
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "content/directory_lister_win.h"
+#include "content/image_decode_win.h"
+#include "content/jpeg_decode.h"
+#include "tools/probe/probe.h"
+
+namespace folvane::probe {
+
+namespace {
+
+class ProbeLoader final : public ImageLoader {
+public:
+    std::optional<LoadedImage> load(const char* path, const char* extension) override {
+        if (std::strcmp(extension, "BMP") == 0) {
+            HBITMAP b = loadBmpFile(path);
+            BITMAP bm{};
+            if (!b || !GetObjectA(b, sizeof bm, &bm)) {
+                if (b) DeleteObject(b);
+                return std::nullopt;
+            }
+            return LoadedImage{b, bm.bmWidth, bm.bmHeight};
+        }
+        auto pixels = decodeJpegPixels(path, [](const char* msg) { std::printf("decoder: %s", msg); });
+        if (!pixels) return std::nullopt;
+        return LoadedImage{nullptr, pixels->width, pixels->height};
+    }
+    void release(ImageHandle h) override {
+        if (h) DeleteObject(static_cast<HBITMAP>(h));
+    }
+};
+
+std::string same(const std::string& p) { return p; }
+
+} // namespace
+
+Platform makePlatform() {
+    return {std::make_unique<Win32DirectoryLister>(), std::make_unique<ProbeLoader>(), &systemTextCodec(), same, same};
+}
+
+} // namespace folvane::probe
