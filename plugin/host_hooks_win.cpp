@@ -73,8 +73,20 @@ void onHostClose() {
     saveSettingsToFile();
 }
 
+// Ctrl+Tab and Alt+B, the same in all four windows. True when the message is
+// used up (Ctrl+Tab does not reach the host).
+bool onSharedKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_KEYDOWN && wParam == VK_TAB && ctrlDown()) {
+        cycleWindows(hwnd);
+        return true;
+    }
+    if (msg == WM_SYSKEYDOWN) toggleVisibility(wParam, lParam);
+    return false;
+}
+
 LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (hooksActive) {
+        if (onSharedKey(hwnd, msg, wParam, lParam)) return 0;
         switch (msg) {
         case WM_SIZE:
             viewerState.hostMinimized = wParam == SIZE_MINIMIZED ? 1 : 0;
@@ -96,15 +108,6 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_CLOSE:
             onHostClose();
             break;
-        case WM_KEYDOWN:
-            if (wParam == VK_TAB && ctrlDown()) {
-                cycleWindows(hwnd);
-                return 0;
-            }
-            break;
-        case WM_SYSKEYDOWN:
-            toggleVisibility(wParam, lParam);
-            break;
         case WM_COMMAND:
         case WM_SYSCOMMAND:
             if (LOWORD(wParam) == HOST_MENU_ITEM_ID) {
@@ -120,21 +123,7 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT CALLBACK hostSideProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (hooksActive) {
-        switch (msg) {
-        case WM_KEYDOWN:
-            if (wParam == VK_TAB && ctrlDown()) {
-                cycleWindows(hwnd);
-                return 0;
-            }
-            break;
-        case WM_SYSKEYDOWN:
-            toggleVisibility(wParam, lParam);
-            break;
-        default:
-            break;
-        }
-    }
+    if (hooksActive && onSharedKey(hwnd, msg, wParam, lParam)) return 0;
     return passOn(hwnd, msg, wParam, lParam);
 }
 

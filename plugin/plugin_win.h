@@ -8,23 +8,13 @@
 #include <cstdint>
 
 #include "plugin/geometry.h"
+#include "plugin/host_plugin_record_win.h"
 
 namespace folvane {
 
 constexpr const char* PLUGIN_NAME = "Winamp Folvane";
 constexpr const char* PLUGIN_VERSION = "1.02";
 constexpr WORD HOST_MENU_ITEM_ID = 1977;
-
-// Layout fixed by the host's general-purpose plug-in interface.
-struct HostPluginRecord {
-    int version;
-    const char* description;
-    int (*init)();
-    void (*config)();
-    void (*quit)();
-    HWND hwndParent;
-    HINSTANCE hDllInstance;
-};
 
 struct HostWindows {
     HWND hostMain;

@@ -110,11 +110,7 @@ TEST(ContentDecode, BmpLoadsAtItsOwnSizeWithItsPixels) {
     ASSERT_TRUE(GetObjectA(b, sizeof bm, &bm));
     EXPECT_EQ(bm.bmWidth, 3);
     EXPECT_EQ(bm.bmHeight, 2);
-    HDC mem = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(mem, b);
-    Capture c = captureDc(mem, 3, 2);
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    Capture c = captureBitmap(b);
     DeleteObject(b);
     EXPECT_EQ(c.at(0, 0), 0xFF0000u); // the top-left pixel, read top-down
     EXPECT_EQ(c.at(2, 1), 0x0000FFu);
@@ -132,11 +128,7 @@ TEST(ContentDecode, JpegBecomesABitmapOfItsSize) {
     ASSERT_TRUE(GetObjectA(b, sizeof bm, &bm));
     EXPECT_EQ(bm.bmWidth, 37);
     EXPECT_EQ(bm.bmHeight, 21);
-    HDC mem = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(mem, b);
-    Capture c = captureDc(mem, 37, 21);
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    Capture c = captureBitmap(b);
     DeleteObject(b);
     EXPECT_LE(colourDistance(c.at(18, 10), 0x2060C0), 6);
 }

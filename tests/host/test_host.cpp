@@ -324,6 +324,17 @@ Capture captureDc(HDC source, int width, int height) {
     return c;
 }
 
+Capture captureBitmap(HBITMAP bitmap) {
+    BITMAP bm{};
+    if (!GetObjectA(bitmap, sizeof bm, &bm)) return {};
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    Capture c = captureDc(mem, bm.bmWidth, bm.bmHeight);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return c;
+}
+
 Capture captureScreen(const RECT& area) {
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);

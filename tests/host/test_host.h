@@ -7,20 +7,14 @@
 #include <windows.h>
 
 #include <functional>
+
+#include "plugin/host_plugin_record_win.h"
 #include <string>
 #include <vector>
 
 namespace host {
 
-struct PluginRecord {
-    int version;
-    const char* description;
-    int (*init)();
-    void (*config)();
-    void (*quit)();
-    HWND hwndParent;
-    HINSTANCE hDllInstance;
-};
+using PluginRecord = folvane::HostPluginRecord;
 
 struct Recorded {
     HWND hwnd;
@@ -114,6 +108,7 @@ struct Capture {
 };
 Capture captureScreen(const RECT& area);
 Capture captureDc(HDC dc, int width, int height);
+Capture captureBitmap(HBITMAP bitmap); // at its own size
 bool writePng(const std::string& path, const Capture& image);
 
 // Runs the test Isolated.<test> in a child process; its exit code.

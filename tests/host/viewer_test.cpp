@@ -151,11 +151,7 @@ TEST_F(Viewer, BuiltInFrameAlwaysShowsTheCaptionArt) {
         // Our own caption art, rows 0 to 19 for the active look.
         HBITMAP art = LoadBitmapA(h.module(), MAKEINTRESOURCEA(199));
         ASSERT_NE(art, nullptr);
-        HDC mem = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(mem, art);
-        Capture caption = captureDc(mem, 100, 41);
-        SelectObject(mem, old);
-        DeleteDC(mem);
+        Capture caption = captureBitmap(art);
         DeleteObject(art);
         int left = shot.width / 2 - 50; // W = 300 on the grid: the caption at 100
         int differing = 0;
@@ -503,4 +499,23 @@ TEST_F(Viewer, FullScreenLeavesOnDeactivation) {
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.right - after.left, before.right - before.left);
     EXPECT_FALSE(GetWindowLongA(viewer(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+TEST_F(Viewer, SkinFrameOffKeepsTheSkinsColours) {
+    std::string skin = tempFolder("skin-colours");
+    makeBmp(skin + "\\Pledit.bmp", 280, 186, placeColour);
+    writeFile(skin + "\\Pledit.txt", "[Text]\r\nNormal=#00FF00\r\nNormalBG=#102030\r\n");
+    for (bool useSkin : {true, false}) {
+        SCOPED_TRACE(useSkin);
+        setViewerIni({{"use Winamp skin", useSkin ? "1" : "0"}});
+        HostOptions o;
+        o.skinFolder = skin;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        TestHost::pump();
+        Capture shot = captureViewer();
+        EXPECT_EQ(shot.at(137, 60), 0x102030u); // NormalBG from Pledit.txt either way
+        bool skinFrame = shot.at(0, 0) == placeColour(0, 21);
+        EXPECT_EQ(skinFrame, useSkin); // the inactive left corner of the skin, or our own frame
+    }
 }

@@ -61,6 +61,9 @@ void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+
+} // namespace
+
 bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
@@ -72,8 +75,6 @@ bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes, std:
     if (!ok) error = "cannot write " + path;
     return ok;
 }
-
-} // namespace
 
 bool writeJpeg(const std::string& path, const Canvas& picture, bool greyScale, int quality, std::string& error) {
     if (picture.width <= 0 || picture.height <= 0) {

@@ -1,5 +1,7 @@
 #include "song_files.h"
 
+#include "image_files.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -85,15 +87,7 @@ bool writeSong(const std::string& path, const SongTag& tag, std::string& error) 
     std::vector<uint8_t> tail = id3v1Block(tag);
     bytes.insert(bytes.end(), audio.begin(), audio.end());
     bytes.insert(bytes.end(), tail.begin(), tail.end());
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot create " + path;
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) error = "cannot write " + path;
-    return ok;
+    return writeWhole(path, bytes, error);
 }
 
 } // namespace folvane::album
