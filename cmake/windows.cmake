@@ -66,7 +66,7 @@ target_compile_options(folvane_host PRIVATE ${WARNINGS})
 target_compile_definitions(folvane_host PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(folvane_host PRIVATE ${CMAKE_SOURCE_DIR} ${ART_DIR})
 target_link_options(folvane_host PRIVATE ${STATIC_LINK})
-target_link_libraries(folvane_host PRIVATE folvane_core gtest_mingw gdi32 user32 kernel32 shell32 comctl32)
+target_link_libraries(folvane_host PRIVATE folvane_core gtest_mingw gdi32 user32 kernel32 shell32 comctl32 psapi)
 
 file(GLOB PROBE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/probe/*.cpp)
 list(FILTER PROBE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")

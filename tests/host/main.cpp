@@ -9,6 +9,7 @@
 #include <string>
 
 int runDemo(int argc, char** argv);
+int runBench(int argc, char** argv);
 
 namespace host {
 
@@ -32,6 +33,7 @@ int runIsolated(const std::string& test) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--demo") == 0) return runDemo(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--bench") == 0) return runBench(argc, argv);
     bool child = argc > 1 && std::strcmp(argv[1], "--child") == 0;
     testing::InitGoogleTest(&argc, argv);
     if (!child) {
