@@ -42,7 +42,7 @@ LRESULT passOn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool ctrlDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
 
-void onSongChange(HWND hwnd, UINT msg) {
+void onSongChange(UINT msg) {
     char path[MAX_PATH];
     bool copyData = msg == WM_COPYDATA;
     if (!querySongPath(path)) {
@@ -61,7 +61,6 @@ void onSongChange(HWND hwnd, UINT msg) {
     lstrcpynA(viewerState.currentSongPath, path, MAX_PATH);
     startContentLoad(viewerState.currentSongPath);
     if (copyData) loadedByTitleChange = 0;
-    (void)hwnd;
 }
 
 void onHostClose() {
@@ -95,12 +94,12 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (!viewerState.hostMinimized && !hostIsMinimized()) showViewer(settings.visible == 1);
             break;
         case WM_SETTEXT:
-            onSongChange(hwnd, msg);
+            onSongChange(msg);
             break;
         case WM_COPYDATA: {
             auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
             if (cds && cds->dwData == SONG_CHANGE_COPYDATA)
-                onSongChange(hwnd, msg);
+                onSongChange(msg);
             else
                 loadedByTitleChange = 0;
             break;

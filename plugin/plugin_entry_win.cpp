@@ -68,7 +68,7 @@ int pluginInit() {
     createViewerWindow();
     subclassHostWindows();
     installMessageHook();
-    if (viewerWindow) SetTimer(viewerWindow, SLIDE_TIMER_ID, slideTimerPeriod(), nullptr);
+    setSlideTimer();
 
     if (settings.autoPlay == 1) SendMessageA(hostWindows.hostMain, WM_COMMAND, HOST_PLAY_COMMAND, 0);
     return 0;
