@@ -35,18 +35,18 @@ add_custom_target(art DEPENDS ${ART_FILES})
 
 add_library(folvane_core STATIC ${CORE_SOURCES})
 target_include_directories(folvane_core PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(folvane_core PRIVATE ${WARNINGS})
+target_compile_options(folvane_core PRIVATE ${WARNINGS} -ffunction-sections -fdata-sections)
 target_link_libraries(folvane_core PUBLIC jpeg_mingw)
 
 file(GLOB RC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.rc)
 add_library(gen_folvane SHARED ${WIN_SOURCES} ${RC_FILES} ${CMAKE_SOURCE_DIR}/plugin/gen_folvane.def)
 add_dependencies(gen_folvane art)
 set_target_properties(gen_folvane PROPERTIES PREFIX "" OUTPUT_NAME gen_folvane)
-target_compile_options(gen_folvane PRIVATE ${WARNINGS})
+target_compile_options(gen_folvane PRIVATE ${WARNINGS} -ffunction-sections -fdata-sections)
 target_compile_definitions(gen_folvane PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(gen_folvane PRIVATE ${CMAKE_SOURCE_DIR}/res ${ART_DIR})
 set_source_files_properties(${RC_FILES} PROPERTIES OBJECT_DEPENDS "${ART_FILES}")
-target_link_options(gen_folvane PRIVATE ${STATIC_LINK} -s)
+target_link_options(gen_folvane PRIVATE ${STATIC_LINK} -s -Wl,--gc-sections)
 target_link_libraries(gen_folvane PRIVATE folvane_core gdi32 user32 kernel32 comdlg32 shell32)
 
 # The test host: a stand-in for the player that loads gen_folvane.dll as the

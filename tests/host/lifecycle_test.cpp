@@ -132,6 +132,11 @@ TEST_F(Lifecycle, ViewerStartsHiddenWhileTheHostIsMinimised) {
     ASSERT_TRUE(h.loadPlugin());
     ASSERT_NE(viewer(), nullptr);
     EXPECT_FALSE(IsWindowVisible(viewer()));
+    // Restored and activated, the host brings the wanted viewer back.
+    ShowWindow(h.main(), SW_RESTORE);
+    SendMessageA(h.main(), WM_ACTIVATE, WA_ACTIVE, 0);
+    TestHost::pump();
+    EXPECT_TRUE(IsWindowVisible(viewer()));
 }
 
 TEST_F(Lifecycle, PluginIniThroughAWholeLife) {
