@@ -40,12 +40,9 @@ std::string upperExtension(std::string name) {
 
 HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
 
-uint32_t viewerPixel(int x, int y) {
-    RECT r;
-    GetWindowRect(viewer(), &r);
-    RECT one = {r.left + x, r.top + y, r.left + x + 1, r.top + y + 1};
-    return captureScreen(one).at(0, 0);
-}
+Capture captureViewer() { return captureWindow(viewer()); }
+
+uint32_t viewerPixel(int x, int y) { return captureViewer().at(x, y); }
 
 // Places the viewer on its own part of the screen, 275 x 116 (content area
 // 243 x 80 from (12, 20)).
@@ -166,11 +163,10 @@ TEST_F(ContentSongs, DamagedJpegShowsTheDecodersMessageThenTheText) {
     ASSERT_TRUE(TestHost::pumpUntil([&] { return FindWindowA("#32770", nullptr) == nullptr; }));
     // The text is drawn in the default colour, green on black.
     TestHost::pumpFor(200);
-    RECT r;
-    GetWindowRect(viewer(), &r);
-    Capture area = captureScreen({r.left + 12, r.top + 20, r.right - 20, r.bottom - 16});
+    Capture shot = captureViewer();
     int green = 0;
-    for (uint32_t p : area.pixels) green += colourDistance(p, 0x00FF00) < 60;
+    for (int y = 20; y < shot.height - 16; ++y)
+        for (int x = 12; x < shot.width - 20; ++x) green += colourDistance(shot.at(x, y), 0x00FF00) < 60;
     EXPECT_GT(green, 20);
 }
 

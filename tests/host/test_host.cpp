@@ -335,6 +335,15 @@ Capture captureBitmap(HBITMAP bitmap) {
     return c;
 }
 
+Capture captureWindow(HWND hwnd) {
+    RECT r;
+    if (!GetWindowRect(hwnd, &r)) return {};
+    HDC dc = GetDC(hwnd);
+    Capture c = captureDc(dc, r.right - r.left, r.bottom - r.top);
+    ReleaseDC(hwnd, dc);
+    return c;
+}
+
 Capture captureScreen(const RECT& area) {
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);

@@ -109,6 +109,9 @@ struct Capture {
 Capture captureScreen(const RECT& area);
 Capture captureDc(HDC dc, int width, int height);
 Capture captureBitmap(HBITMAP bitmap); // at its own size
+// A window's pixels as the window holds them, through its own DC: the screen
+// may show them a moment later.
+Capture captureWindow(HWND hwnd);
 bool writePng(const std::string& path, const Capture& image);
 
 // Runs the test Isolated.<test> in a child process; its exit code.

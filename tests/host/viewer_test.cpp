@@ -49,16 +49,7 @@ std::string makeTestSkin(const char* name) {
     return skin;
 }
 
-// What the viewer's window holds, read through its own DC: the screen itself
-// may show it a moment later.
-Capture captureViewer() {
-    RECT r;
-    GetWindowRect(viewer(), &r);
-    HDC dc = GetDC(viewer());
-    Capture c = captureDc(dc, r.right - r.left, r.bottom - r.top);
-    ReleaseDC(viewer(), dc);
-    return c;
-}
+Capture captureViewer() { return captureWindow(viewer()); }
 
 void setViewerIni(std::vector<std::pair<const char*, std::string>> keys) {
     const std::string ini = pluginIniPath();
