@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "content/content_loader_win.h"
+#include "display/draw_win.h"
+#include "display/skin_win.h"
 #include "plugin/plugin_win.h"
 #include "plugin/settings.h"
 #include "prefs/preferences_win.h"
@@ -18,7 +20,11 @@ namespace {
 constexpr ULONG_PTR SONG_CHANGE_COPYDATA = 1014;
 constexpr LPARAM IPC_GET_POSITION = 125, IPC_GET_FILE_NAME = 211, IPC_GET_TITLE = 212;
 
+constexpr UINT HOST_MENU_FIRST_ITEM = 40041; // identifies the host's main menu
+constexpr UINT HOST_MENU_ANCHOR_ITEM = 40298; // our item goes right after it
+
 HHOOK messageHook;
+int menuItemInserted;
 bool hooksActive;     // false once quit has run: the procedures then only pass on
 bool allRestored = true;
 int loadedByTitleChange;
@@ -63,6 +69,63 @@ void onSongChange(UINT msg) {
     if (copyData) loadedByTitleChange = 0;
 }
 
+void checkMenuItem(HMENU menu) {
+    CheckMenuItem(menu, HOST_MENU_ITEM_ID, settings.visible == 1 ? MF_CHECKED : MF_UNCHECKED);
+}
+
+// Puts "Folvane" right after the anchor item; a menu without the anchor gets
+// it at the end.
+void insertMenuItem(HMENU menu) {
+    int count = GetMenuItemCount(menu);
+    int at = count;
+    for (int i = 0; i < count; ++i)
+        if (GetMenuItemID(menu, i) == HOST_MENU_ANCHOR_ITEM) {
+            at = i + 1;
+            break;
+        }
+    InsertMenuA(menu, at, MF_BYPOSITION, HOST_MENU_ITEM_ID, "Folvane\tAlt+B");
+    menuItemInserted = 1;
+}
+
+bool isHostMainMenu(HMENU menu) { return menu && GetMenuItemID(menu, 0) == HOST_MENU_FIRST_ITEM; }
+
+void onInitMenu(HMENU menu) {
+    if (!menuItemInserted && isHostMainMenu(menu)) insertMenuItem(menu);
+    checkMenuItem(menu);
+}
+
+void onInitMenuPopup(HMENU menu, LPARAM lParam) {
+    if (menuItemInserted) {
+        checkMenuItem(menu);
+        return;
+    }
+    HMENU sub = GetSubMenu(menu, LOWORD(lParam));
+    if (isHostMainMenu(sub)) insertMenuItem(sub);
+    if (sub) checkMenuItem(sub);
+}
+
+void onUninitMenuPopup(HMENU menu) {
+    if (!isHostMainMenu(menu)) return;
+    DeleteMenu(menu, HOST_MENU_ITEM_ID, MF_BYCOMMAND);
+    menuItemInserted = 0;
+}
+
+// A repaint of the whole host window (as after a skin change) redraws the
+// viewer with the skin reloaded.
+void onHostPaint(HWND hwnd) {
+    RECT u{}, r{};
+    GetUpdateRect(hwnd, &u, FALSE); // none: an empty rectangle at (0, 0)
+    if (!GetWindowRect(hwnd, &r)) return;
+    bool full = (u.left == 0 && u.top == 0) || (u.right == r.right - r.left && u.bottom == r.bottom - r.top);
+    if (!full || !viewerWindow) return;
+    reloadSkin();
+    drawFrame(-1);
+    renderContent();
+    HDC dc = GetDC(viewerWindow);
+    presentBackBuffer(dc);
+    ReleaseDC(viewerWindow, dc);
+}
+
 void onHostClose() {
     if (viewerState.fullScreen == 1) {
         settings.windowRect = toRect(viewerState.savedRect);
@@ -104,8 +167,20 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 loadedByTitleChange = 0;
             break;
         }
+        case WM_PAINT:
+            onHostPaint(hwnd);
+            break;
         case WM_CLOSE:
             onHostClose();
+            break;
+        case WM_INITMENU:
+            onInitMenu(reinterpret_cast<HMENU>(wParam));
+            break;
+        case WM_INITMENUPOPUP:
+            onInitMenuPopup(reinterpret_cast<HMENU>(wParam), lParam);
+            break;
+        case WM_UNINITMENUPOPUP:
+            onUninitMenuPopup(reinterpret_cast<HMENU>(wParam));
             break;
         case WM_COMMAND:
         case WM_SYSCOMMAND:
@@ -159,6 +234,7 @@ void subclassHostWindows() {
     hooksActive = true;
     allRestored = true;
     loadedByTitleChange = 0;
+    menuItemInserted = 0;
     subclass(hostWindows.hostMain, hostMainProc, hostWindows.mainProc);
     subclass(hostWindows.hostEq, hostSideProc, hostWindows.eqProc);
     subclass(hostWindows.hostPe, hostSideProc, hostWindows.peProc);

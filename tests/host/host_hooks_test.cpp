@@ -1,0 +1,185 @@
+// The plug-in following the host through its windows: song changes and how
+// often they load, the menu item, Alt+B, and auto-hide.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/host/fixtures.h"
+#include "tests/host/test_host.h"
+
+using namespace host;
+
+namespace {
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+
+BOOL CALLBACK countBox(HWND w, LPARAM count) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(w)) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// Each load of a folder holding a damaged JPEG shows the decoder's message
+// and waits there for an answer, so open boxes count the loads.
+int openBoxes() {
+    int n = 0;
+    EnumWindows(countBox, reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
+BOOL CALLBACK closeBox(HWND w, LPARAM) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") == 0) PostMessageA(w, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+void closeBoxes() {
+    EnumWindows(closeBox, 0);
+    TestHost::pumpUntil([] { return openBoxes() == 0; });
+}
+
+std::string viewerIniValue(TestHost& h, const char* key) {
+    SendMessageA(h.main(), WM_CLOSE, 0, 0); // writes plugin.ini
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
+    return readIniString(pluginIniPath(), "QUENTARO Folvane", key);
+}
+
+class HostHooks : public testing::Test {
+protected:
+    void SetUp() override {
+        removeFile(pluginIniPath());
+        WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", pluginIniPath().c_str());
+        writeHostIni({});
+    }
+    void TearDown() override {
+        closeBoxes();
+        removeFile(pluginIniPath());
+    }
+};
+
+} // namespace
+
+TEST_F(HostHooks, SongChangesLoadOnceAndTheSameSongAgainOnlyWhenAsked) {
+    std::string album = tempFolder("hooks-loads");
+    ASSERT_TRUE(writeFile(album + "\\damaged.jpg", "no JPEG here"));
+    ASSERT_TRUE(makeSong(album + "\\a.mp3"));
+    TestHost h;
+    h.playlist = {{album + "\\a.mp3", "A"}};
+    ASSERT_TRUE(h.loadPlugin());
+
+    h.setTitleOnly(0); // a new song: one load
+    ASSERT_TRUE(TestHost::pumpUntil([] { return openBoxes() == 1; }));
+    h.setTitleOnly(0); // the title set again for the same song
+    h.sendSongCopyData(); // and the notice that follows the title change
+    TestHost::pumpFor(500);
+    EXPECT_EQ(openBoxes(), 1);
+
+    h.sendSongCopyData(); // the notice alone, for the song already shown: loaded again
+    EXPECT_TRUE(TestHost::pumpUntil([] { return openBoxes() == 2; }));
+    closeBoxes();
+}
+
+TEST_F(HostHooks, CdTracksGoByTheirTitle) {
+    // A CD track's title stands for its path, and having no backslash it is
+    // taken whole as a folder below the current one: make such a folder, with
+    // a damaged JPEG that shows when it is searched.
+    std::string cwd = tempFolder("hooks-cwd");
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryA(cwd.c_str()));
+    CreateDirectoryA("Audio CD Track 03", nullptr);
+    ASSERT_TRUE(writeFile(cwd + "\\Audio CD Track 03\\x.jpg", "no JPEG here"));
+    {
+        TestHost h;
+        h.playlist = {{"cda://E,3", "Audio CD Track 03"},
+                      {"D:\\Track03.CDA", "Audio CD Track 03"},
+                      {"D:\\music\\x.mp3", "Audio CD Track 03"}};
+        ASSERT_TRUE(h.loadPlugin());
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            h.play(i);
+            if (i < 2) {
+                EXPECT_TRUE(TestHost::pumpUntil([] { return openBoxes() == 1; }));
+            } else {
+                TestHost::pumpFor(300);
+                EXPECT_EQ(openBoxes(), 0); // a song file goes by its path
+            }
+            closeBoxes();
+        }
+    }
+    SetCurrentDirectoryA(before);
+}
+
+TEST_F(HostHooks, MenuItemAfterMainWindowEachTimeTheMenuOpens) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HMENU menu = h.mainMenu();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        SendMessageA(h.main(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+        int at = -1, seen = 0;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            if (GetMenuItemID(menu, i) == 1977) at = i, ++seen;
+        EXPECT_EQ(seen, 1);
+        ASSERT_GT(at, 0);
+        EXPECT_EQ(GetMenuItemID(menu, at - 1), 40298u);
+        char text[64] = "";
+        GetMenuStringA(menu, 1977, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, "Folvane\tAlt+B");
+        EXPECT_EQ(GetMenuState(menu, 1977, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+        SendMessageA(h.main(), WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+        EXPECT_EQ(GetMenuState(menu, 1977, MF_BYCOMMAND), static_cast<UINT>(-1)); // gone again
+    }
+}
+
+TEST_F(HostHooks, MenuCommandFlipsVisibilityAndLeavesAMinimisedHostAlone) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    ASSERT_TRUE(IsWindowVisible(viewer()));
+    SendMessageA(h.main(), WM_COMMAND, 1977, 0);
+    EXPECT_FALSE(IsWindowVisible(viewer()));
+    SendMessageA(h.main(), WM_SYSCOMMAND, 1977, 0);
+    EXPECT_TRUE(IsWindowVisible(viewer()));
+
+    ShowWindow(h.main(), SW_MINIMIZE);
+    TestHost::pump();
+    bool shownBefore = IsWindowVisible(viewer());
+    SendMessageA(h.main(), WM_COMMAND, 1977, 0);
+    EXPECT_EQ(IsWindowVisible(viewer()), shownBefore); // the window is left as it is
+    EXPECT_EQ(viewerIniValue(h, "visible"), "0");       // but the wish has changed
+}
+
+TEST_F(HostHooks, AltBInTheEqualizerTogglesTheViewerAndReachesTheEqualizer) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    h.clearRecord();
+    SendMessageA(h.window(EQ), WM_SYSKEYDOWN, 'B', 0x20000000);
+    EXPECT_FALSE(IsWindowVisible(viewer()));
+    auto keys = h.recorded(WM_SYSKEYDOWN);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].hwnd, h.window(EQ));
+    SendMessageA(h.window(PE), WM_SYSKEYDOWN, 'B', 0x20000000);
+    EXPECT_TRUE(IsWindowVisible(viewer()));
+    SendMessageA(h.window(PE), WM_SYSKEYDOWN, 'B', 0); // B without Alt: nothing
+    EXPECT_TRUE(IsWindowVisible(viewer()));
+}
+
+TEST_F(HostHooks, AutoHideHidesTheViewerWhileTheTextIsShown) {
+    WritePrivateProfileStringA("QUENTARO Folvane", "auto hide window", "1", pluginIniPath().c_str());
+    std::string withImages = tempFolder("autohide-images"), without = tempFolder("autohide-text");
+    ASSERT_TRUE(makeBmp(withImages + "\\cover.bmp", 20, 20, 0x336699));
+    ASSERT_TRUE(makeSong(withImages + "\\1.mp3"));
+    ASSERT_TRUE(makeSong(without + "\\2.mp3", "Title", "Artist"));
+    TestHost h;
+    h.playlist = {{withImages + "\\1.mp3", "one"}, {without + "\\2.mp3", "two"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return IsWindowVisible(viewer()) != FALSE; }));
+    h.play(1);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return !IsWindowVisible(viewer()); }));
+    h.play(0);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return IsWindowVisible(viewer()) != FALSE; }));
+}
