@@ -61,7 +61,7 @@ int hostIniInt(const char* key, int defaultValue); // Winamp.ini, section "Winam
 
 // host_hooks_win.cpp
 void subclassHostWindows();
-void restoreHostWindows(); // false when some window could not be given back
+void restoreHostWindows(); // hostWindowsRestored() then says whether every window got its own back
 bool hostWindowsRestored();
 void installMessageHook();
 void removeMessageHook();
