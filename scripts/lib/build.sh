@@ -2,34 +2,39 @@
 # lay out the host's folder, and run a command on a private X display.
 root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 jobs=${jobs:-$(nproc 2>/dev/null || echo 2)}
-export WINEPREFIX="$root/build/wineprefix"
+# The trees, the host's folder and the Wine prefix live under $bdir (build/ by
+# default; FOLVANE_BUILD picks another, so that two checkouts' runs or two
+# developers' runs in one checkout keep apart). build/deps is always shared.
+bdir=${FOLVANE_BUILD:-build}
+export WINEPREFIX="$root/$bdir/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win32
 
 build_all() {
-  echo "[build] native tree (build/native)"
-  if [ ! -f build/native/build.ninja ]; then
-    cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >build/native-configure.log 2>&1 \
-      || { mkdir -p build; cat build/native-configure.log; return 1; }
+  mkdir -p "$bdir"
+  echo "[build] native tree ($bdir/native)"
+  if [ ! -f $bdir/native/build.ninja ]; then
+    cmake -S . -B $bdir/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >$bdir/native-configure.log 2>&1 \
+      || { cat $bdir/native-configure.log; return 1; }
   fi
-  cmake --build build/native -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ] || return 1
-  echo "[build] Windows tree (build/mingw)"
-  if [ ! -f build/mingw/build.ninja ]; then
-    cmake -S . -B build/mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-      -DCMAKE_BUILD_TYPE=Release >build/mingw-configure.log 2>&1 \
-      || { cat build/mingw-configure.log; return 1; }
+  cmake --build $bdir/native -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ] || return 1
+  echo "[build] Windows tree ($bdir/mingw)"
+  if [ ! -f $bdir/mingw/build.ninja ]; then
+    cmake -S . -B $bdir/mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+      -DCMAKE_BUILD_TYPE=Release >$bdir/mingw-configure.log 2>&1 \
+      || { cat $bdir/mingw-configure.log; return 1; }
   fi
-  cmake --build build/mingw -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ] || return 1
+  cmake --build $bdir/mingw -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ] || return 1
 }
 
 # The host's folder as the player has it: the host program, Plugins\ with the
 # DLL. The host writes Winamp.ini and the skin folder itself for each test.
 prepare_host_run() {
-  mkdir -p build/hostrun/Plugins
-  cp -f build/mingw/folvane_host.exe build/hostrun/
-  cp -f build/mingw/gen_folvane.dll build/hostrun/Plugins/
-  cp -f build/mingw/folvane-probe.exe build/hostrun/
+  mkdir -p $bdir/hostrun/Plugins
+  cp -f $bdir/mingw/folvane_host.exe $bdir/hostrun/
+  cp -f $bdir/mingw/gen_folvane.dll $bdir/hostrun/Plugins/
+  cp -f $bdir/mingw/folvane-probe.exe $bdir/hostrun/
 }
 
 ensure_wineprefix() {
