@@ -15,9 +15,13 @@
 #include "content/directory_lister_win.h"
 #include "content/image_decode_win.h"
 #include "display/draw_win.h"
-#include "plugin/plugin_win.h"
+#include "plugin/host_hooks_win.h"
+#include "plugin/host_interface.h"
 #include "plugin/settings.h"
+#include "plugin/settings_store_win.h"
+#include "plugin/shell_state_win.h"
 #include "prefs/preferences_win.h"
+#include "res/resource_ids.h"
 
 namespace folvane {
 
@@ -26,7 +30,6 @@ ImageList imageList;
 namespace {
 
 constexpr int32_t NO_DEPTH_LIMIT = 999;
-constexpr WPARAM JUMP_DIALOG_REFILL = 456;
 constexpr DWORD LOADER_STOP_WAIT_MS = 5000;
 
 GdiImageLoader gdiLoader;
@@ -54,7 +57,7 @@ void freeResult(ContentResult* r) {
     delete r;
 }
 
-uint32_t fixtitlesBits() { return static_cast<uint32_t>(hostIniInt("fixtitles", 1)); }
+uint32_t fixtitlesBits() { return static_cast<uint32_t>(hostIniInt(HOST_KEY_FIX_TITLES, 1)); }
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('\\');
@@ -81,7 +84,7 @@ bool buildFullResult(ContentResult& r, const std::string& path, const PluginSett
 
 void drawAndNotify() {
     renderContent();
-    if (HWND jump = jumpDialogWindow()) SendMessageA(jump, WM_USER, JUMP_DIALOG_REFILL, 0);
+    if (HWND jump = jumpDialogWindow()) SendMessageA(jump, WM_USER, JUMP_REFILL_LIST, 0);
 }
 
 void install(ContentResult& r) {

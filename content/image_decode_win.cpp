@@ -6,6 +6,7 @@
 
 #include "content/jpeg_decode.h"
 #include "content/pixel_resize.h"
+#include "display/gdi_win.h"
 
 namespace folvane {
 
@@ -34,13 +35,11 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
 HBITMAP bitmapFromPixels(const PixelBuffer& pixels) {
     DibInfo info = dibInfo(pixels.width, pixels.height);
-    HDC screen = GetDC(nullptr);
+    WindowDc screen(nullptr);
     if (!screen)
         return nullptr;
-    HBITMAP bitmap = CreateDIBitmap(screen, &info.header, CBM_INIT, pixels.data.get(),
-                                    reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    return bitmap;
+    return CreateDIBitmap(screen.get(), &info.header, CBM_INIT, pixels.data.get(),
+                          reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
 }
 
 void showDecoderMessage(const char* message) {
@@ -67,13 +66,15 @@ HBITMAP resizeBitmap(HBITMAP bitmap, int width, int height) {
     std::optional<PixelBuffer> src = allocatePixelBuffer(bm.bmWidth, bm.bmHeight);
     if (!src || pixelArrayBytes(width, height) == 0)
         return nullptr;
-    HDC screen = GetDC(nullptr);
-    if (!screen)
-        return nullptr;
-    DibInfo info = dibInfo(bm.bmWidth, bm.bmHeight);
-    int lines = GetDIBits(screen, bitmap, 0, static_cast<UINT>(bm.bmHeight), src->data.get(),
+    int lines;
+    {
+        WindowDc screen(nullptr);
+        if (!screen)
+            return nullptr;
+        DibInfo info = dibInfo(bm.bmWidth, bm.bmHeight);
+        lines = GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(bm.bmHeight), src->data.get(),
                           reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
+    }
     if (lines <= 0)
         return nullptr;
     std::optional<PixelBuffer> dst = resizePixels(*src, width, height);
@@ -87,21 +88,18 @@ void drawImage(const ImageList& list, HDC target, int x, int y, int width, int h
     HBITMAP bitmap = static_cast<HBITMAP>(list.bitmap);
     if (!bitmap)
         return;
-    HBITMAP resized = nullptr;
-    if (width != list.width || height != list.height) {
-        resized = resizeBitmap(bitmap, width, height);
+    const bool ownSize = width == list.width && height == list.height;
+    GdiObject<HBITMAP> resized(ownSize ? nullptr : resizeBitmap(bitmap, width, height));
+    if (!ownSize) {
         if (!resized)
             return;
-        bitmap = resized;
+        bitmap = resized.get();
     }
-    if (HDC memory = CreateCompatibleDC(nullptr)) {
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(target, x, y, width, height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
-    }
-    if (resized)
-        DeleteObject(resized);
+    MemoryDc memory;
+    if (!memory)
+        return;
+    Selection selected(memory.get(), bitmap);
+    BitBlt(target, x, y, width, height, memory.get(), 0, 0, SRCCOPY);
 }
 
 std::optional<LoadedImage> GdiImageLoader::load(const char* path, const char* extension) {

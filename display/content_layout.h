@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/frame_layout.h"
-#include "plugin/geometry.h"
+#include "core/geometry.h"
 
 namespace folvane {
 

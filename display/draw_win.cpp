@@ -8,9 +8,13 @@
 #include "content/image_decode_win.h"
 #include "display/content_layout.h"
 #include "display/frame_layout.h"
+#include "core/geometry_win.h"
+#include "display/gdi_win.h"
 #include "display/skin_win.h"
-#include "plugin/plugin_win.h"
+#include "plugin/host_interface.h"
 #include "plugin/settings.h"
+#include "plugin/settings_store_win.h"
+#include "plugin/shell_state_win.h"
 
 namespace folvane {
 
@@ -36,9 +40,9 @@ void drawShadeText(const char* text, int alignment) {
 void drawText(const Rect& area) {
     if (contentText.lineCount <= 0 || !contentText.text) return;
     HDC dc = backBuffer.dc;
-    HFONT font = CreateFontA(-activeFont.lfHeight, 0, 0, 0, activeFont.lfWeight, activeFont.lfItalic, 0, 0,
-                             activeFont.lfCharSet, 0, 0, 0, 0, activeFont.lfFaceName);
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    GdiObject<HFONT> font(CreateFontA(-activeFont.lfHeight, 0, 0, 0, activeFont.lfWeight, activeFont.lfItalic, 0,
+                                      0, activeFont.lfCharSet, 0, 0, 0, 0, activeFont.lfFaceName));
+    Selection selected(dc, font.get());
     SetTextColor(dc, activeColours[COLOUR_NORMAL]);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     int64_t top = textBlockTop(settings.height, viewerState.fullScreen != 0, settings.textAlignmentVer, lineHeight,
@@ -53,8 +57,6 @@ void drawText(const Rect& area) {
         DrawTextA(dc, line->c_str(), static_cast<int>(line->size()), &r, align | DT_NOPREFIX);
     }
     SelectClipRgn(dc, nullptr);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
 }
 
 void drawCurrentImage(const Rect& area) {
@@ -65,15 +67,13 @@ void drawCurrentImage(const Rect& area) {
     switch (imageCopyFor(fit, imageList.width, imageList.height, win9xFamily())) {
     case ImageCopy::BLIT:
     case ImageCopy::STRETCH: {
-        HDC mem = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(mem, bitmap);
+        MemoryDc mem;
+        Selection selected(mem.get(), bitmap);
         if (fit.drawWidth == imageList.width && fit.drawHeight == imageList.height)
-            BitBlt(backBuffer.dc, d.left, d.top, d.width(), d.height(), mem, 0, 0, SRCCOPY);
+            BitBlt(backBuffer.dc, d.left, d.top, d.width(), d.height(), mem.get(), 0, 0, SRCCOPY);
         else
-            StretchBlt(backBuffer.dc, d.left, d.top, d.width(), d.height(), mem, 0, 0, imageList.width,
+            StretchBlt(backBuffer.dc, d.left, d.top, d.width(), d.height(), mem.get(), 0, 0, imageList.width,
                        imageList.height, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteDC(mem);
         break;
     }
     case ImageCopy::RESAMPLE:
@@ -93,7 +93,7 @@ void presentBackBuffer(HDC dc) {
 void drawFrame(int active) {
     if (!viewerState.fullScreen) {
         if (active == -1) active = GetActiveWindow() == viewerWindow ? 1 : 0;
-        if (hostIniInt("hilite", 1) == 0) active = 1;
+        if (hostIniInt(HOST_KEY_HILITE, 1) == 0) active = 1;
         copyBlits(frameBlits(settings.width, settings.height, active == 1, settings.windowshade != 0,
                              settings.hideTitle != 0, usingBuiltInFrame),
                   frameSurface.dc);
@@ -102,25 +102,21 @@ void drawFrame(int active) {
 }
 
 void renderContent() {
-    if (!viewerWindow) return;
-    HDC window = GetDC(viewerWindow);
-    if (backBuffer.dc) {
-        if (settings.windowshade) {
-            drawShadeText(SHADE_CAPTION, 1);
-        } else {
-            Rect area = contentArea(settings.width, settings.height, viewerState.fullScreen != 0);
-            HBRUSH brush = CreateSolidBrush(activeColours[COLOUR_NORMAL_BG]);
-            RECT fill = toRECT(area);
-            FillRect(backBuffer.dc, &fill, brush);
-            if (viewerState.textMode == 1)
-                drawText(area);
-            else
-                drawCurrentImage(area);
-            DeleteObject(brush);
-        }
-        presentBackBuffer(window);
+    if (!viewerWindow || !backBuffer.dc) return;
+    if (settings.windowshade) {
+        drawShadeText(SHADE_CAPTION, 1);
+    } else {
+        Rect area = contentArea(settings.width, settings.height, viewerState.fullScreen != 0);
+        GdiObject<HBRUSH> brush(CreateSolidBrush(activeColours[COLOUR_NORMAL_BG]));
+        RECT fill = toRECT(area);
+        FillRect(backBuffer.dc, &fill, brush.get());
+        if (viewerState.textMode == 1)
+            drawText(area);
+        else
+            drawCurrentImage(area);
     }
-    ReleaseDC(viewerWindow, window);
+    WindowDc window(viewerWindow);
+    presentBackBuffer(window.get());
 }
 
 } // namespace folvane

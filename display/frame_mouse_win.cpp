@@ -4,14 +4,20 @@
 
 #include "display/frame_mouse_win.h"
 
-#include "display/frame_zones.h"
+#include <iterator>
+
+#include "display/gdi_win.h"
 #include "display/skin_win.h"
-#include "plugin/plugin_win.h"
+#include "plugin/host_interface.h"
 #include "plugin/settings.h"
+#include "plugin/settings_store_win.h"
+#include "plugin/shell_state_win.h"
+#include "plugin/viewer_window_win.h"
+#include "res/resource_ids.h"
 
 namespace folvane {
 
-int mouseMode;
+MouseMode mouseMode;
 
 namespace {
 
@@ -19,7 +25,6 @@ POINT grab;
 int startWidth, startHeight;
 int lastCursorId;
 
-constexpr WORD CMD_NEXT_IMAGE = 40010;
 constexpr int ARROW_CURSOR_ID = 32512;
 
 bool shade() { return settings.windowshade != 0; }
@@ -27,9 +32,8 @@ int W() { return settings.width; }
 int H() { return settings.height; }
 
 void copyToWindow(int x, int y, int w, int h) {
-    HDC dc = GetDC(viewerWindow);
-    BitBlt(dc, x, y, w, h, backBuffer.dc, x, y, SRCCOPY);
-    ReleaseDC(viewerWindow, dc);
+    WindowDc dc(viewerWindow);
+    BitBlt(dc.get(), x, y, w, h, backBuffer.dc, x, y, SRCCOPY);
 }
 
 void drawPressedShadeButton() {
@@ -49,16 +53,18 @@ struct CursorRole {
     int normalId;
     int shadeId;
 };
+// By zone, in the order of FrameZone.
 constexpr CursorRole kCursorRoles[] = {
-    {"normal.cur", "normal.cur", 208, 208},     // 0 nothing
-    {"titlebar.cur", "titlebar.cur", 205, 205}, // 1 move
-    {"pwsnorm.cur", "pwsnorm.cur", 208, 208},   // 2 windowshade button
-    {"close.cur", "close.cur", 207, 207},       // 3 close button
-    {"psize.cur", "pwssize.cur", 210, 206},     // 4 resize
-    {"normal.cur", "normal.cur", 208, 208},     // 5 content
+    {"normal.cur", "normal.cur", HOST_CURSOR_NORMAL, HOST_CURSOR_NORMAL},             // nothing
+    {"titlebar.cur", "titlebar.cur", HOST_CURSOR_TITLE_BAR, HOST_CURSOR_TITLE_BAR},   // move
+    {"pwsnorm.cur", "pwsnorm.cur", HOST_CURSOR_NORMAL, HOST_CURSOR_NORMAL},           // windowshade button
+    {"close.cur", "close.cur", HOST_CURSOR_CLOSE, HOST_CURSOR_CLOSE},                 // close button
+    {"psize.cur", "pwssize.cur", HOST_CURSOR_SIZE, HOST_CURSOR_SHADE_SIZE},           // resize
+    {"normal.cur", "normal.cur", HOST_CURSOR_NORMAL, HOST_CURSOR_NORMAL},             // content
 };
+static_assert(std::size(kCursorRoles) == ZONE_CONTENT + 1);
 
-HCURSOR loadSkinCursor(int zone) {
+HCURSOR loadSkinCursor(FrameZone zone) {
     char path[MAX_PATH];
     querySkinFolder(path);
     size_t n = lstrlenA(path);
@@ -72,12 +78,12 @@ HCURSOR loadSkinCursor(int zone) {
     return LoadCursorFromFileA(path);
 }
 
-void updateCursor(int zone) {
+void updateCursor(FrameZone zone) {
     bool full = viewerState.fullScreen != 0;
     HCURSOR cursor;
     int id;
-    if (hostIniInt("usecursors", 0) != 0) {
-        id = full ? 208 : (shade() ? kCursorRoles[zone].shadeId : kCursorRoles[zone].normalId);
+    if (hostIniInt(HOST_KEY_USE_CURSORS, 0) != 0) {
+        id = full ? HOST_CURSOR_NORMAL : (shade() ? kCursorRoles[zone].shadeId : kCursorRoles[zone].normalId);
         if (id == lastCursorId && !full) return;
         cursor = loadSkinCursor(zone);
         if (!cursor) {
@@ -93,16 +99,28 @@ void updateCursor(int zone) {
     lastCursorId = id;
 }
 
+FrameZone zoneStartedBy(MouseMode mode) {
+    switch (mode) {
+    case MouseMode::MOVING: return ZONE_MOVE;
+    case MouseMode::SHADE_BUTTON: return ZONE_SHADE_BUTTON;
+    case MouseMode::CLOSE_BUTTON: return ZONE_CLOSE_BUTTON;
+    case MouseMode::RESIZING: return ZONE_RESIZE;
+    case MouseMode::CONTENT_PRESS: return ZONE_CONTENT;
+    case MouseMode::NONE: break;
+    }
+    return ZONE_NONE;
+}
+
 } // namespace
 
-int hitTest(int x, int y) {
-    bool easymove = !shade() && hostIniInt("easymove", 1) != 0;
+FrameZone hitTest(int x, int y) {
+    bool easymove = !shade() && hostIniInt(HOST_KEY_EASYMOVE, 1) != 0;
     return hitTestZone(x, y, W(), H(), shade(), easymove);
 }
 
 void onLeftButtonDown(int x, int y) {
     SetCapture(viewerWindow);
-    int zone = hitTest(x, y);
+    FrameZone zone = hitTest(x, y);
     if (viewerState.fullScreen && zone != ZONE_CONTENT) return;
     RECT r;
     switch (zone) {
@@ -111,26 +129,26 @@ void onLeftButtonDown(int x, int y) {
         GetWindowRect(viewerWindow, &r);
         grab.x -= r.left;
         grab.y -= r.top;
-        mouseMode = 1;
+        mouseMode = MouseMode::MOVING;
         break;
     case ZONE_SHADE_BUTTON:
         drawPressedShadeButton();
         copyToWindow(W() - 20, 3, 9, 9);
-        mouseMode = 2;
+        mouseMode = MouseMode::SHADE_BUTTON;
         break;
     case ZONE_CLOSE_BUTTON:
         drawPressedCloseButton();
         copyToWindow(W() - 11, 3, 9, 9);
-        mouseMode = 3;
+        mouseMode = MouseMode::CLOSE_BUTTON;
         break;
     case ZONE_RESIZE:
         GetCursorPos(&grab);
         startWidth = W();
         startHeight = H();
-        mouseMode = 4;
+        mouseMode = MouseMode::RESIZING;
         break;
     case ZONE_CONTENT:
-        mouseMode = 5;
+        mouseMode = MouseMode::CONTENT_PRESS;
         break;
     default:
         break;
@@ -142,27 +160,27 @@ void onMouseMove(int x, int y, WPARAM keyState) {
     bool leftOnly = keyState == MK_LBUTTON;
     POINT cursor;
     switch (mouseMode) {
-    case 0:
+    case MouseMode::NONE:
         updateCursor(hitTest(x, y));
         break;
-    case 1:
+    case MouseMode::MOVING:
         if (!full && leftOnly) {
             GetCursorPos(&cursor);
             SetWindowPos(viewerWindow, nullptr, cursor.x - grab.x, cursor.y - grab.y, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         break;
-    case 2:
-    case 3:
+    case MouseMode::SHADE_BUTTON:
+    case MouseMode::CLOSE_BUTTON:
         if (!full) {
             drawReleasedButtons();
-            int zone = hitTest(x, y);
+            FrameZone zone = hitTest(x, y);
             if (leftOnly && zone == ZONE_SHADE_BUTTON) drawPressedShadeButton();
             if (leftOnly && zone == ZONE_CLOSE_BUTTON) drawPressedCloseButton();
             copyToWindow(W() - 20, 3, 20, 9);
         }
         break;
-    case 4:
+    case MouseMode::RESIZING:
         if (!full && leftOnly) {
             GetCursorPos(&cursor);
             Size2 s = resizedFrame(startWidth, startHeight, cursor.x - grab.x, cursor.y - grab.y, shade());
@@ -181,14 +199,14 @@ void onLeftButtonUp(int x, int y) {
         drawReleasedButtons();
         copyToWindow(W() - 20, 3, 20, 9);
     }
-    int action = mouseMode;
-    if (mouseMode == 2 || mouseMode == 3) action = hitTest(x, y);
-    mouseMode = 0;
+    // A held button acts only when released over itself (or the other one).
+    FrameZone action = zoneStartedBy(mouseMode);
+    if (mouseMode == MouseMode::SHADE_BUTTON || mouseMode == MouseMode::CLOSE_BUTTON) action = hitTest(x, y);
+    mouseMode = MouseMode::NONE;
     if (action == ZONE_SHADE_BUTTON && !full) {
         toggleWindowshade();
     } else if (action == ZONE_CLOSE_BUTTON && !full) {
-        settings.visible = 0;
-        ShowWindow(viewerWindow, SW_HIDE);
+        setViewerVisible(0, true);
     } else if (action == ZONE_CONTENT && !shade()) {
         SendMessageA(viewerWindow, WM_COMMAND, CMD_NEXT_IMAGE, 0);
     }

@@ -3,11 +3,16 @@
 
 #include <windows.h>
 
+#include "display/frame_zones.h"
+
 namespace folvane {
 
-extern int mouseMode; // 0 none, 1 moving, 2 windowshade button, 3 close button, 4 resizing, 5 content press
+// What the current left-button press started; NONE between presses.
+enum class MouseMode { NONE = 0, MOVING, SHADE_BUTTON, CLOSE_BUTTON, RESIZING, CONTENT_PRESS };
 
-int hitTest(int x, int y);
+extern MouseMode mouseMode;
+
+FrameZone hitTest(int x, int y);
 void onLeftButtonDown(int x, int y);
 void onMouseMove(int x, int y, WPARAM keyState);
 void onLeftButtonUp(int x, int y);

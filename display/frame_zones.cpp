@@ -4,7 +4,7 @@
 
 namespace folvane {
 
-int hitTestZone(int32_t x, int32_t y, int32_t W, int32_t H, bool windowshade, bool easymove) {
+FrameZone hitTestZone(int32_t x, int32_t y, int32_t W, int32_t H, bool windowshade, bool easymove) {
     bool titleRows = y >= 0 && y <= 15;
     if (windowshade) {
         if (titleRows && x >= 0 && x < W - 29) return ZONE_MOVE;

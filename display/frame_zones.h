@@ -8,7 +8,7 @@ namespace folvane {
 
 enum FrameZone { ZONE_NONE = 0, ZONE_MOVE, ZONE_SHADE_BUTTON, ZONE_CLOSE_BUTTON, ZONE_RESIZE, ZONE_CONTENT };
 
-int hitTestZone(int32_t x, int32_t y, int32_t W, int32_t H, bool windowshade, bool easymove);
+FrameZone hitTestZone(int32_t x, int32_t y, int32_t W, int32_t H, bool windowshade, bool easymove);
 
 // The resize rule: steps of 25 x 29 from the start size, floored at 150 x 116;
 // 14 high in the rolled-up shape.

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "plugin/geometry.h"
+#include "core/geometry.h"
 
 namespace folvane {
 

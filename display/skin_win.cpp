@@ -6,9 +6,12 @@
 
 #include <cstring>
 
+#include "display/gdi_win.h"
 #include "display/skin_rules.h"
-#include "plugin/plugin_win.h"
+#include "plugin/host_interface.h"
 #include "plugin/settings.h"
+#include "plugin/settings_store_win.h"
+#include "plugin/shell_state_win.h"
 #include "res/resource_ids.h"
 
 namespace folvane {
@@ -26,8 +29,6 @@ static_assert(offsetof(LogFont, lfFaceName) == offsetof(LOGFONTA, lfFaceName));
 static_assert(offsetof(LogFont, lfCharSet) == offsetof(LOGFONTA, lfCharSet));
 
 namespace {
-
-constexpr LPARAM IPC_GET_SKIN_FOLDER = 201;
 
 HINSTANCE hostModule() {
     return reinterpret_cast<HINSTANCE>(GetWindowLongA(hostWindows.hostMain, GWL_HINSTANCE));
@@ -80,9 +81,7 @@ void loadSkinBitmaps(const char* folder) {
 }
 
 void loadColours(const char* pleditTxt) {
-    HDC screen = GetDC(nullptr);
-    int depth = GetDeviceCaps(screen, BITSPIXEL);
-    ReleaseDC(nullptr, screen);
+    int depth = GetDeviceCaps(WindowDc(nullptr).get(), BITSPIXEL);
     const uint32_t user[COLOUR_COUNT] = {settings.normalColor, settings.currentColor, settings.normalBgColor,
                                          settings.selectedBgColor};
     for (int i = 0; i < COLOUR_COUNT; ++i) {
@@ -98,7 +97,7 @@ void loadFont(const char* pleditTxt) {
         GetPrivateProfileStringA(SKIN_TEXT_SECTION, "Font", "Arial", activeFont.lfFaceName,
                                  sizeof activeFont.lfFaceName, pleditTxt);
         activeFont.lfFaceName[FACE_NAME_CHARS] = '\0';
-        activeFont.lfHeight = hostIniInt("pe_fontsize", 10);
+        activeFont.lfHeight = hostIniInt(HOST_KEY_FONT_SIZE, 10);
         activeFont.lfWeight = FW_NORMAL;
         activeFont.lfItalic = 0;
         activeFont.lfCharSet = DEFAULT_CHARSET;
@@ -108,17 +107,14 @@ void loadFont(const char* pleditTxt) {
 }
 
 void measureLineHeight() {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = CreateFontA(-activeFont.lfHeight, 0, 0, 0, activeFont.lfWeight, activeFont.lfItalic, 0, 0,
-                             activeFont.lfCharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0,
-                             activeFont.lfFaceName);
-    HGDIOBJ old = SelectObject(dc, font);
+    MemoryDc dc;
+    GdiObject<HFONT> font(CreateFontA(-activeFont.lfHeight, 0, 0, 0, activeFont.lfWeight, activeFont.lfItalic, 0,
+                                      0, activeFont.lfCharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                      DEFAULT_QUALITY, 0, activeFont.lfFaceName));
+    Selection selected(dc.get(), font.get());
     SIZE size{};
-    GetTextExtentPoint32A(dc, "test", 4, &size);
+    GetTextExtentPoint32A(dc.get(), "test", 4, &size);
     lineHeight = size.cy;
-    SelectObject(dc, old);
-    DeleteObject(font);
-    DeleteDC(dc);
 }
 
 } // namespace

@@ -1,17 +1,17 @@
 #include "display/surface_win.h"
 
+#include "display/gdi_win.h"
+
 namespace folvane {
 
 bool createSurface(Surface* surface, int width, int height) {
     *surface = {};
-    HWND desktop = GetDesktopWindow();
-    HDC screen = GetDC(desktop);
-    surface->dc = CreateCompatibleDC(screen);
+    WindowDc screen(GetDesktopWindow());
+    surface->dc = CreateCompatibleDC(screen.get());
     if (surface->dc) {
-        surface->bitmap = CreateCompatibleBitmap(screen, width, height);
+        surface->bitmap = CreateCompatibleBitmap(screen.get(), width, height);
         if (surface->bitmap) surface->previous = SelectObject(surface->dc, surface->bitmap);
     }
-    ReleaseDC(desktop, screen);
     return surface->dc && surface->bitmap;
 }
 
@@ -21,10 +21,7 @@ bool loadSurface(Surface* surface, const char* path, HBITMAP bitmap) {
         bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     if (!bitmap) return false;
     surface->bitmap = bitmap;
-    HWND desktop = GetDesktopWindow();
-    HDC screen = GetDC(desktop);
-    surface->dc = CreateCompatibleDC(screen);
-    ReleaseDC(desktop, screen);
+    surface->dc = CreateCompatibleDC(WindowDc(GetDesktopWindow()).get());
     if (!surface->dc) {
         // The surface owns the bitmap from here on, also when it cannot be used.
         DeleteObject(bitmap);

@@ -2,29 +2,27 @@
 // host's four windows: song changes, the save at close, visibility, Alt+B and
 // Ctrl+Tab. Every message goes on to the host's own procedure except Ctrl+Tab.
 
-#include <windows.h>
+#include "plugin/host_hooks_win.h"
 
 #include <cstring>
 
 #include "content/content_loader_win.h"
-#include "display/draw_win.h"
-#include "display/skin_win.h"
-#include "plugin/plugin_win.h"
+#include "core/geometry_win.h"
+#include "plugin/host_interface.h"
 #include "plugin/settings.h"
+#include "plugin/settings_store_win.h"
+#include "plugin/shell_state_win.h"
+#include "plugin/viewer_window_win.h"
 #include "prefs/preferences_win.h"
+#include "res/resource_ids.h"
 
 namespace folvane {
 
 namespace {
 
-constexpr ULONG_PTR SONG_CHANGE_COPYDATA = 1014;
-constexpr LPARAM IPC_GET_POSITION = 125, IPC_GET_FILE_NAME = 211, IPC_GET_TITLE = 212;
-
-constexpr UINT HOST_MENU_FIRST_ITEM = 40041; // identifies the host's main menu
-constexpr UINT HOST_MENU_ANCHOR_ITEM = 40298; // our item goes right after it
-
 HHOOK messageHook;
 int menuItemInserted;
+HMENU menuWithItem; // the menu that holds our item while menuItemInserted
 bool hooksActive;     // false once quit has run: the procedures then only pass on
 bool allRestored = true;
 int loadedByTitleChange;
@@ -85,6 +83,7 @@ void insertMenuItem(HMENU menu) {
         }
     InsertMenuA(menu, at, MF_BYPOSITION, HOST_MENU_ITEM_ID, "Folvane\tAlt+B");
     menuItemInserted = 1;
+    menuWithItem = menu;
 }
 
 bool isHostMainMenu(HMENU menu) { return menu && GetMenuItemID(menu, 0) == HOST_MENU_FIRST_ITEM; }
@@ -108,6 +107,7 @@ void onUninitMenuPopup(HMENU menu) {
     if (!isHostMainMenu(menu)) return;
     DeleteMenu(menu, HOST_MENU_ITEM_ID, MF_BYCOMMAND);
     menuItemInserted = 0;
+    menuWithItem = nullptr;
 }
 
 // A repaint of the whole host window (as after a skin change) redraws the
@@ -117,13 +117,7 @@ void onHostPaint(HWND hwnd) {
     GetUpdateRect(hwnd, &u, FALSE); // none: an empty rectangle at (0, 0)
     if (!GetWindowRect(hwnd, &r)) return;
     bool full = (u.left == 0 && u.top == 0) || (u.right == r.right - r.left && u.bottom == r.bottom - r.top);
-    if (!full || !viewerWindow) return;
-    reloadSkin();
-    drawFrame(-1);
-    renderContent();
-    HDC dc = GetDC(viewerWindow);
-    presentBackBuffer(dc);
-    ReleaseDC(viewerWindow, dc);
+    if (full) redrawViewer(true);
 }
 
 void onHostClose() {
@@ -154,7 +148,7 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             viewerState.hostMinimized = wParam == SIZE_MINIMIZED ? 1 : 0;
             break;
         case WM_ACTIVATE:
-            if (!viewerState.hostMinimized && !hostIsMinimized()) showViewer(settings.visible == 1);
+            if (!viewerState.hostMinimized && !hostIsMinimized()) setViewerVisible(settings.visible);
             break;
         case WM_SETTEXT:
             onSongChange(msg);
@@ -184,10 +178,7 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             break;
         case WM_COMMAND:
         case WM_SYSCOMMAND:
-            if (LOWORD(wParam) == HOST_MENU_ITEM_ID) {
-                settings.visible = 1 - settings.visible;
-                if (!hostIsMinimized()) showViewer(settings.visible == 1);
-            }
+            if (LOWORD(wParam) == HOST_MENU_ITEM_ID) setViewerVisible(1 - settings.visible);
             break;
         default:
             break;
@@ -235,6 +226,7 @@ void subclassHostWindows() {
     allRestored = true;
     loadedByTitleChange = 0;
     menuItemInserted = 0;
+    menuWithItem = nullptr;
     subclass(hostWindows.hostMain, hostMainProc, hostWindows.mainProc);
     subclass(hostWindows.hostEq, hostSideProc, hostWindows.eqProc);
     subclass(hostWindows.hostPe, hostSideProc, hostWindows.peProc);
@@ -283,8 +275,7 @@ int querySongPath(char* buffer) {
 
 int toggleVisibility(WPARAM wParam, LPARAM lParam) {
     if (wParam != 'B' || !(lParam & 0x20000000)) return 0;
-    settings.visible = 1 - settings.visible;
-    showViewer(settings.visible == 1);
+    setViewerVisible(1 - settings.visible, true);
     return 1;
 }
 
@@ -299,16 +290,17 @@ void cycleWindows(HWND from) {
         if (!w || !(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
         if (w == hostWindows.hostMain) {
             RECT r;
-            if (GetWindowRect(w, &r) && r.left == 3000) continue; // parked off screen by the host
+            if (GetWindowRect(w, &r) && r.left == HOST_PARKED_X) continue;
         }
         SetForegroundWindow(w);
         return;
     }
 }
 
-void applyAutoHide() {
-    settings.visible = settings.autoHideWindow == 0 ? 1 : 1 - viewerState.textMode;
-    if (!hostIsMinimized()) showViewer(settings.visible == 1);
+void applyAutoHide() { setViewerVisible(settings.autoHideWindow == 0 ? 1 : 1 - viewerState.textMode); }
+
+void markHostMenuItem() {
+    if (menuItemInserted && menuWithItem) checkMenuItem(menuWithItem);
 }
 
 } // namespace folvane

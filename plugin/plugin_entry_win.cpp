@@ -11,11 +11,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugin/plugin_entry_win.h"
+
 #include "content/content_loader_win.h"
 #include "display/skin_win.h"
-#include "plugin/plugin_win.h"
+#include "plugin/host_hooks_win.h"
+#include "plugin/host_interface.h"
 #include "plugin/settings.h"
+#include "plugin/settings_store_win.h"
+#include "plugin/shell_state_win.h"
+#include "plugin/viewer_window_win.h"
 #include "prefs/preferences_win.h"
+#include "res/resource_ids.h"
 
 namespace folvane {
 
@@ -23,9 +30,6 @@ namespace {
 
 char description[256] = "";
 HINSTANCE ownModule; // from DllMain, valid before the host fills the record
-
-constexpr UINT_PTR SLIDE_TIMER_ID = 123;
-constexpr WPARAM HOST_PLAY_COMMAND = 40045;
 
 int pluginInit();
 void pluginConfig();
@@ -51,9 +55,9 @@ UINT slideTimerPeriod() {
 int pluginInit() {
     hostWindows = {};
     hostWindows.hostMain = hostPluginRecord.hwndParent;
-    hostWindows.hostEq = FindWindowA("Winamp EQ", nullptr);
-    hostWindows.hostPe = FindWindowA("Winamp PE", nullptr);
-    hostWindows.hostAl = FindWindowA("Winamp AL", nullptr);
+    hostWindows.hostEq = FindWindowA(HOST_EQ_CLASS, nullptr);
+    hostWindows.hostPe = FindWindowA(HOST_PE_CLASS, nullptr);
+    hostWindows.hostAl = FindWindowA(HOST_AL_CLASS, nullptr);
 
     buildDescription(pluginModule());
 
@@ -93,8 +97,6 @@ void pluginQuit() {
 HostPluginRecord hostPluginRecord = {0x10, description, pluginInit, pluginConfig, pluginQuit, nullptr, nullptr};
 HostWindows hostWindows;
 ViewerState viewerState;
-char settingsFilePath[MAX_PATH];
-char hostSettingsFilePath[MAX_PATH];
 
 HINSTANCE pluginModule() { return hostPluginRecord.hDllInstance ? hostPluginRecord.hDllInstance : ownModule; }
 

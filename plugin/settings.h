@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/geometry.h"
+#include "core/geometry.h"
 
 namespace folvane {
 

@@ -1,17 +1,21 @@
 // plugin.ini over the platform's private-profile functions, one call per key,
 // and the paths of plugin.ini and of the host's Winamp.ini.
 
-#include <windows.h>
+#include "plugin/settings_store_win.h"
 
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "plugin/plugin_win.h"
+#include "plugin/host_interface.h"
 #include "plugin/settings.h"
+#include "plugin/shell_state_win.h"
 
 namespace folvane {
+
+char settingsFilePath[MAX_PATH];
+char hostSettingsFilePath[MAX_PATH];
 
 namespace {
 
@@ -71,7 +75,7 @@ void buildSettingsPaths() {
     HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongA(hostWindows.hostMain, GWL_HINSTANCE));
     GetModuleFileNameA(host, hostSettingsFilePath, MAX_PATH);
     hostSettingsFilePath[MAX_PATH - 1] = '\0';
-    replaceFileName(hostSettingsFilePath, "Winamp.ini");
+    replaceFileName(hostSettingsFilePath, HOST_INI_FILE);
 }
 
 void loadSettingsFromFile() {
@@ -86,7 +90,7 @@ void saveSettingsToFile() {
 }
 
 int hostIniInt(const char* key, int defaultValue) {
-    return static_cast<int>(GetPrivateProfileIntA("Winamp", key, defaultValue, hostSettingsFilePath));
+    return static_cast<int>(GetPrivateProfileIntA(HOST_INI_SECTION, key, defaultValue, hostSettingsFilePath));
 }
 
 } // namespace folvane

@@ -4,15 +4,20 @@
 // viewer's keys and popup menu, steps the slide show on its timer, takes a
 // dropped file and goes full screen.
 
+#include "plugin/viewer_window_win.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
 #include "content/content_loader_win.h"
+#include "core/geometry_win.h"
 #include "display/draw_win.h"
 #include "display/frame_mouse_win.h"
+#include "display/gdi_win.h"
 #include "display/skin_win.h"
-#include "plugin/plugin_win.h"
+#include "plugin/host_hooks_win.h"
 #include "plugin/settings.h"
+#include "plugin/shell_state_win.h"
 #include "prefs/preferences_win.h"
 #include "res/resource_ids.h"
 
@@ -23,22 +28,7 @@ HWND viewerWindow;
 namespace {
 
 constexpr const char* VIEWER_CLASS = "Winamp FV";
-constexpr UINT_PTR SLIDE_TIMER_ID = 123;
 constexpr DWORD SLIDE_HOLD_MS = 2000;
-
-enum Command : WORD {
-    CMD_PREFERENCES = 40001,
-    CMD_DONT_FIT = 40005,
-    CMD_STRETCH = 40006,
-    CMD_STRETCH_KEEP_ASPECT = 40007,
-    CMD_PREVIOUS_IMAGE = 40009,
-    CMD_NEXT_IMAGE = 40010,
-    CMD_AUTOMATIC = 40011,
-    CMD_JUMP_TO_IMAGE = 40012,
-    CMD_FIRST_IMAGE = 40013,
-    CMD_LAST_IMAGE = 40014,
-    CMD_FULL_SCREEN = 40015,
-};
 
 bool classRegistered;
 
@@ -52,18 +42,14 @@ LRESULT toHost(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void presentNow(HWND hwnd) {
-    HDC dc = GetDC(hwnd);
-    presentBackBuffer(dc);
-    ReleaseDC(hwnd, dc);
+    WindowDc dc(hwnd);
+    presentBackBuffer(dc.get());
 }
 
 void holdSlideShow() { viewerState.slideHoldUntil = GetTickCount() + SLIDE_HOLD_MS; }
 
-void refresh(HWND hwnd) {
-    reloadSkin();
-    drawFrame(-1);
-    renderContent();
-    presentNow(hwnd);
+void refresh() {
+    redrawViewer(true);
     loadContent(viewerState.currentSongPath, 1);
 }
 
@@ -85,9 +71,7 @@ void onSize(HWND hwnd) {
     if (!createSurface(&backBuffer, settings.width, settings.height))
         MessageBoxA(nullptr, "Graphic error!\r\n\r\nCreate DC & bitmap", "Error", MB_ICONERROR);
     if (backBuffer.dc) SetBkMode(backBuffer.dc, TRANSPARENT);
-    reloadSkin();
-    drawFrame(-1);
-    renderContent();
+    redrawViewer(true);
 }
 
 void onActivate(HWND hwnd, WPARAM wParam) {
@@ -144,17 +128,13 @@ void onKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
         if (ctrl) return toggleWindowshade();
         break;
     case VK_F4:
-        if (ctrl) {
-            settings.visible = 1 - settings.visible;
-            ShowWindow(hwnd, SW_HIDE);
-            return;
-        }
+        if (ctrl) return setViewerVisible(0, true); // "visible" is 1 whenever the viewer has the keyboard
         break;
     case VK_TAB:
         if (ctrl) return cycleWindows(hwnd);
         break;
     case VK_F5:
-        return refresh(hwnd);
+        return refresh();
     default:
         break;
     }
@@ -242,7 +222,7 @@ void onInitMenuPopup(HMENU menu) {
 }
 
 void onRightButtonUp(HWND hwnd) {
-    if (mouseMode != 0) return;
+    if (mouseMode != MouseMode::NONE) return;
     POINT pt;
     GetCursorPos(&pt);
     HMENU menu = LoadMenuA(pluginModule(), MAKEINTRESOURCEA(IDR_POPUP_MENU));
@@ -305,7 +285,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         onLeftButtonUp(LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_LBUTTONDBLCLK:
-        if (hitTest(LOWORD(lParam), HIWORD(lParam)) == 1) toggleWindowshade();
+        if (hitTest(LOWORD(lParam), HIWORD(lParam)) == ZONE_MOVE) toggleWindowshade();
         break;
     case WM_RBUTTONUP:
         onRightButtonUp(hwnd);
@@ -330,8 +310,19 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-void showViewer(bool show) {
-    if (viewerWindow) ShowWindow(viewerWindow, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+void setViewerVisible(int visible, bool evenWhenHostMinimized) {
+    settings.visible = visible;
+    if (viewerWindow && (evenWhenHostMinimized || !hostIsMinimized()))
+        ShowWindow(viewerWindow, visible == 1 ? SW_SHOWNOACTIVATE : SW_HIDE);
+    markHostMenuItem();
+}
+
+void redrawViewer(bool reloadSkinFirst) {
+    if (!viewerWindow) return;
+    if (reloadSkinFirst) reloadSkin();
+    drawFrame(-1);
+    renderContent();
+    presentNow(viewerWindow);
 }
 
 void createViewerWindow() {

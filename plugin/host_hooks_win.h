@@ -1,0 +1,24 @@
+// The replaced window procedures of the host's four windows and the message
+// hook on its thread, and the operations on the host that other files call.
+#pragma once
+
+#include <windows.h>
+
+namespace folvane {
+
+void subclassHostWindows();
+void restoreHostWindows(); // hostWindowsRestored() then says whether every window got its own back
+bool hostWindowsRestored();
+void installMessageHook();
+void removeMessageHook();
+
+int querySongPath(char* buffer);
+int toggleVisibility(WPARAM wParam, LPARAM lParam); // Alt+B; 1 when it was that key
+void cycleWindows(HWND from);                       // Ctrl+Tab
+void applyAutoHide();
+bool hostIsMinimized();
+// Puts the check mark of our host menu item in line with "visible" while the
+// host's menu holds it.
+void markHostMenuItem();
+
+} // namespace folvane

@@ -1,0 +1,17 @@
+// plugin.ini over the platform's private-profile functions, and the host's
+// Winamp.ini, read at the moment of use.
+#pragma once
+
+#include <windows.h>
+
+namespace folvane {
+
+extern char settingsFilePath[MAX_PATH];     // plugin.ini beside the module
+extern char hostSettingsFilePath[MAX_PATH]; // Winamp.ini beside the host's program
+
+void buildSettingsPaths();
+void loadSettingsFromFile();
+void saveSettingsToFile();
+int hostIniInt(const char* key, int defaultValue); // Winamp.ini, section "Winamp"
+
+} // namespace folvane

@@ -1,0 +1,52 @@
+// The state that the shell's files share: the host's windows, the viewer's
+// runtime state, the viewer window and the plug-in's module. Each lives in the
+// file that owns it (named below); the others read it here.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "plugin/host_plugin_record_win.h"
+
+namespace folvane {
+
+constexpr const char* PLUGIN_NAME = "Winamp Folvane"; // also the viewer's title
+constexpr const char* PLUGIN_VERSION = "1.02";
+
+struct HostWindows {
+    HWND hostMain;
+    HWND hostEq;
+    HWND hostPe;
+    HWND hostAl;
+    WNDPROC mainProc; // the procedures ours replaced
+    WNDPROC eqProc;
+    WNDPROC peProc;
+    WNDPROC alProc;
+};
+
+struct ViewerState {
+    int32_t fullScreen;
+    RECT savedRect;
+    uint32_t slideHoldUntil;
+    int32_t textMode;
+    char currentSongPath[MAX_PATH];
+    int32_t hostMinimized;
+};
+
+// plugin_entry_win.cpp
+extern HostPluginRecord hostPluginRecord;
+extern HostWindows hostWindows;
+extern ViewerState viewerState;
+
+// viewer_window_win.cpp
+extern HWND viewerWindow;
+
+// The plug-in's own module (the record's hDllInstance once the host set it).
+HINSTANCE pluginModule();
+
+// Keeps the module loaded for the rest of the process: used when quit finds
+// that something of ours would still run after an unload.
+void pinPluginModule();
+
+} // namespace folvane
