@@ -1,5 +1,7 @@
 #include "content/jpeg_decode.h"
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@ namespace folvane {
 namespace {
 
 constexpr size_t MESSAGE_BYTES = 256;
+constexpr uint64_t BLOCK_BYTES = DCTSIZE2 * sizeof(JCOEF);
 
 // The library sees only the first member; the rest is ours.
 struct ErrorManager {
@@ -21,13 +24,20 @@ struct ErrorManager {
     char message[MESSAGE_BYTES + 1]; // the formatted text and its "\n"
 };
 
-enum DecodeResult { DECODE_OK, DECODE_NO_FILE, DECODE_FAILED };
-
-struct RawPixels {
-    uint8_t* data;
+// Everything that the cleanup after a jump reads. It lives in the caller of
+// the function that calls setjmp, so none of it is a local that the jump
+// could leave indeterminate, and it holds nothing with a destructor.
+struct DecodeJob {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    std::FILE* file;
+    uint8_t* pixels;
     uint32_t width;
     uint32_t height;
+    uint64_t budget;
 };
+
+enum DecodeResult { DECODE_OK, DECODE_NO_FILE, DECODE_FAILED };
 
 // Returning from error_exit would let the library go on with a broken
 // object, so it jumps back into decodeRaw, which cleans up.
@@ -77,109 +87,167 @@ void cmykRowToBgrx(uint8_t* row, uint32_t width, bool inverted) {
     }
 }
 
+uint64_t divideRoundingUp(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
+
+// Refuses, before the library sizes its buffers by the picture, a frame that
+// would need more than the budget; the library's own limit then holds it to
+// what the pixel array leaves, which also covers what is not estimated here.
+void checkBudget(DecodeJob* job, size_t pixelBytes) {
+    jpeg_decompress_struct& cinfo = job->cinfo;
+    JpegSampling sampling[MAX_COMPONENTS];
+    const int n = cinfo.num_components;
+    if (n < 1 || n > MAX_COMPONENTS)
+        failWith(&job->err, "Unsupported JPEG component count");
+    for (int i = 0; i < n; ++i)
+        sampling[i] = {cinfo.comp_info[i].h_samp_factor, cinfo.comp_info[i].v_samp_factor};
+    // As the library decides whether to buffer the whole picture.
+    const bool multiScan = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+    const uint64_t needed = jpegDecodeBytes(job->width, job->height, std::span(sampling, size_t(n)), multiScan);
+    if (needed > job->budget) {
+        char text[MESSAGE_BYTES];
+        std::snprintf(text, sizeof text, "Image too large to be decoded: it needs at least %llu MB, the limit is %llu MB",
+                      static_cast<unsigned long long>(divideRoundingUp(needed, 1 << 20)),
+                      static_cast<unsigned long long>(job->budget >> 20));
+        failWith(&job->err, text);
+    }
+    // 0 would mean no limit at all.
+    const uint64_t libraryShare = std::max<uint64_t>(job->budget - pixelBytes, 1);
+    cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(libraryShare, LONG_MAX));
+}
+
 // A C-style function around setjmp, as the library's own example does:
-// nothing with a destructor is alive here, so the jump skips no cleanup;
-// what it must release is in volatile locals read after the jump.
-DecodeResult decodeRaw(const char* path, ErrorManager* err, RawPixels* out) {
-    jpeg_decompress_struct cinfo;
-    std::FILE* volatile file = nullptr;
-    uint8_t* volatile pixels = nullptr;
+// nothing with a destructor is alive here, so the jump skips no cleanup, and
+// what the cleanup reads is in the job, which the caller owns.
+DecodeResult decodeRaw(DecodeJob* job, const char* path) {
+    jpeg_decompress_struct* cinfo = &job->cinfo;
+    ErrorManager* err = &job->err;
 
     // Zeroed so that destroying works even if creating failed half-way.
-    std::memset(&cinfo, 0, sizeof cinfo);
-    cinfo.err = jpeg_std_error(&err->pub);
+    std::memset(cinfo, 0, sizeof *cinfo);
+    job->file = nullptr;
+    job->pixels = nullptr;
+    cinfo->err = jpeg_std_error(&err->pub);
     err->pub.error_exit = exitWithMessage;
     err->message[0] = '\0';
     if (setjmp(err->jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        if (file)
-            std::fclose(file);
-        std::free(pixels);
+        jpeg_destroy_decompress(&job->cinfo);
+        if (job->file)
+            std::fclose(job->file);
+        std::free(job->pixels);
+        job->file = nullptr;
+        job->pixels = nullptr;
         return DECODE_FAILED;
     }
 
-    jpeg_CreateDecompress(&cinfo, 62, sizeof cinfo);
-    file = std::fopen(path, "rb");
-    if (!file) {
-        jpeg_destroy_decompress(&cinfo);
+    jpeg_CreateDecompress(cinfo, 62, sizeof *cinfo);
+    job->file = std::fopen(path, "rb");
+    if (!job->file) {
+        jpeg_destroy_decompress(cinfo);
         return DECODE_NO_FILE;
     }
-    jpeg_stdio_src(&cinfo, file);
-    jpeg_read_header(&cinfo, TRUE);
+    jpeg_stdio_src(cinfo, job->file);
+    jpeg_read_header(cinfo, TRUE);
 
-    const uint32_t width = cinfo.image_width;
-    const uint32_t height = cinfo.image_height;
-    // Before the library sizes its own buffers by the picture.
+    job->width = cinfo->image_width;
+    job->height = cinfo->image_height;
+    const uint32_t width = job->width;
+    const uint32_t height = job->height;
     const size_t bytes = pixelArrayBytes(width, height);
     if (bytes == 0)
         failWith(err, "Image too large to be shown");
+    checkBudget(job, bytes);
 
     bool grey = false, cmyk = false;
-    switch (cinfo.jpeg_color_space) {
+    switch (cinfo->jpeg_color_space) {
     case JCS_GRAYSCALE:
         grey = true; // the library's default output
         break;
     case JCS_CMYK:
     case JCS_YCCK:
-        cinfo.out_color_space = JCS_CMYK; // the library has no CMYK to RGB
+        cinfo->out_color_space = JCS_CMYK; // the library has no CMYK to RGB
         cmyk = true;
         break;
     default:
         // Anything the library cannot turn into RGB it rejects with its own
         // message in jpeg_start_decompress.
-        cinfo.out_color_space = JCS_EXT_BGRX;
+        cinfo->out_color_space = JCS_EXT_BGRX;
         break;
     }
-    const bool inverted = cinfo.saw_Adobe_marker != 0;
-    jpeg_start_decompress(&cinfo);
-    if (cinfo.output_width != width || cinfo.output_height != height ||
-        cinfo.output_components != (grey ? 1 : 4))
+    const bool inverted = cinfo->saw_Adobe_marker != 0;
+    jpeg_start_decompress(cinfo);
+    if (cinfo->output_width != width || cinfo->output_height != height ||
+        cinfo->output_components != (grey ? 1 : 4))
         failWith(err, "Unsupported JPEG output format");
 
-    pixels = static_cast<uint8_t*>(std::malloc(bytes));
-    if (!pixels)
+    job->pixels = static_cast<uint8_t*>(std::malloc(bytes));
+    if (!job->pixels)
         failWith(err, "Not enough memory for the image");
+    uint8_t* const pixels = job->pixels;
     const size_t rowBytes = size_t(width) * 4;
-    while (cinfo.output_scanline < height) {
+    while (cinfo->output_scanline < height) {
         // The first scanline is the top of the picture: the last row here.
-        JSAMPROW row = pixels + size_t(height - 1 - cinfo.output_scanline) * rowBytes;
-        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+        JSAMPROW row = pixels + size_t(height - 1 - cinfo->output_scanline) * rowBytes;
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
             failWith(err, "JPEG data ended early");
         if (grey)
             widenGreyRow(row, width);
         else if (cmyk)
             cmykRowToBgrx(row, width, inverted);
     }
-    jpeg_finish_decompress(&cinfo);
-    std::fclose(file);
-    file = nullptr;
-    jpeg_destroy_decompress(&cinfo);
-
-    out->data = pixels;
-    out->width = width;
-    out->height = height;
+    jpeg_finish_decompress(cinfo);
+    std::fclose(job->file);
+    job->file = nullptr;
+    jpeg_destroy_decompress(cinfo);
     return DECODE_OK;
 }
 
 } // namespace
 
-std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorReport& report) {
-    ErrorManager err;
-    RawPixels raw{};
-    DecodeResult result = decodeRaw(path, &err, &raw);
+uint64_t jpegDecodeBytes(uint32_t width, uint32_t height, std::span<const JpegSampling> components,
+                         bool multiScan) {
+    constexpr uint64_t REFUSED = UINT64_MAX;
+    if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF || components.empty())
+        return REFUSED;
+    int maxH = 1, maxV = 1;
+    for (const JpegSampling& c : components) {
+        if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4)
+            return REFUSED;
+        maxH = std::max(maxH, c.h);
+        maxV = std::max(maxV, c.v);
+    }
+    uint64_t total = uint64_t{width} * height * 4;
+    for (const JpegSampling& c : components) {
+        // The library's own arithmetic: blocks cover the component's samples,
+        // and the coefficient buffer rounds them up to whole MCUs.
+        const uint64_t across = divideRoundingUp(uint64_t{width} * uint64_t(c.h), uint64_t(maxH) * DCTSIZE);
+        const uint64_t down = divideRoundingUp(uint64_t{height} * uint64_t(c.v), uint64_t(maxV) * DCTSIZE);
+        if (multiScan)
+            total += divideRoundingUp(across, uint64_t(c.h)) * uint64_t(c.h) *
+                     divideRoundingUp(down, uint64_t(c.v)) * uint64_t(c.v) * BLOCK_BYTES;
+        // One row of MCUs in samples, which the library holds however the
+        // file is coded.
+        total += across * DCTSIZE * uint64_t(c.v) * DCTSIZE;
+    }
+    return total;
+}
+
+std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorReport& report, uint64_t budget) {
+    DecodeJob job;
+    job.budget = budget;
+    DecodeResult result = decodeRaw(&job, path);
     if (result == DECODE_FAILED) {
         // Reported once the library is left and everything released, so a
         // message box that waits for the user holds nothing open.
         if (report)
-            report(err.message);
+            report(job.err.message);
         return std::nullopt;
     }
     if (result != DECODE_OK)
         return std::nullopt;
     PixelBuffer buffer;
-    buffer.data.reset(raw.data);
-    buffer.width = static_cast<int32_t>(raw.width);
-    buffer.height = static_cast<int32_t>(raw.height);
+    buffer.data.reset(job.pixels);
+    buffer.width = static_cast<int32_t>(job.width);
+    buffer.height = static_cast<int32_t>(job.height);
     return buffer;
 }
 

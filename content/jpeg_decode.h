@@ -4,19 +4,47 @@
 // grey ones are widened here, and CMYK and YCCK ones turned into RGB.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "content/pixel_buffer.h"
 
 namespace folvane {
+
+// What one decode may take in all, the pixel array and the library's own
+// buffers together. The largest array we make (MAX_PIXEL_BYTES) sets the
+// scale: GDI copies it once more after the library has let go of its
+// memory. With 128 MB more, a baseline picture of that largest size still
+// decodes, and a progressive one of up to 60 megapixels in full colour
+// resolution (4 bytes a pixel for the array, 2 for the coefficients of each
+// component), while a file of a few kilobytes that claims more can no longer
+// take most of a 32-bit player's address space.
+constexpr uint64_t JPEG_DECODE_BUDGET = MAX_PIXEL_BYTES + (uint64_t{128} << 20);
 
 // Gets the text of a fatal decoding error, ending in "\n", once per file
 // that the decoder rejects (the DLL shows it in a message box).
 using JpegErrorReport = std::function<void(const char* message)>;
 
 // None when the file cannot be opened (not reported) or is rejected:
-// damaged, of an unsupported kind, or too large (reported).
-std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorReport& report);
+// damaged, of an unsupported kind, or needing more than `budget` bytes to
+// decode (reported).
+std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorReport& report,
+                                            uint64_t budget = JPEG_DECODE_BUDGET);
+
+// Sampling factors of one component of a frame, 1 to 4 each.
+struct JpegSampling {
+    int h;
+    int v;
+};
+
+// The least a decode of such a frame takes: the pixel array, the
+// coefficients of the whole picture when the file has several scans (the
+// library must keep them until the last scan has arrived), and one row of
+// blocks of each component. A frame that no decoder takes (a side over
+// 65535, a sampling factor outside 1 to 4) gives UINT64_MAX.
+uint64_t jpegDecodeBytes(uint32_t width, uint32_t height, std::span<const JpegSampling> components,
+                         bool multiScan);
 
 } // namespace folvane

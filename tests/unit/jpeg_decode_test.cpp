@@ -17,6 +17,8 @@
 
 #include <unistd.h>
 
+#include "tests/unit/heap_peak.h"
+
 namespace folvane {
 namespace {
 
@@ -366,6 +368,158 @@ TEST_F(JpegDecodeTest, AFileThatCannotBeOpenedIsNotReported) {
     EXPECT_FALSE(decode("/nonexistent/folder/cover.jpg"));
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(openFileCount(), filesBefore);
+}
+
+// A small file made to claim another frame: another size, the first
+// component's sampling factors (0x22: colour at half resolution, 0x11:
+// full), and optionally a first scan of one component only, which makes a
+// sequential file one of several scans. What follows the headers no longer
+// fits them; the library meets that with warnings and fill, so the file
+// decodes at the size it claims with the memory that size takes.
+struct Claim {
+    uint16_t width;
+    uint16_t height;
+    uint8_t firstSampling;
+    bool oneComponentScan;
+};
+
+std::vector<uint8_t> claiming(std::vector<uint8_t> b, const Claim& c) {
+    size_t sof = findMarker(b, 0xC0);
+    if (sof == std::string::npos)
+        sof = findMarker(b, 0xC2);
+    const uint8_t size[4] = {uint8_t(c.height >> 8), uint8_t(c.height), uint8_t(c.width >> 8), uint8_t(c.width)};
+    std::memcpy(&b[sof + 3], size, 4);
+    b[sof + 9] = c.firstSampling; // after length, precision, size, count and the first id
+    if (c.oneComponentScan) {
+        const size_t sos = findMarker(b, 0xDA);
+        const size_t length = size_t(b[sos]) << 8 | b[sos + 1];
+        const uint8_t count = b[sos + 2];
+        // Length, one component and its tables, then the spectral selection.
+        std::vector<uint8_t> one = {0, 8, 1, b[sos + 3], b[sos + 4]};
+        one.insert(one.end(), b.begin() + long(sos + 3 + 2 * count), b.begin() + long(sos + length));
+        b.erase(b.begin() + long(sos), b.begin() + long(sos + length));
+        b.insert(b.begin() + long(sos), one.begin(), one.end());
+    }
+    return b;
+}
+
+std::vector<JpegSampling> samplingOf(const Claim& c) {
+    return {{c.firstSampling >> 4, c.firstSampling & 15}, {1, 1}, {1, 1}};
+}
+
+TEST_F(JpegDecodeTest, TheWholeDecodeStaysWithinItsBudget) {
+    using testing_heap::HeapPeak;
+    struct Case {
+        int line;
+        const char* why;
+        bool progressive;
+        Claim claim;
+        bool decodes;
+    } const kCases[] = {
+        {__LINE__, "a camera's picture", false, {6000, 4000, 0x22, false}, true},
+        // The most a normal scan takes: every coefficient kept, colour at full resolution.
+        {__LINE__, "a camera's picture, progressive", true, {6000, 4000, 0x11, false}, true},
+        {__LINE__, "a sequential picture in scans of one component each", false, {6000, 4000, 0x22, true}, true},
+        // A few hundred bytes that would take 512 MB of pixels and 384 MB of coefficients.
+        {__LINE__, "the largest picture, progressive", true, {8192, 16384, 0x22, false}, false},
+        {__LINE__, "the same with colour at full resolution", true, {8192, 16384, 0x11, false}, false},
+        // Not progressive, yet the library keeps the whole picture all the same.
+        {__LINE__, "the largest picture in scans of one component each", false, {8192, 16384, 0x22, true}, false},
+        {__LINE__, "a quarter of the largest, progressive at full resolution", true, {8192, 8192, 0x11, false}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.why);
+        Encoding e;
+        e.progressive = c.progressive;
+        std::vector<uint8_t> bytes = claiming(encodeJpeg(16, 16, gradient(16, 16, 3), e), c.claim);
+        EXPECT_LT(bytes.size(), 1024u);
+        const std::vector<JpegSampling> sampling = samplingOf(c.claim);
+        const uint64_t estimate =
+            jpegDecodeBytes(c.claim.width, c.claim.height, sampling, c.progressive || c.claim.oneComponentScan);
+        EXPECT_EQ(estimate <= JPEG_DECODE_BUDGET, c.decodes) << estimate;
+        std::string path = write("claim.jpg", bytes);
+
+        HeapPeak heap;
+        std::optional<PixelBuffer> p = decode(path);
+        if (c.decodes) {
+            ASSERT_TRUE(p);
+            EXPECT_EQ(p->width, c.claim.width);
+            EXPECT_EQ(p->height, c.claim.height);
+            EXPECT_TRUE(messages.empty());
+            EXPECT_LE(heap.peak(), JPEG_DECODE_BUDGET);
+            EXPECT_GE(heap.peak(), estimate); // the estimate is what the decode needs at least
+        } else {
+            EXPECT_FALSE(p);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].rfind("Image too large to be decoded: it needs at least ", 0), 0u) << messages[0];
+            EXPECT_LT(heap.peak(), size_t{1} << 20); // refused before the library sized anything by the picture
+        }
+    }
+}
+
+TEST_F(JpegDecodeTest, TheLibraryRefusesWhatTheEstimateLeavesOut) {
+    // The estimate leaves out the library's own tables and the finer row
+    // buffers; with a budget of exactly the estimate, they go over it, and
+    // the library, held to what the pixels leave, refuses with its message.
+    // The picture is large enough that the library would keep its
+    // coefficients in parts, which it can only do with a backing store.
+    const int w = 256, h = 256;
+    Encoding e;
+    e.progressive = true;
+    std::string path = write("progressive.jpg", encodeJpeg(w, h, gradient(w, h, 3), e));
+    const JpegSampling sampling[] = {{2, 2}, {1, 1}, {1, 1}};
+    const uint64_t estimate = jpegDecodeBytes(w, h, sampling, true);
+    struct Case {
+        int line;
+        uint64_t budget;
+        const char* message; // nullptr: decodes
+    } const kCases[] = {
+        {__LINE__, estimate - 1, "Image too large to be decoded: it needs at least 1 MB, the limit is 0 MB\n"},
+        {__LINE__, estimate, "Backing store not supported\n"},
+        {__LINE__, estimate + (1 << 20), nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": budget " << c.budget);
+        messages.clear();
+        std::optional<PixelBuffer> p =
+            decodeJpegPixels(path.c_str(), [this](const char* m) { messages.push_back(m); }, c.budget);
+        if (!c.message) {
+            EXPECT_TRUE(p);
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        EXPECT_FALSE(p);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], c.message);
+    }
+}
+
+TEST(JpegDecodeBytes, RefusesFramesNoDecoderTakes) {
+    const JpegSampling colour[] = {{2, 2}, {1, 1}, {1, 1}};
+    const JpegSampling zero[] = {{0, 1}};
+    const JpegSampling five[] = {{1, 5}};
+    struct Case {
+        int line;
+        uint32_t width;
+        uint32_t height;
+        std::span<const JpegSampling> sampling;
+    } const kCases[] = {
+        {__LINE__, 0, 10, colour},
+        {__LINE__, 10, 0, colour},
+        {__LINE__, 65536, 1, colour}, // beyond a frame header's 16 bits
+        {__LINE__, 1, 65536, colour},
+        {__LINE__, 10, 10, {}},
+        {__LINE__, 10, 10, zero},
+        {__LINE__, 10, 10, five},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        EXPECT_EQ(jpegDecodeBytes(c.width, c.height, c.sampling, true), UINT64_MAX);
+        EXPECT_EQ(jpegDecodeBytes(c.width, c.height, c.sampling, false), UINT64_MAX);
+    }
+    // The largest frame a header can state stays far from overflowing.
+    const JpegSampling full[] = {{1, 1}, {1, 1}, {1, 1}, {1, 1}};
+    EXPECT_GT(jpegDecodeBytes(65535, 65535, full, true), uint64_t{65535} * 65535 * 12);
 }
 
 TEST(PixelArrayBytes, RefusesEmptyOverflowingAndOversizedArrays) {
