@@ -1,9 +1,22 @@
-# Cross build for 32-bit Windows: gen_folvane.dll, the test host (which is
-# also the demo) and the probe as an .exe. Everything is linked statically so
-# that the DLL imports only system DLLs.
+# Cross builds for 32-bit Windows, in two trees because one tree has one
+# compiler and the two parts need different thread models of mingw-w64:
+# - win32 (cmake/mingw-i686-win32.cmake): gen_folvane.dll. Without
+#   libwinpthread it imports nothing that Windows XP lacks, which the build
+#   checks.
+# - posix (cmake/mingw-i686.cmake): the test host (which is also the demo)
+#   and the probe as an .exe; GoogleTest needs std::mutex.
+# Everything is linked statically so that the programs import only system
+# DLLs.
 set(DEPS ${CMAKE_SOURCE_DIR}/build/deps)
 set(JPEG_PREFIX ${DEPS}/mingw-libjpeg)
 set(GTEST_PREFIX ${DEPS}/mingw-gtest)
+
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -v ERROR_VARIABLE compiler_about OUTPUT_QUIET)
+string(REGEX MATCH "Thread model: ([a-z0-9]+)" _ "${compiler_about}")
+set(THREAD_MODEL ${CMAKE_MATCH_1})
+if(NOT THREAD_MODEL MATCHES "^(win32|posix)$")
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER}: unknown thread model '${THREAD_MODEL}'")
+endif()
 
 add_library(jpeg_mingw STATIC IMPORTED)
 set_target_properties(jpeg_mingw PROPERTIES
@@ -38,17 +51,32 @@ target_include_directories(folvane_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(folvane_core PRIVATE ${WARNINGS} -ffunction-sections -fdata-sections)
 target_link_libraries(folvane_core PUBLIC jpeg_mingw)
 
-file(GLOB RC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.rc)
-add_library(gen_folvane SHARED ${WIN_SOURCES} ${RC_FILES} ${CMAKE_SOURCE_DIR}/plugin/gen_folvane.def)
-add_dependencies(gen_folvane art)
-set_target_properties(gen_folvane PROPERTIES PREFIX "" OUTPUT_NAME gen_folvane)
-target_compile_options(gen_folvane PRIVATE ${WARNINGS} -ffunction-sections -fdata-sections)
-target_compile_definitions(gen_folvane PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
-target_include_directories(gen_folvane PRIVATE ${CMAKE_SOURCE_DIR}/res ${ART_DIR})
-set_source_files_properties(${RC_FILES} PROPERTIES OBJECT_DEPENDS "${ART_FILES}")
-target_link_options(gen_folvane PRIVATE ${STATIC_LINK} -s -Wl,--gc-sections)
-target_link_libraries(gen_folvane PRIVATE folvane_core gdi32 user32 kernel32 comdlg32 shell32)
+if(THREAD_MODEL STREQUAL "win32")
+  file(GLOB RC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.rc)
+  add_library(gen_folvane SHARED ${WIN_SOURCES} ${RC_FILES} ${CMAKE_SOURCE_DIR}/plugin/gen_folvane.def)
+  add_dependencies(gen_folvane art)
+  set_target_properties(gen_folvane PROPERTIES PREFIX "" OUTPUT_NAME gen_folvane)
+  target_compile_options(gen_folvane PRIVATE ${WARNINGS} -ffunction-sections -fdata-sections)
+  target_compile_definitions(gen_folvane PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_include_directories(gen_folvane PRIVATE ${CMAKE_SOURCE_DIR}/res ${ART_DIR})
+  set_source_files_properties(${RC_FILES} PROPERTIES OBJECT_DEPENDS "${ART_FILES}")
+  target_link_options(gen_folvane PRIVATE ${STATIC_LINK} -s -Wl,--gc-sections)
+  target_link_libraries(gen_folvane PRIVATE folvane_core gdi32 user32 kernel32 comdlg32 shell32)
+  # Part of linking: a DLL that XP's loader would refuse is removed again,
+  # and its import list is kept beside it for reading.
+  if(NOT CMAKE_OBJDUMP)
+    find_program(CMAKE_OBJDUMP i686-w64-mingw32-objdump REQUIRED)
+  endif()
+  add_custom_command(TARGET gen_folvane POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:gen_folvane> -DOBJDUMP=${CMAKE_OBJDUMP}
+      -DLIST=${CMAKE_BINARY_DIR}/gen_folvane.imports.txt -DREMOVE_ON_FAILURE=ON
+      -P ${CMAKE_SOURCE_DIR}/cmake/check_xp_imports.cmake
+    VERBATIM)
+  return()
+endif()
 
+# The imports of the test host and the probe are not checked: they are ours
+# and run only under Wine and on the machines of the people who build.
 # The test host: a stand-in for the player that loads gen_folvane.dll as the
 # player does. Run with --demo it is the demo; otherwise it runs the host tests.
 add_library(gtest_mingw STATIC IMPORTED)
@@ -61,12 +89,13 @@ set_source_files_properties(${HOST_RC} PROPERTIES OBJECT_DEPENDS "${ART_FILES}")
 # The host tests also call the DLL's Win32 readers directly, compiled in.
 list(APPEND HOST_SOURCES ${CMAKE_SOURCE_DIR}/content/directory_lister_win.cpp ${CMAKE_SOURCE_DIR}/content/image_decode_win.cpp)
 add_executable(folvane_host ${HOST_SOURCES} ${HOST_RC})
-add_dependencies(folvane_host art gen_folvane)
+add_dependencies(folvane_host art)
 target_compile_options(folvane_host PRIVATE ${WARNINGS})
 target_compile_definitions(folvane_host PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(folvane_host PRIVATE ${CMAKE_SOURCE_DIR} ${ART_DIR})
 target_link_options(folvane_host PRIVATE ${STATIC_LINK})
-target_link_libraries(folvane_host PRIVATE folvane_core gtest_mingw gdi32 user32 kernel32 shell32 comctl32 psapi)
+target_link_libraries(folvane_host PRIVATE folvane_core gtest_mingw
+  gdi32 user32 kernel32 shell32 comctl32 psapi)
 
 file(GLOB PROBE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/probe/*.cpp)
 list(FILTER PROBE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")

@@ -1,4 +1,4 @@
-# Shared by scripts/test and scripts/demo: configure and build both trees,
+# Shared by scripts/test and scripts/demo: configure and build the trees,
 # lay out the host's folder, and run a command on a private X display.
 root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 jobs=${jobs:-$(nproc 2>/dev/null || echo 2)}
@@ -11,21 +11,39 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win32
 
+# Configures a tree the first time and again whenever its options change
+# (a tree made by an older version of this script is brought up to date).
+configure_tree() {
+  local tree=$1; shift
+  local options="$*"
+  if [ -f $tree/build.ninja ] && [ "$(cat $tree/folvane-options 2>/dev/null)" = "$options" ]; then
+    return 0
+  fi
+  mkdir -p $tree
+  cmake -S . -B $tree -G Ninja "$@" >$tree-configure.log 2>&1 || { cat $tree-configure.log; return 1; }
+  printf '%s' "$options" >$tree/folvane-options
+}
+
+build_tree() {
+  cmake --build $1 -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ]
+}
+
+# Three trees: native (unit tests, tools, benchmarks), mingw-dll (the DLL with
+# mingw-w64's win32 thread model, so that it loads on Windows XP) and mingw
+# (the test host and the probe with the posix thread model, for GoogleTest).
 build_all() {
   mkdir -p "$bdir"
   echo "[build] native tree ($bdir/native)"
-  if [ ! -f $bdir/native/build.ninja ]; then
-    cmake -S . -B $bdir/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >$bdir/native-configure.log 2>&1 \
-      || { cat $bdir/native-configure.log; return 1; }
-  fi
-  cmake --build $bdir/native -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ] || return 1
-  echo "[build] Windows tree ($bdir/mingw)"
-  if [ ! -f $bdir/mingw/build.ninja ]; then
-    cmake -S . -B $bdir/mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-      -DCMAKE_BUILD_TYPE=Release >$bdir/mingw-configure.log 2>&1 \
-      || { cat $bdir/mingw-configure.log; return 1; }
-  fi
-  cmake --build $bdir/mingw -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ] || return 1
+  configure_tree $bdir/native -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
+  build_tree $bdir/native || return 1
+  echo "[build] the DLL ($bdir/mingw-dll)"
+  configure_tree $bdir/mingw-dll -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686-win32.cmake \
+    -DCMAKE_BUILD_TYPE=Release || return 1
+  build_tree $bdir/mingw-dll || return 1
+  echo "[build] the test host ($bdir/mingw)"
+  configure_tree $bdir/mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DCMAKE_BUILD_TYPE=Release || return 1
+  build_tree $bdir/mingw || return 1
 }
 
 # The host's folder as the player has it: the host program, Plugins\ with the
@@ -33,7 +51,7 @@ build_all() {
 prepare_host_run() {
   mkdir -p $bdir/hostrun/Plugins
   cp -f $bdir/mingw/folvane_host.exe $bdir/hostrun/
-  cp -f $bdir/mingw/gen_folvane.dll $bdir/hostrun/Plugins/
+  cp -f $bdir/mingw-dll/gen_folvane.dll $bdir/hostrun/Plugins/
   cp -f $bdir/mingw/folvane-probe.exe $bdir/hostrun/
 }
 
