@@ -198,16 +198,39 @@ void replaceChar(std::string& text, char c, char replacement) noexcept {
 
 void replaceText(std::string& text, std::string_view sought, std::string_view replacement) noexcept {
     if (sought.empty() || replacement.size() > sought.size()) return;
-    // Each round shortens the text or, with a replacement of equal length,
-    // could cycle; the guard ends both long before any real text would.
-    for (size_t rounds = text.size() + 1; rounds > 0; --rounds) {
-        const size_t at = text.find(sought);
-        if (at == std::string::npos) return;
-        if (!replacement.empty()) std::memcpy(text.data() + at, replacement.data(), replacement.size());
-        const size_t tail = at + sought.size();
-        std::memmove(text.data() + at + replacement.size(), text.data() + tail, text.size() - tail);
-        text.resize(text.size() - (sought.size() - replacement.size()));
+    // One pass that gives what searching again from the start after every
+    // replacement gives. text[0, w) is the result so far and text[r, end)
+    // what is still to be read (w <= r, as the text never grows); every
+    // occurrence that ends at or before `checked` has been ruled out. After
+    // a replacement only occurrences that end inside or after it can be the
+    // new first one, so the check goes back by the length of the sought text
+    // and walks over the replacement again.
+    const size_t m = sought.size();
+    const size_t shrink = m - replacement.size();
+    // Each replacement shortens the text or, with a replacement of equal
+    // length, could cycle; the guard ends both long before any real text would.
+    size_t roundsLeft = text.size() + 1;
+    char* const p = text.data();
+    const size_t end = text.size();
+    size_t w = 0, r = 0, checked = 0;
+    while (roundsLeft > 0) {
+        if (checked == w) {
+            if (r == end) break;
+            p[w++] = p[r++];
+        }
+        ++checked;
+        if (checked < m || std::memcmp(p + checked - m, sought.data(), m) != 0) continue;
+        // Replace [checked - m, checked): what stands after it in the result
+        // (left there by an earlier replacement) moves up behind the new text.
+        const size_t at = checked - m;
+        std::memmove(p + at + replacement.size(), p + checked, w - checked);
+        if (!replacement.empty()) std::memcpy(p + at, replacement.data(), replacement.size());
+        w -= shrink;
+        checked = at;
+        --roundsLeft;
     }
+    if (r > w) std::memmove(p + w, p + r, end - r);
+    text.resize(w + (end - r));
 }
 
 ContentText buildContentText(const char* songPath, const PluginSettings& s, uint32_t fixtitles,

@@ -77,9 +77,10 @@ int32_t countOccurrences(std::string_view text, std::string_view sought) noexcep
 
 void replaceChar(std::string& text, char c, char replacement) noexcept;
 
-// Replaces the first occurrence again and again, searching from the start
-// each time. `replacement` must not be longer than `sought`; if it is, or
-// `sought` is empty, nothing changes.
+// The text that replacing the first occurrence again and again, searching
+// from the start each time, would leave, made in one pass over it.
+// `replacement` must not be longer than `sought`; if it is, or `sought` is
+// empty, nothing changes. Neither may point into `text`.
 void replaceText(std::string& text, std::string_view sought, std::string_view replacement) noexcept;
 
 } // namespace folvane

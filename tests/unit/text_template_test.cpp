@@ -27,6 +27,13 @@ struct Tag {
     const char* text = nullptr;
 };
 
+std::string repeated(std::string_view part, size_t times) {
+    std::string out;
+    out.reserve(part.size() * times);
+    for (size_t i = 0; i < times; ++i) out += part;
+    return out;
+}
+
 TagFields fieldsOf(const Tag& t) {
     TagFields f;
     const char* const texts[TAG_TEXT_COUNT] = {t.title, t.artist, t.album, t.year, t.comment, t.track, t.text};
@@ -292,12 +299,72 @@ TEST(TextHelpers, ReplaceTextSearchesFromTheStartAgain) {
         {__LINE__, "abc", "b", "longer", "abc"}, // a longer replacement is refused
         {__LINE__, "abc", "", "", "abc"},
         {__LINE__, "", "%20", " ", ""},
+        {__LINE__, "aabb", "ab", "", ""},         // each removal joins a new match across it
+        {__LINE__, "xaabbaby", "ab", "", "xy"},
+        {__LINE__, "abcbc", "abc", "a", "a"},    // the replacement starts the next match
+        {__LINE__, "aaab", "aab", "ab", "ab"},   // ... and the text before it too
+        {__LINE__, "%20", "%20", " ", " "},      // the whole text
+        {__LINE__, "x%20", "%20", "", "x"},      // at the very end
+        {__LINE__, "%20%20%20", "%20", "", ""},
+        {__LINE__, "%2%200", "%20", " ", "%2 0"},
+        // Large titles, which are what once took minutes.
+        {__LINE__, repeated("%20", 1 << 20), "%20", " ", std::string(1 << 20, ' ')},
+        {__LINE__, std::string(1 << 20, 'a') + std::string(1 << 20, 'b'), "ab", "", ""},
+        {__LINE__, std::string(1 << 20, 'a'), "aa", "aa", std::string(1 << 20, 'a')}, // ends by the guard
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
         std::string t = c.text;
         replaceText(t, c.sought, c.replacement);
         EXPECT_EQ(t, c.want);
+    }
+}
+
+// The rule as first written: search from the start, replace the first
+// occurrence, move the tail up; at most one round more than the text has
+// characters.
+void replaceTextByRestarting(std::string& text, std::string_view sought, std::string_view replacement) {
+    if (sought.empty() || replacement.size() > sought.size()) return;
+    for (size_t rounds = text.size() + 1; rounds > 0; --rounds) {
+        const size_t at = text.find(sought);
+        if (at == std::string::npos) return;
+        text.replace(at, sought.size(), replacement);
+    }
+}
+
+TEST(TextHelpers, ReplaceTextGivesWhatRestartingGives) {
+    // Small alphabets, so that occurrences overlap, touch and form anew.
+    struct Pattern {
+        int line;
+        const char* alphabet;
+        const char* sought;
+        const char* replacement;
+    } const kPatterns[] = {
+        {__LINE__, "%20 ", "%20", " "},  // the one real use
+        {__LINE__, "%20", "%20", ""},
+        {__LINE__, "ab", "ab", ""},      // removals join their neighbours
+        {__LINE__, "ab", "ab", "a"},
+        {__LINE__, "ab", "aab", "ab"},
+        {__LINE__, "abc", "abc", "ab"},
+        {__LINE__, "ab", "ab", "ba"},    // equal lengths: cut by the round limit
+        {__LINE__, "a", "aa", "aa"},     // replacing by itself never ends on its own
+        {__LINE__, "ab", "aba", "ab"},   // overlapping with itself
+        {__LINE__, "ab", "b", "b"},
+        {__LINE__, "abc", "abca", "bc"},
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (const Pattern& p : kPatterns) {
+        SCOPED_TRACE(testing::Message() << "line " << p.line << ": " << p.sought << " -> " << p.replacement);
+        const size_t letters = std::strlen(p.alphabet);
+        for (int round = 0; round < 3000; ++round) {
+            std::string text(next() % 40, ' ');
+            for (char& ch : text) ch = p.alphabet[next() % letters];
+            std::string want = text, got = text;
+            replaceTextByRestarting(want, p.sought, p.replacement);
+            replaceText(got, p.sought, p.replacement);
+            ASSERT_EQ(got, want) << "text \"" << text << "\"";
+        }
     }
 }
 
