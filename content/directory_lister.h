@@ -1,6 +1,7 @@
 // Folder listing as the image search needs it: the entries of one folder in
 // the file system's order, named by full paths, and an identity of the folder
-// so that a walk can tell when a junction or link leads back up its own path.
+// so that a walk can tell when a junction or link leads to a folder it has
+// already been through.
 // The DLL implements it over FindFirstFileA (directory_lister_win.cpp).
 #pragma once
 
@@ -24,12 +25,23 @@ struct FolderId {
     bool operator==(const FolderId&) const = default;
 };
 
+// The id made of a volume serial number and a 64-bit file index in two
+// halves. Some file systems and network redirectors report no index (0):
+// every folder there would seem to be the same one, so it has no id.
+constexpr std::optional<FolderId> folderIdOf(uint32_t volume, uint32_t indexHigh, uint32_t indexLow) {
+    const uint64_t index = uint64_t{indexHigh} << 32 | indexLow;
+    if (index == 0)
+        return std::nullopt;
+    return FolderId{volume, index};
+}
+
 class DirectoryListing {
 public:
     virtual ~DirectoryListing() = default; // closes the listing
     // The next entry; false once the listing is exhausted.
     virtual bool next(DirectoryEntry& entry) = 0;
-    // None when the file system cannot say.
+    // None when the file system cannot say; a folder without an id is
+    // never taken for one already walked.
     virtual std::optional<FolderId> folderId() = 0;
 };
 

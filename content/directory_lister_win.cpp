@@ -44,7 +44,7 @@ public:
         CloseHandle(h);
         if (!ok)
             return std::nullopt;
-        return FolderId{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+        return folderIdOf(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
     }
 
 private:

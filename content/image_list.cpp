@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
 namespace folvane {
@@ -25,17 +26,28 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 struct OpenFolder {
     std::unique_ptr<DirectoryListing> listing;
     std::string path;
-    std::optional<FolderId> id;
 };
 
-// A junction or link back to a folder on the walk's own path would otherwise
-// be entered again and again (with no depth limit, until paths grow too long,
-// and with two such links the visits double at each level).
-bool isOnPath(const std::vector<OpenFolder>& stack, const std::optional<FolderId>& id) {
-    if (!id)
-        return false;
-    return std::any_of(stack.begin(), stack.end(), [&](const OpenFolder& f) { return f.id && *f.id == *id; });
-}
+struct FolderIdHash {
+    size_t operator()(const FolderId& id) const noexcept {
+        return std::hash<uint64_t>()(id.file * 0x9E3779B97F4A7C15ull ^ id.volume);
+    }
+};
+
+// Junctions and links can lead back up the walk's own path (with no depth
+// limit the walk would go round until paths grew too long) or converge on
+// one folder from many places (two links a level to the same folder double
+// the work at each level). Either way a folder is walked where the walk
+// first reaches it and passed over everywhere else. A folder without an id
+// is always walked.
+class VisitedFolders {
+public:
+    // True when the folder has not been walked yet; it now counts as walked.
+    bool firstVisit(const std::optional<FolderId>& id) { return !id || seen_.insert(*id).second; }
+
+private:
+    std::unordered_set<FolderId, FolderIdHash> seen_;
+};
 
 void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
           const StopCheck& shouldStop) {
@@ -46,9 +58,10 @@ void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLi
     if (!rootListing)
         return;
 
+    VisitedFolders visited;
+    visited.firstVisit(rootListing->folderId());
     std::vector<OpenFolder> stack;
-    std::optional<FolderId> rootId = rootListing->folderId();
-    stack.push_back({std::move(rootListing), *root, rootId});
+    stack.push_back({std::move(rootListing), *root});
     int32_t remaining = depth;
     DirectoryEntry entry;
 
@@ -72,10 +85,9 @@ void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLi
             std::unique_ptr<DirectoryListing> sub = lister.open(path);
             if (!sub)
                 continue;
-            std::optional<FolderId> id = sub->folderId();
-            if (isOnPath(stack, id))
+            if (!visited.firstVisit(sub->folderId()))
                 continue;
-            stack.push_back({std::move(sub), std::move(path), id});
+            stack.push_back({std::move(sub), std::move(path)});
             --remaining;
             continue;
         }
@@ -224,6 +236,16 @@ int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader)
     list.width = image->width;
     list.height = image->height;
     return 1;
+}
+
+std::string songFolder(const std::string& path) {
+    const size_t slash = path.rfind('\\');
+    if (slash == std::string::npos)
+        return path;
+    // A root keeps its backslash: "X:" alone names the current folder of
+    // drive X, and "" names nothing.
+    const bool root = slash == 0 || (slash == 2 && path[1] == ':');
+    return path.substr(0, root ? slash + 1 : slash);
 }
 
 std::string imageDisplayName(const std::string& path) {

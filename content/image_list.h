@@ -89,6 +89,11 @@ int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader)
 // The part of path after its last backslash, or all of it.
 std::string imageDisplayName(const std::string& path);
 
+// The folder searched for a song: the part of its path before the last
+// backslash, which a root keeps (C:\song.mp3 gives C:\ and not C:). A
+// path without a backslash (a CD track's title) is taken whole.
+std::string songFolder(const std::string& path);
+
 // Hand-over of a freshly built list: exchanges everything, bitmaps included.
 void swapImageLists(ImageList& a, ImageList& b) noexcept;
 

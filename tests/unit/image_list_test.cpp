@@ -379,6 +379,31 @@ TEST(ImageDisplayName, IsThePartAfterTheLastBackslash) {
     }
 }
 
+TEST(SongFolder, IsThePartBeforeTheLastBackslashAndARootKeepsItsOwn) {
+    struct Case {
+        int line;
+        const char* path;
+        const char* folder;
+    } const kCases[] = {
+        {__LINE__, "C:\\Music\\Album\\01.mp3", "C:\\Music\\Album"},
+        // "C:" would be the current folder on drive C, not its root.
+        {__LINE__, "C:\\song.mp3", "C:\\"},
+        {__LINE__, "d:\\x", "d:\\"},
+        {__LINE__, "\\song.mp3", "\\"},                                   // the root of the current drive
+        {__LINE__, "\\\\server\\share\\song.mp3", "\\\\server\\share"}, // a share is no drive letter
+        {__LINE__, "C:\\a\\song.mp3", "C:\\a"},                          // one letter deep, not a root
+        {__LINE__, "AB\\song.mp3", "AB"},                                 // two characters without a colon
+        // A CD track comes as its title, which names a folder below the current one.
+        {__LINE__, "Track 01", "Track 01"},
+        {__LINE__, "C:song.mp3", "C:song.mp3"}, // no backslash at all
+        {__LINE__, "", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.path);
+        EXPECT_EQ(songFolder(c.path), c.folder);
+    }
+}
+
 TEST(ImageListHandOver, SwapAndReleaseMoveTheBitmapWithThePaths) {
     FakeLoader loader;
     ImageList shown;

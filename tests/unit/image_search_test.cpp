@@ -1,6 +1,7 @@
 // The folder walk of the image search: order, depth, the entries passed
-// over, path limits, links that lead back up the walk's own path, and early
-// stops, against an in-memory file system that keeps the listing order.
+// over, path limits, links that lead back up the walk's own path or to a
+// folder already walked, and early stops, against an in-memory file system
+// that keeps the listing order.
 #include "content/image_list.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,12 @@ private:
 };
 
 DirectoryEntry file(const char* name) { return {name, false}; }
+std::string repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
 DirectoryEntry dir(const char* name) { return {name, true}; }
 
 TEST(SearchImages, DepthFirstInListingOrderWithUpperCasedExtensions) {
@@ -277,7 +284,7 @@ TEST(SearchImages, PathsLongerThan259CharactersAreSkipped) {
     EXPECT_TRUE(tooLong.opened.empty());
 }
 
-TEST(SearchImages, NeverEntersAFolderOnItsOwnPathAgain) {
+TEST(SearchImages, NeverEntersAFolderItHasWalkedAgain) {
     struct Case {
         int line;
         int32_t depth;
@@ -290,8 +297,9 @@ TEST(SearchImages, NeverEntersAFolderOnItsOwnPathAgain) {
         {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
         // A link back to its own parent, a.
         {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r\\a"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
-        // A link across to a sibling is no loop: b is entered twice.
-        {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r\\b"}}, {"top.JPG", "a\\in.JPG", "a\\loop\\in.JPG", "b\\in.JPG"}},
+        // A link across to a sibling: b is walked where the walk first
+        // reaches it, through the link, and not again under its own name.
+        {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r\\b"}}, {"top.JPG", "a\\in.JPG", "a\\loop\\in.JPG"}},
         // With two links back up, every level would double the work.
         {__LINE__, 6, {{"C:\\r\\a\\loop", "C:\\r"}, {"C:\\r\\b\\loop", "C:\\r"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
     };
@@ -312,6 +320,42 @@ TEST(SearchImages, NeverEntersAFolderOnItsOwnPathAgain) {
     }
 }
 
+TEST(SearchImages, LinksThatConvergeAreWalkedOnce) {
+    // Each level holds two links to the next, so the bottom can be reached
+    // along 2^levels paths; an image there would be listed once for each.
+    struct Case {
+        int line;
+        int levels;
+        int32_t depth;
+        size_t images; // listed from the bottom
+    } const kCases[] = {
+        {__LINE__, 12, -1, 1},
+        {__LINE__, 12, 12, 1}, // the bottom just within reach
+        {__LINE__, 12, 11, 0}, // ... and just beyond it
+        {__LINE__, 1, -1, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.levels << " levels, depth " << c.depth);
+        FakeLister fs;
+        for (int i = 0; i < c.levels; ++i) {
+            const std::string level = "C:\\d" + std::to_string(i);
+            fs.add(level, {dir("x"), dir("y")});
+            fs.links[level + "\\x"] = "C:\\d" + std::to_string(i + 1);
+            fs.links[level + "\\y"] = "C:\\d" + std::to_string(i + 1);
+        }
+        fs.add("C:\\d" + std::to_string(c.levels), {file("cover.jpg")});
+        ImageList list;
+        searchImages(list, "C:\\d0", c.depth, fs);
+        EXPECT_EQ(list.count, c.images);
+        if (c.images == 1) {
+            EXPECT_EQ(list.paths[0], "C:\\d0" + repeated("\\x", c.levels) + "\\cover.JPG"); // the first way there
+        }
+        // Each level is listed once; its second link is only opened.
+        EXPECT_LE(fs.opened.size(), size_t(2 * c.levels + 1));
+        EXPECT_EQ(fs.openListings, 0);
+    }
+}
+
 TEST(SearchImages, FoldersWithoutIdentityAreEntered) {
     FakeLister fs;
     fs.addWithoutId("C:\\r", {dir("a"), file("r.jpg")});
@@ -319,6 +363,37 @@ TEST(SearchImages, FoldersWithoutIdentityAreEntered) {
     ImageList list;
     searchImages(list, "C:\\r", -1, fs);
     EXPECT_EQ(list.paths, (std::vector<std::string>{"C:\\r\\a\\a.JPG", "C:\\r\\r.JPG"}));
+}
+
+TEST(SearchImages, FoldersWithoutIdentityAreNeverTakenForOneAnother) {
+    // Two different folders, neither with an id, reached twice each by links:
+    // each path is walked, as nothing tells them apart.
+    FakeLister fs;
+    fs.addWithoutId("C:\\r", {dir("a"), dir("b"), dir("link")});
+    fs.addWithoutId("C:\\r\\a", {file("a.jpg")});
+    fs.addWithoutId("C:\\r\\b", {file("b.jpg")});
+    fs.links["C:\\r\\link"] = "C:\\r\\a";
+    ImageList list;
+    searchImages(list, "C:\\r", 1, fs);
+    EXPECT_EQ(list.paths, (std::vector<std::string>{"C:\\r\\a\\a.JPG", "C:\\r\\b\\b.JPG", "C:\\r\\link\\a.JPG"}));
+}
+
+TEST(FolderIdOf, AFileIndexOfZeroIsNoIdentity) {
+    struct Case {
+        int line;
+        uint32_t volume, high, low;
+        std::optional<FolderId> id;
+    } const kCases[] = {
+        {__LINE__, 0x1234, 0, 0, std::nullopt}, // the file system reports no index
+        {__LINE__, 0, 0, 0, std::nullopt},
+        {__LINE__, 0x1234, 0, 5, FolderId{0x1234, 5}},
+        {__LINE__, 0x1234, 1, 0, FolderId{0x1234, uint64_t{1} << 32}}, // only the high half set
+        {__LINE__, 0, 0xFFFFFFFF, 0xFFFFFFFF, FolderId{0, UINT64_MAX}},  // a serial number of 0 is still one
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        EXPECT_EQ(folderIdOf(c.volume, c.high, c.low), c.id);
+    }
 }
 
 TEST(SearchImages, StopCheckEndsTheWalkAndClosesEveryListing) {
