@@ -451,6 +451,26 @@ struct WalkState {
     bool yearFromTyer = false;
 };
 
+// The bytes of a frame's body that can matter: its encoding byte, what the
+// frame flags put first (a group byte, a data length), for a comment the
+// language and a description as long as the text may be, and the text with
+// every character in 4 bytes (UTF-8, or a UTF-16 pair), a byte-order mark
+// and a terminator. Unsynchronisation undone after reading may have stored
+// each of them as two.
+constexpr uint64_t TEXT_BYTES = 4 * TAG_TEXT_CHARS + 8;
+
+uint64_t bodyBytesUsed(Frame frame, int major, bool tagUnsync, uint8_t formatFlags) {
+    uint64_t bytes = 1 + 5 + (frame == Frame::Comment ? 3 + 2 * TEXT_BYTES : TEXT_BYTES);
+    if (major == 4 && (tagUnsync || (formatFlags & V4_UNSYNC))) bytes *= 2;
+    return bytes;
+}
+
+// What is kept of a frame's string, in the plug-in's 8-bit text.
+std::string shown(FrameString s, const TextCodec& codec) {
+    s.keepFirst(TAG_TEXT_CHARS);
+    return s.narrow(codec);
+}
+
 void takeFrame(TagFields& tags, Frame frame, std::span<const uint8_t> body, const TextCodec& codec,
                WalkState& st) {
     const uint8_t encoding = body.empty() ? ENC_LATIN1 : body[0];
@@ -467,7 +487,7 @@ void takeFrame(TagFields& tags, Frame frame, std::span<const uint8_t> body, cons
         const bool hasDescription = !description.empty();
         if (st.commentTaken && !st.commentHasDescription && hasDescription) return;
         size_t textUsed = 0;
-        tags.comment = takeString(afterLanguage.subspan(used), encoding, textUsed).narrow(codec);
+        tags.comment = shown(takeString(afterLanguage.subspan(used), encoding, textUsed), codec);
         st.commentTaken = true;
         st.commentHasDescription = hasDescription;
         return;
@@ -481,12 +501,12 @@ void takeFrame(TagFields& tags, Frame frame, std::span<const uint8_t> body, cons
     }
     case Frame::Year:
         st.yearFromTyer = true;
-        tags.year = takeString(rest, encoding, used).narrow(codec);
+        tags.year = shown(takeString(rest, encoding, used), codec);
         return;
     case Frame::None:
         return;
     default:
-        tagText(tags, targetOf(frame)) = takeString(rest, encoding, used).narrow(codec);
+        tagText(tags, targetOf(frame)) = shown(takeString(rest, encoding, used), codec);
         return;
     }
 }
@@ -494,7 +514,7 @@ void takeFrame(TagFields& tags, Frame frame, std::span<const uint8_t> body, cons
 void walkFrames(TagFields& tags, TagStream& s, int major, bool tagUnsync, const TextCodec& codec) {
     const size_t headerSize = major == 2 ? 6 : 10;
     WalkState st;
-    uint8_t h[10];
+    uint8_t h[10] = {};
     for (;;) {
         if (!s.read(h, headerSize)) break;
         if (h[0] < 'A' || h[0] > 'Z') break; // padding, or not a frame
@@ -505,8 +525,12 @@ void walkFrames(TagFields& tags, TagStream& s, int major, bool tagUnsync, const 
             if (!s.skip(size)) break;
             continue;
         }
-        std::vector<uint8_t> body(size);
+        // A frame of any size costs only what its text can use; the rest is
+        // stepped over, and a frame whose rest is not there is not taken.
+        const size_t used = static_cast<size_t>(std::min<uint64_t>(size, bodyBytesUsed(frame, major, tagUnsync, h[9])));
+        std::vector<uint8_t> body(used);
         if (!s.read(body.data(), body.size())) break;
+        if (used < size && !s.skip(size - used)) break;
         if (major > 2 && !unpackBody(body, h[9], major, tagUnsync)) continue;
         takeFrame(tags, frame, body, codec, st);
     }

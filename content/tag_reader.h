@@ -26,7 +26,13 @@ enum TagText {
     TAG_TEXT_COUNT
 };
 
-// 8-bit texts. An absent text (nullopt) differs from an empty one: a song has
+// How much of a tag text is kept. A line of the shown text is drawn without
+// wrapping, and the widest screens hold fewer characters than this across,
+// even at two pixels a character; a frame of any declared size costs no more
+// than what this many characters take in its encoding.
+constexpr size_t TAG_TEXT_CHARS = 4096;
+
+// 8-bit texts, at most TAG_TEXT_CHARS characters each. An absent text (nullopt) differs from an empty one: a song has
 // a tag as soon as one of the first six texts is present, even if empty.
 struct TagFields {
     std::optional<std::string> title;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/unit/heap_peak.h"
+
 using namespace folvane;
 
 namespace {
@@ -458,18 +460,86 @@ Bytes unsynchronise(const Bytes& in) {
 }
 
 // Long frames of FF bytes put every kind of FF 00 split on the boundaries of
-// the reader's chunks, both in a frame stepped over and in one taken.
+// the reader's chunks (4096 bytes), both in a frame stepped over and in one
+// taken, whose kept text alone is stored in more than one chunk.
 TEST(TagReaderV2, UnsynchronisationAcrossLongFrames) {
     Bytes title;
     while (title.size() < 9000) title += "a\xFF\xE0" "b\xFF\xFF";
+    ASSERT_GT(unsynchronise(title.substr(0, TAG_TEXT_CHARS)).size(), 4096u);
     for (size_t lead = 0; lead < 4; ++lead) {
         SCOPED_TRACE(lead);
         const Bytes frames = frame23("PRIV", Bytes(lead, 'x') + Bytes(6000, '\xFF')) +
                              frame23("TIT2", Bytes(1, '\0') + title) + frame23("TPE1", B("\x00" "Artist"));
         TagFields t = wantAll();
         EXPECT_EQ(readId3v2(t, span(id3(3, 0x80, unsynchronise(frames))), cp1252), 1);
-        expectTexts(t, {.title = title.c_str(), .artist = "Artist"});
+        expectTexts(t, {.title = title.substr(0, TAG_TEXT_CHARS).c_str(), .artist = "Artist"});
     }
+}
+
+Bytes times(const Bytes& part, size_t n) {
+    Bytes out;
+    out.reserve(part.size() * n);
+    for (size_t i = 0; i < n; ++i) out += part;
+    return out;
+}
+
+// A frame of megabytes keeps TAG_TEXT_CHARS characters, whatever the encoding
+// takes for each, and costs a fixed small amount to read; the frame after it
+// is still found.
+TEST(TagReaderV2, HugeFramesAreCutToWhatALineCanUse) {
+    using testing_heap::HeapPeak;
+    constexpr size_t MB = 1 << 20;
+    const std::string artist = frame23("TPE1", B("\x00" "Artist"));
+    struct Case {
+        int line;
+        int major;
+        int flags;
+        Bytes frames;
+    } const kCases[] = {
+        {__LINE__, 3, 0, frame23("TIT2", B("\x00") + Bytes(4 * MB, 'a')) + artist},
+        {__LINE__, 3, 0, frame23("TIT2", B("\x01" "\xFF\xFE") + times(B("\xE9\x00"), 2 * MB)) + artist},
+        // Characters beyond the BMP: 4 bytes each in UTF-16 and in UTF-8.
+        {__LINE__, 3, 0, frame23("TIT2", B("\x01" "\xFF\xFE") + times(B("\x3D\xD8\x00\xDE"), MB)) + artist},
+        {__LINE__, 3, 0, frame23("TIT2", B("\x03" "\xEF\xBB\xBF") + times(B("\xF0\x9F\x98\x80"), MB)) + artist},
+        {__LINE__, 3, 0, frame23("TIT2", B("\x03") + times(B("\xE2\x82\xAC"), MB)) + artist}, // the euro sign
+        {__LINE__, 3, 0, frame23("TIT2", B("\x02") + times(B("\x00\xE9"), 2 * MB)) + artist},
+        // A long description before the comment's text.
+        {__LINE__, 3, 0, frame23("COMM", B("\x00" "eng") + Bytes(4000, 'd') + B("\x00") + Bytes(4 * MB, 'a')) + artist},
+        {__LINE__, 3, 0,
+         frame23("COMM", B("\x01" "eng" "\xFF\xFE") + utf16le(std::u16string(4000, u'd')) + B("\x00\x00" "\xFF\xFE") +
+                             times(B("\xE9\x00"), 2 * MB)) + artist},
+        // Unsynchronisation stores every FF of the text as FF 00: twice the bytes.
+        {__LINE__, 4, 0, frame24("TIT2", B("\x00") + unsynchronise(Bytes(2 * MB, '\xFF')), 0x02) + frame24("TPE1", B("\x00" "Artist"))},
+        {__LINE__, 4, 0x80, frame24("TIT2", B("\x00") + unsynchronise(Bytes(2 * MB, '\xFF'))) + frame24("TPE1", B("\x00" "Artist"))},
+        {__LINE__, 3, 0x80, unsynchronise(frame23("TIT2", B("\x00") + Bytes(2 * MB, '\xFF')) + artist)},
+        {__LINE__, 2, 0, frame22("TT2", B("\x00") + Bytes(4 * MB, 'a')) + frame22("TP1", B("\x00" "Artist"))},
+    };
+    const std::string path = testing::TempDir() + "folvane_huge_frame_test.mp3";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        const Bytes file = id3(c.major, c.flags, c.frames);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), f), file.size());
+        std::fclose(f);
+        for (bool fromFile : {false, true}) {
+            SCOPED_TRACE(fromFile ? "from the file" : "in memory");
+            TagFields t = wantAll(1);
+            HeapPeak heap;
+            if (fromFile)
+                readTags(t, path.c_str(), cp1252);
+            else
+                readTags(t, span(file), cp1252);
+            EXPECT_LT(heap.peak(), size_t{256} << 10);
+            const std::optional<std::string>& text = t.title ? t.title : t.comment;
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->size(), TAG_TEXT_CHARS);
+            // One character kept for each, all alike.
+            EXPECT_EQ(text->find_first_not_of(text->front()), std::string::npos);
+            EXPECT_EQ(t.artist, "Artist");
+        }
+    }
+    std::remove(path.c_str());
 }
 
 TEST(TagReaderV2, TheWalkStaysInsideTheTagAndTheFile) {
