@@ -14,11 +14,11 @@
 #include <vector>
 
 #include <dirent.h>
-#include <jpeglib.h>
 #include <sys/stat.h>
 
 #include "content/image_list.h"
 #include "content/jpeg_decode.h"
+#include "tools/imagewrite/image_write.h"
 
 namespace {
 
@@ -49,26 +49,13 @@ Scratch& scratch() {
 // A page as a scanner delivers it: off-white paper with grain, lines of
 // dark "type" and a photo block with smooth shading.
 std::string makeScanJpeg(int width, int height) {
-    std::string path = scratch().dir + "/scan.jpg";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    if (scratch().dir.empty())
         return {};
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, f);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(size_t(width) * 3);
+    std::vector<uint8_t> rows(size_t(width) * size_t(height) * 3);
     uint32_t seed = 12345;
     for (int y = 0; y < height; ++y) {
         bool typeLine = (y / 40) % 2 == 1 && y > height / 2;
+        uint8_t* row = rows.data() + size_t(y) * size_t(width) * 3;
         for (int x = 0; x < width; ++x) {
             seed = seed * 1664525u + 1013904223u;
             int grain = int(seed >> 28) - 8;
@@ -85,12 +72,13 @@ std::string makeScanJpeg(int width, int height) {
             row[size_t(x) * 3 + 1] = uint8_t(std::clamp(g, 0, 255));
             row[size_t(x) * 3 + 2] = uint8_t(std::clamp(b, 0, 255));
         }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(f);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    std::string path = scratch().dir + "/scan.jpg";
+    if (!folvane::imagewrite::encodeJpeg({width, height, 3, rows.data()}, {}, bytes, error) ||
+        !folvane::imagewrite::writeFile(path, bytes, error))
+        return {};
     return path;
 }
 

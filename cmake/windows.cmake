@@ -25,25 +25,24 @@ set_target_properties(jpeg_mingw PROPERTIES
 
 set(STATIC_LINK -static -static-libgcc -static-libstdc++)
 
-# Our own art, made at build time by a native generator from pixel rows in
-# code (tools/artgen). The generator is built with the build machine's
-# compiler, since this whole tree is cross-compiled.
+# Our own art, drawn by the native generator from pixel rows in code
+# (tools/artgen): the native tree builds it and this tree is handed it.
+if(NOT FOLVANE_ARTGEN)
+  message(FATAL_ERROR "FOLVANE_ARTGEN: give the folvane-artgen that the native tree builds "
+    "(scripts/lib/build.sh does)")
+endif()
+add_executable(artgen_native IMPORTED)
+set_target_properties(artgen_native PROPERTIES IMPORTED_LOCATION ${FOLVANE_ARTGEN})
 set(ART_DIR ${CMAKE_BINARY_DIR}/art)
-file(GLOB ARTGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/artgen/*.cpp ${CMAKE_SOURCE_DIR}/tools/artgen/*.h)
 set(ART_FILES ${ART_DIR}/frame.bmp ${ART_DIR}/font.bmp ${ART_DIR}/caption.bmp
   ${ART_DIR}/credits.bmp ${ART_DIR}/cursor_205.cur ${ART_DIR}/cursor_206.cur ${ART_DIR}/cursor_207.cur
   ${ART_DIR}/cursor_208.cur ${ART_DIR}/cursor_209.cur ${ART_DIR}/cursor_210.cur)
-if(ARTGEN_SOURCES)
-  set(ARTGEN_CPP ${ARTGEN_SOURCES})
-  list(FILTER ARTGEN_CPP INCLUDE REGEX "\\.cpp$")
-  add_custom_command(
-    OUTPUT ${ART_FILES}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ART_DIR}
-    COMMAND c++ -std=c++20 -O1 -Wall -Wextra -Werror ${ARTGEN_CPP} -o ${ART_DIR}/folvane-artgen
-    COMMAND ${ART_DIR}/folvane-artgen ${ART_DIR}
-    DEPENDS ${ARTGEN_SOURCES}
-    COMMENT "Drawing the built-in art")
-endif()
+add_custom_command(
+  OUTPUT ${ART_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ART_DIR}
+  COMMAND artgen_native ${ART_DIR}
+  DEPENDS ${FOLVANE_ARTGEN}
+  COMMENT "Drawing the built-in art")
 add_custom_target(art DEPENDS ${ART_FILES})
 
 add_library(folvane_core STATIC ${CORE_SOURCES})
@@ -77,6 +76,13 @@ endif()
 
 # The imports of the test host and the probe are not checked: they are ours
 # and run only under Wine and on the machines of the people who build.
+
+# BMP, JPEG and PNG writers for the host's fixtures and its screenshots.
+file(GLOB IMAGEWRITE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/imagewrite/*.cpp)
+add_library(folvane_imagewrite STATIC ${IMAGEWRITE_SOURCES})
+target_include_directories(folvane_imagewrite PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(folvane_imagewrite PRIVATE ${WARNINGS})
+target_link_libraries(folvane_imagewrite PUBLIC jpeg_mingw)
 # The test host: a stand-in for the player that loads gen_folvane.dll as the
 # player does. Run with --demo it is the demo; otherwise it runs the host tests.
 add_library(gtest_mingw STATIC IMPORTED)
@@ -94,7 +100,7 @@ target_compile_options(folvane_host PRIVATE ${WARNINGS})
 target_compile_definitions(folvane_host PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(folvane_host PRIVATE ${CMAKE_SOURCE_DIR} ${ART_DIR})
 target_link_options(folvane_host PRIVATE ${STATIC_LINK})
-target_link_libraries(folvane_host PRIVATE folvane_core gtest_mingw
+target_link_libraries(folvane_host PRIVATE folvane_core folvane_imagewrite gtest_mingw
   gdi32 user32 kernel32 shell32 comctl32 psapi)
 
 file(GLOB PROBE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/probe/*.cpp)

@@ -37,12 +37,14 @@ build_all() {
   configure_tree $bdir/native -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
   build_tree $bdir/native || return 1
   echo "[build] the DLL ($bdir/mingw-dll)"
+  # The cross trees run the art generator that the native tree has built.
+  local artgen="$root/$bdir/native/folvane-artgen"
   configure_tree $bdir/mingw-dll -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686-win32.cmake \
-    -DCMAKE_BUILD_TYPE=Release || return 1
+    -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$artgen" || return 1
   build_tree $bdir/mingw-dll || return 1
   echo "[build] the test host ($bdir/mingw)"
   configure_tree $bdir/mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release || return 1
+    -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$artgen" || return 1
   build_tree $bdir/mingw || return 1
 }
 

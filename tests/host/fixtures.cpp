@@ -1,90 +1,53 @@
 #include "tests/host/fixtures.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "tests/host/test_host.h"
+#include "tools/imagewrite/image_write.h"
 
 namespace host {
 
-bool makeJpeg(const std::string& path, int width, int height, uint32_t rgb, int quality) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-    for (int x = 0; x < width; ++x) {
-        row[x * 3] = static_cast<JSAMPLE>((rgb >> 16) & 0xFF);
-        row[x * 3 + 1] = static_cast<JSAMPLE>((rgb >> 8) & 0xFF);
-        row[x * 3 + 2] = static_cast<JSAMPLE>(rgb & 0xFF);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    while (c.next_scanline < c.image_height) jpeg_write_scanlines(&c, rows, 1);
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    return std::fclose(f) == 0;
+namespace {
+
+bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string error;
+    return !bytes.empty() && folvane::imagewrite::writeFile(path, bytes, error);
 }
 
-namespace {
-void le16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void le32(std::string& s, uint32_t v) {
-    le16(s, v & 0xFFFF);
-    le16(s, v >> 16);
-}
-uint32_t gFlat;
-uint32_t flat(int, int) { return gFlat; }
 } // namespace
 
+bool makeJpeg(const std::string& path, int width, int height, uint32_t rgb, int quality) {
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint32_t> colours(static_cast<size_t>(width) * static_cast<size_t>(height), rgb);
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+    folvane::imagewrite::JpegOptions options;
+    options.quality = quality;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    return folvane::imagewrite::encodeJpeg({width, height, 3, rows.data()}, options, bytes, error) && writeBytes(path, bytes);
+}
+
 bool makeBmp(const std::string& path, int width, int height, uint32_t (*colourAt)(int, int)) {
-    int stride = (width * 3 + 3) & ~3;
-    std::string s = "BM";
-    le32(s, 54 + stride * height);
-    le32(s, 0);
-    le32(s, 54);
-    le32(s, 40);
-    le32(s, width);
-    le32(s, height);
-    le16(s, 1);
-    le16(s, 24);
-    le32(s, 0);
-    le32(s, stride * height);
-    le32(s, 2835);
-    le32(s, 2835);
-    le32(s, 0);
-    le32(s, 0);
-    for (int y = height - 1; y >= 0; --y) {
-        std::string row;
-        for (int x = 0; x < width; ++x) {
-            uint32_t c = colourAt(x, y);
-            row += static_cast<char>(c & 0xFF);
-            row += static_cast<char>((c >> 8) & 0xFF);
-            row += static_cast<char>((c >> 16) & 0xFF);
-        }
-        row.resize(stride, '\0');
-        s += row;
-    }
-    return writeFile(path, s);
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint32_t> colours;
+    colours.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) colours.push_back(colourAt(x, y));
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+    return writeBytes(path, folvane::imagewrite::encodeBmp24({width, height, 3, rows.data()}));
 }
 
 bool makeBmp(const std::string& path, int width, int height, uint32_t rgb) {
-    gFlat = rgb;
-    return makeBmp(path, width, height, flat);
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint32_t> colours(static_cast<size_t>(width) * static_cast<size_t>(height), rgb);
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+    return writeBytes(path, folvane::imagewrite::encodeBmp24({width, height, 3, rows.data()}));
+}
+
+bool writePng(const std::string& path, const Capture& image) {
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(image.pixels.data(), image.pixels.size());
+    return writeBytes(path, folvane::imagewrite::encodePng({image.width, image.height, 3, rows.data()}));
 }
 
 bool makeSong(const std::string& path, const std::string& title, const std::string& artist) {

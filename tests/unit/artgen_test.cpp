@@ -3,7 +3,7 @@
 // laid over the frame, and the loaders read the files as the platform does.
 // These tests check the pictures against those readers, not against
 // themselves.
-#include "../../tools/artgen/art.cpp"
+#include "tools/artgen/art.h"
 
 #include "display/skin_rules.h"
 

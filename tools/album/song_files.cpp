@@ -1,10 +1,10 @@
 #include "song_files.h"
 
-#include "image_files.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "tools/imagewrite/image_write.h"
 
 namespace folvane::album {
 
@@ -87,7 +87,7 @@ bool writeSong(const std::string& path, const SongTag& tag, std::string& error) 
     std::vector<uint8_t> tail = id3v1Block(tag);
     bytes.insert(bytes.end(), audio.begin(), audio.end());
     bytes.insert(bytes.end(), tail.begin(), tail.end());
-    return writeWhole(path, bytes, error);
+    return imagewrite::writeFile(path, bytes, error);
 }
 
 } // namespace folvane::album

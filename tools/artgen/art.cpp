@@ -8,10 +8,8 @@
 #include "art.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <numbers>
@@ -886,128 +884,33 @@ bool toPaletted(const Image& image, PalettedImage& out) {
 // ---------------------------------------------------------------------------
 // Encoders
 
-namespace {
-
-void put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-void put32be(std::vector<uint8_t>& b, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
-}
-
-void putInfoHeader(std::vector<uint8_t>& b, int w, int h, int bits, uint32_t imageSize, uint32_t colours) {
-    put32(b, 40);
-    put32(b, static_cast<uint32_t>(w));
-    put32(b, static_cast<uint32_t>(h));
-    put16(b, 1);
-    put16(b, static_cast<uint32_t>(bits));
-    put32(b, 0); // BI_RGB
-    put32(b, imageSize);
-    put32(b, 2835); // 72 dpi
-    put32(b, 2835);
-    put32(b, colours);
-    put32(b, 0);
-}
-
-void putFileHeader(std::vector<uint8_t>& b, uint32_t fileSize, uint32_t offset) {
-    b.push_back('B');
-    b.push_back('M');
-    put32(b, fileSize);
-    put32(b, 0);
-    put32(b, offset);
-}
-
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-void pngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    put32be(out, static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    put32be(out, crc32(body.data(), body.size()));
-}
-
-} // namespace
+using imagewrite::appendLe16;
+using imagewrite::appendLe32;
 
 std::vector<uint8_t> encodeBmp24(const Image& image) {
-    const uint32_t stride = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
-    const uint32_t size = stride * static_cast<uint32_t>(image.height);
-    std::vector<uint8_t> b;
-    putFileHeader(b, 54 + size, 54);
-    putInfoHeader(b, image.width, image.height, 24, size, 0);
-    for (int y = image.height - 1; y >= 0; --y) {
-        size_t start = b.size();
-        for (int x = 0; x < image.width; ++x) {
-            uint32_t c = image.at(x, y);
-            b.push_back(static_cast<uint8_t>(c));
-            b.push_back(static_cast<uint8_t>(c >> 8));
-            b.push_back(static_cast<uint8_t>(c >> 16));
-        }
-        b.resize(start + stride, 0);
-    }
-    return b;
-}
-
-std::vector<uint8_t> encodeBmp8(const PalettedImage& image) {
-    const uint32_t stride = (static_cast<uint32_t>(image.width) + 3) & ~3u;
-    const uint32_t size = stride * static_cast<uint32_t>(image.height);
-    const uint32_t colours = static_cast<uint32_t>(image.palette.size());
-    const uint32_t offset = 54 + 4 * colours;
-    std::vector<uint8_t> b;
-    putFileHeader(b, offset + size, offset);
-    putInfoHeader(b, image.width, image.height, 8, size, colours);
-    for (uint32_t c : image.palette) {
-        b.push_back(static_cast<uint8_t>(c));
-        b.push_back(static_cast<uint8_t>(c >> 8));
-        b.push_back(static_cast<uint8_t>(c >> 16));
-        b.push_back(0);
-    }
-    for (int y = image.height - 1; y >= 0; --y) {
-        size_t start = b.size();
-        const uint8_t* row = image.indices.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
-        b.insert(b.end(), row, row + image.width);
-        b.resize(start + stride, 0);
-    }
-    return b;
+    const std::vector<uint8_t> rgb = imagewrite::rgbBytes(image.pixels.data(), image.pixels.size());
+    return imagewrite::encodeBmp24({image.width, image.height, 3, rgb.data()});
 }
 
 std::vector<uint8_t> encodeCur(const Cursor& cursor) {
     constexpr uint32_t kMaskBytes = CURSOR_SIZE * CURSOR_SIZE / 8;
     constexpr uint32_t kImageBytes = 40 + 8 + 2 * kMaskBytes;
     std::vector<uint8_t> b;
-    put16(b, 0); // reserved
-    put16(b, 2); // a cursor file
-    put16(b, 1); // one image
+    appendLe16(b, 0); // reserved
+    appendLe16(b, 2); // a cursor file
+    appendLe16(b, 1); // one image
     b.push_back(CURSOR_SIZE);
     b.push_back(CURSOR_SIZE);
     b.push_back(2); // colours of the XOR image
     b.push_back(0);
-    put16(b, static_cast<uint32_t>(cursor.hotX));
-    put16(b, static_cast<uint32_t>(cursor.hotY));
-    put32(b, kImageBytes);
-    put32(b, 22); // the image follows the one directory entry
+    appendLe16(b, static_cast<uint32_t>(cursor.hotX));
+    appendLe16(b, static_cast<uint32_t>(cursor.hotY));
+    appendLe32(b, kImageBytes);
+    appendLe32(b, 22); // the image follows the one directory entry
     // The image's height counts the XOR and the AND mask together.
-    putInfoHeader(b, CURSOR_SIZE, 2 * CURSOR_SIZE, 1, 2 * kMaskBytes, 2);
-    put32(b, 0x000000); // index 0 black
-    put32(b, 0xFFFFFF); // index 1 white
+    imagewrite::appendBmpInfoHeader(b, CURSOR_SIZE, 2 * CURSOR_SIZE, 1, 2 * kMaskBytes, 2);
+    appendLe32(b, 0x000000); // index 0 black
+    appendLe32(b, 0xFFFFFF); // index 1 white
     auto mask = [&](bool andMask) {
         for (int y = CURSOR_SIZE - 1; y >= 0; --y)
             for (int x0 = 0; x0 < CURSOR_SIZE; x0 += 8) {
@@ -1028,45 +931,11 @@ std::vector<uint8_t> encodeCur(const Cursor& cursor) {
 
 std::vector<uint8_t> encodePng(const Image& image, int scale) {
     scale = std::max(scale, 1);
-    const uint32_t w = static_cast<uint32_t>(image.width * scale), h = static_cast<uint32_t>(image.height * scale);
-    std::vector<uint8_t> raw;
-    raw.reserve((w * 3 + 1) * h);
-    for (uint32_t y = 0; y < h; ++y) {
-        raw.push_back(0); // no filter
-        for (uint32_t x = 0; x < w; ++x) {
-            uint32_t c = image.at(static_cast<int>(x) / scale, static_cast<int>(y) / scale);
-            raw.push_back(static_cast<uint8_t>(c >> 16));
-            raw.push_back(static_cast<uint8_t>(c >> 8));
-            raw.push_back(static_cast<uint8_t>(c));
-        }
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    uint32_t a = 1, bsum = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        bsum = (bsum + a) % 65521;
-    }
-    for (size_t pos = 0; pos < raw.size() || pos == 0;) {
-        size_t n = std::min<size_t>(65535, raw.size() - pos);
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        put16(z, static_cast<uint32_t>(n));
-        put16(z, static_cast<uint32_t>(~n & 0xFFFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos), raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        pos += n;
-        if (last) break;
-    }
-    put32be(z, (bsum << 16) | a);
-
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    put32be(ihdr, w);
-    put32be(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
-    pngChunk(out, "IHDR", ihdr);
-    pngChunk(out, "IDAT", z);
-    pngChunk(out, "IEND", {});
-    return out;
+    Image big(image.width * scale, image.height * scale);
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x) big.set(x, y, image.at(x / scale, y / scale));
+    const std::vector<uint8_t> rgb = imagewrite::rgbBytes(big.pixels.data(), big.pixels.size());
+    return imagewrite::encodePng({big.width, big.height, 3, rgb.data()});
 }
 
 // ---------------------------------------------------------------------------
@@ -1121,14 +990,11 @@ Image windowPreview(const Image& frame, const Image& caption, const Image& font)
 namespace {
 
 bool writeFile(const std::string& dir, const char* name, const std::vector<uint8_t>& data, std::string& error) {
-    std::string path = dir + "/" + name;
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f) f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!f) {
-        error = "cannot write " + path;
+    if (data.empty()) {
+        error = std::string("nothing to write for ") + name;
         return false;
     }
-    return true;
+    return imagewrite::writeFile(dir + "/" + name, data, error);
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // The built-in art of the module, drawn from pixel rows and small bevel and
-// tile helpers, and the encoders that write it as BMP, CUR and PNG files.
-// Everything here is plain standard C++ so that the build machine's own
-// compiler can make it while the rest of the tree is cross-compiled.
+// tile helpers, and written as BMP, CUR and PNG files. Plain standard C++,
+// built for the build machine: the cross builds run the generator.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/imagewrite/image_write.h"
 
 namespace folvane::artgen {
 
@@ -79,18 +80,13 @@ std::vector<FontCell> fontCells();
 
 // A picture reduced to an 8-bit palette. Index 0 is the colour of the outline
 // pixel that the loader treats as transparent; it is used by nothing else.
-struct PalettedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> palette; // at most 256 colours
-    std::vector<uint8_t> indices;  // row-major, top row first
-};
+using PalettedImage = imagewrite::PalettedPixels;
 // Fails (returns false) when the picture holds more than 256 colours.
 bool toPaletted(const Image& image, PalettedImage& out);
 
 // File images. Each returns the complete file contents.
 std::vector<uint8_t> encodeBmp24(const Image& image);
-std::vector<uint8_t> encodeBmp8(const PalettedImage& image);
+using imagewrite::encodeBmp8;
 std::vector<uint8_t> encodeCur(const Cursor& cursor);
 // An uncompressed (stored-deflate) PNG, each pixel scaled up `scale` times.
 std::vector<uint8_t> encodePng(const Image& image, int scale);

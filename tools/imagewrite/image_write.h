@@ -1,0 +1,74 @@
+// Writing pictures as files, for the tools, the test fixtures and the
+// benchmarks: 24-bit and 8-bit BMP, JPEG through libjpeg's compressor, and
+// PNG. Portable; built natively and for Windows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace folvane::imagewrite {
+
+// Pixels to be written: `components` bytes a pixel (1 grey, 3 red-green-blue,
+// 4 CMYK), rows `width * components` bytes long, top row first.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    int components = 3;
+    const uint8_t* rows = nullptr;
+};
+
+// 0xRRGGBB values (the top byte ignored) as 3-byte pixels, in the same order.
+std::vector<uint8_t> rgbBytes(const uint32_t* colours, size_t count);
+
+// Little-endian fields, as BMP and its relatives (icons, cursors) store them.
+void appendLe16(std::vector<uint8_t>& out, uint32_t value);
+void appendLe32(std::vector<uint8_t>& out, uint32_t value);
+
+// The resolution that BMP files state unless told otherwise (72 dpi).
+constexpr uint32_t BMP_PIXELS_PER_METRE = 2835;
+
+// The 40-byte BITMAPINFOHEADER; `height` positive means bottom row first.
+void appendBmpInfoHeader(std::vector<uint8_t>& out, int width, int height, int bitsPerPixel, uint32_t imageBytes,
+                         uint32_t paletteColours, uint32_t pixelsPerMetre = BMP_PIXELS_PER_METRE);
+
+// A 24-bit bottom-up BMP of 3-component pixels. Empty when the picture is
+// empty, not RGB, or too large for the format's 32-bit sizes.
+std::vector<uint8_t> encodeBmp24(const Pixels& picture, uint32_t pixelsPerMetre = BMP_PIXELS_PER_METRE);
+
+// An 8-bit paletted bottom-up BMP: one palette index a pixel, top row first.
+// Empty when an index has no colour or the palette holds more than 256.
+struct PalettedPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> palette; // 0xRRGGBB
+    std::vector<uint8_t> indices;
+};
+std::vector<uint8_t> encodeBmp8(const PalettedPixels& picture);
+
+// An 8-bit PNG of 1- or 3-component pixels in stored (uncompressed) deflate
+// blocks, which every reader takes. Empty for anything else.
+std::vector<uint8_t> encodePng(const Pixels& picture);
+
+// The colour space a JPEG stores, where it is not the library's default for
+// the input (grey for grey, YCbCr for RGB, CMYK for CMYK).
+enum class JpegStored : uint8_t { Default, Cmyk, Ycck };
+
+struct JpegOptions {
+    int quality = 90;
+    bool progressive = false;
+    JpegStored stored = JpegStored::Default;
+    bool adobeMarker = true; // only read when `stored` is not Default
+};
+
+// A JPEG of the pixels, as libjpeg's compressor writes it. The components say
+// what the input is: 1 grey, 3 RGB, 4 CMYK; any other count is taken as it is,
+// with no colour transform. On failure returns false with the library's
+// message in `error`.
+bool encodeJpeg(const Pixels& picture, const JpegOptions& options, std::vector<uint8_t>& out, std::string& error);
+
+// Writes bytes as the whole file; on failure false with the reason in `error`.
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+} // namespace folvane::imagewrite

@@ -1,0 +1,136 @@
+// JPEG through libjpeg's compressor, into memory.
+#include "tools/imagewrite/image_write.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace folvane::imagewrite {
+
+namespace {
+
+struct ErrorJump {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void onJpegError(j_common_ptr cinfo) {
+    ErrorJump* err = reinterpret_cast<ErrorJump*>(cinfo->err);
+    err->manager.format_message(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Our own memory destination rather than jpeg_mem_dest: that one publishes
+// its buffer only when the picture is finished, so after an error part way
+// the caller could not tell what to free. Here `buffer` is always the block
+// that is held.
+struct MemoryDestination {
+    jpeg_destination_mgr manager;
+    unsigned char* buffer;
+    size_t capacity;
+    size_t size;
+};
+
+MemoryDestination* destinationOf(j_compress_ptr cinfo) { return reinterpret_cast<MemoryDestination*>(cinfo->dest); }
+
+void initDestination(j_compress_ptr cinfo) {
+    MemoryDestination* d = destinationOf(cinfo);
+    d->capacity = 64 * 1024;
+    d->buffer = static_cast<unsigned char*>(std::malloc(d->capacity));
+    if (!d->buffer) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    d->manager.next_output_byte = d->buffer;
+    d->manager.free_in_buffer = d->capacity;
+}
+
+boolean growDestination(j_compress_ptr cinfo) {
+    MemoryDestination* d = destinationOf(cinfo);
+    void* grown = d->capacity <= SIZE_MAX / 2 ? std::realloc(d->buffer, d->capacity * 2) : nullptr;
+    if (!grown) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    d->buffer = static_cast<unsigned char*>(grown);
+    // The library hands over a full buffer: all of it is written.
+    d->manager.next_output_byte = d->buffer + d->capacity;
+    d->manager.free_in_buffer = d->capacity;
+    d->capacity *= 2;
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr cinfo) {
+    MemoryDestination* d = destinationOf(cinfo);
+    d->size = d->capacity - d->manager.free_in_buffer;
+}
+
+J_COLOR_SPACE inputSpace(int components) {
+    switch (components) {
+    case 1: return JCS_GRAYSCALE;
+    case 3: return JCS_RGB;
+    case 4: return JCS_CMYK;
+    default: return JCS_UNKNOWN;
+    }
+}
+
+// C-style on purpose: nothing with a destructor lives between setjmp and the
+// jump out of the library, and the structs the jump leaves behind are the
+// caller's.
+bool compress(jpeg_compress_struct* cinfo, ErrorJump* err, MemoryDestination* dest, const Pixels* picture,
+              const JpegOptions* options) {
+    cinfo->err = jpeg_std_error(&err->manager);
+    err->manager.error_exit = onJpegError;
+    if (setjmp(err->jump)) {
+        jpeg_destroy_compress(cinfo);
+        return false;
+    }
+    jpeg_create_compress(cinfo);
+    dest->manager.init_destination = initDestination;
+    dest->manager.empty_output_buffer = growDestination;
+    dest->manager.term_destination = termDestination;
+    cinfo->dest = &dest->manager;
+    cinfo->image_width = static_cast<JDIMENSION>(picture->width);
+    cinfo->image_height = static_cast<JDIMENSION>(picture->height);
+    cinfo->input_components = picture->components;
+    cinfo->in_color_space = inputSpace(picture->components);
+    jpeg_set_defaults(cinfo);
+    if (options->stored != JpegStored::Default) {
+        jpeg_set_colorspace(cinfo, options->stored == JpegStored::Cmyk ? JCS_CMYK : JCS_YCCK);
+        cinfo->write_Adobe_marker = options->adobeMarker ? TRUE : FALSE;
+    }
+    jpeg_set_quality(cinfo, options->quality, TRUE);
+    if (options->progressive) jpeg_simple_progression(cinfo);
+    jpeg_start_compress(cinfo, TRUE);
+    const size_t stride = static_cast<size_t>(picture->width) * static_cast<size_t>(picture->components);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(picture->rows + cinfo->next_scanline * stride);
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
+    return true;
+}
+
+} // namespace
+
+bool encodeJpeg(const Pixels& picture, const JpegOptions& options, std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    if (picture.width <= 0 || picture.height <= 0 || picture.components <= 0 || !picture.rows) {
+        error = "empty picture";
+        return false;
+    }
+    jpeg_compress_struct cinfo;
+    ErrorJump err;
+    MemoryDestination dest;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    std::memset(&dest, 0, sizeof dest);
+    err.message[0] = 0;
+    bool ok = compress(&cinfo, &err, &dest, &picture, &options);
+    if (ok) out.assign(dest.buffer, dest.buffer + dest.size);
+    else error = err.message;
+    std::free(dest.buffer);
+    return ok;
+}
+
+} // namespace folvane::imagewrite
