@@ -183,6 +183,12 @@ void copyCut(char* dest, const std::string& text, size_t maxChars) {
     dest[n] = '\0';
 }
 
+uint32_t slideTimerPeriodMs(int32_t slidetime) {
+    return static_cast<uint32_t>(std::clamp(slidetime, MIN_SLIDE_TENTHS, MAX_SLIDE_TENTHS)) * 100;
+}
+
+int32_t clampFontSize(int32_t size) { return std::clamp(size, MIN_FONT_SIZE, MAX_FONT_SIZE); }
+
 void loadSettings(PluginSettings& s, ProfileStore& store) {
     int32_t x = store.getInt("x", 0);
     int32_t y = store.getInt("y", 0);
@@ -194,7 +200,7 @@ void loadSettings(PluginSettings& s, ProfileStore& store) {
     for (const ColourKey& k : kColourKeys) s.*k.field = parseHexColour(store.getString(k.key, k.defaultText));
 
     copyCut(s.font.lfFaceName, store.getString("Font name", "Arial"), FACE_NAME_CHARS);
-    s.font.lfHeight = store.getInt("Font size", 10);
+    s.font.lfHeight = clampFontSize(store.getInt("Font size", 10));
     s.font.lfWeight = store.getInt("Font Bold", 400);
     s.font.lfItalic = static_cast<uint8_t>(store.getInt("Font Italic", 0));
     s.font.lfCharSet = static_cast<uint8_t>(store.getInt("Font Charset", 1));

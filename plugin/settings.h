@@ -100,4 +100,17 @@ std::string unescapeLineBreaks(const std::string& text); // "\\n" -> CR LF, resc
 std::string escapeLineBreaks(const std::string& text);   // CR LF -> "\\n"
 void copyCut(char* dest, const std::string& text, size_t maxChars);
 
+// The slide timer's period for a "slidetime" in tenths of a second, which the
+// file may hold as anything: from a tenth of a second (0 and below would
+// step every few milliseconds) to a day.
+constexpr int32_t MIN_SLIDE_TENTHS = 1;
+constexpr int32_t MAX_SLIDE_TENTHS = 24 * 60 * 60 * 10;
+uint32_t slideTimerPeriodMs(int32_t slidetime);
+
+// A font size in pixels as the text is drawn, from one pixel to more than a
+// screen is high; negating it can no longer overflow.
+constexpr int32_t MIN_FONT_SIZE = 1;
+constexpr int32_t MAX_FONT_SIZE = 1000;
+int32_t clampFontSize(int32_t size);
+
 } // namespace folvane

@@ -223,3 +223,52 @@ TEST(SettingsSave, RoundTripKeepsEveryField) {
     // A typed backslash-n becomes a line break after the next save and load.
     EXPECT_STREQ(back.alternativeText, "one\r\ntwo\r\nthree");
 }
+
+TEST(SettingsRanges, SlideTimerPeriodIsATenthOfASecondToADay) {
+    struct Case {
+        int line;
+        int32_t slidetime;
+        uint32_t ms;
+    } const kCases[] = {
+        {__LINE__, 50, 5000}, // the default, 5 seconds
+        {__LINE__, 1, 100},
+        {__LINE__, 300, 30000}, // the slider's end
+        {__LINE__, 0, 100},     // SetTimer would make 0 its minimum of a few milliseconds
+        {__LINE__, -3, 100},
+        {__LINE__, INT32_MIN, 100},
+        {__LINE__, 864000, 86400000}, // a day
+        {__LINE__, 864001, 86400000},
+        {__LINE__, INT32_MAX, 86400000}, // times 100 would not fit in 32 bits
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.slidetime);
+        EXPECT_EQ(slideTimerPeriodMs(c.slidetime), c.ms);
+    }
+}
+
+TEST(SettingsRanges, FontSizesStayWithinPixelsThatCanBeNegated) {
+    struct Case {
+        int line;
+        const char* stored; // nullptr: no key
+        int32_t size;
+    } const kCases[] = {
+        {__LINE__, nullptr, 10},
+        {__LINE__, "12", 12},
+        {__LINE__, "1", 1},
+        {__LINE__, "1000", 1000},
+        {__LINE__, "1001", 1000},
+        {__LINE__, "0", 1},
+        {__LINE__, "-12", 1},
+        {__LINE__, "-2147483648", 1}, // negating it overflows
+        {__LINE__, "2147483647", 1000},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        FakeProfile p;
+        if (c.stored) p.values["Font size"] = c.stored;
+        EXPECT_EQ(loaded(p).font.lfHeight, c.size);
+        if (c.stored) {
+            EXPECT_EQ(clampFontSize(static_cast<int32_t>(std::strtoll(c.stored, nullptr, 10))), c.size);
+        }
+    }
+}
