@@ -1,4 +1,6 @@
-# Cross-compiling for 32-bit Windows with mingw-w64's posix thread model.
+# Cross-compiling for 32-bit Windows with mingw-w64's posix thread model: the
+# test host and the probe (GoogleTest needs std::mutex). The DLL is built with
+# cmake/mingw-i686-win32.cmake instead, so that it loads on Windows XP.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
