@@ -1,0 +1,151 @@
+// The JPEG decoder over any file, with the libjpeg-turbo build of the DLL's
+// own source under the sanitizers: it either gives a picture of the size the
+// header declares, every byte of which can be read, and reports nothing, or
+// gives none and reports exactly one message ending in a line break; and the
+// heap it holds at its peak stays within the budget it was given.
+//
+// Input: the file. The budget is FOLVANE_FUZZ_JPEG_BUDGET bytes, 4 MB unless
+// set: the DLL's own is some 640 MB, but the rule is the same at any scale,
+// and pictures of a million pixels already take long enough (under the
+// sanitizers) to slow the search down.
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+
+#include <jpeglib.h>
+#include <sanitizer/allocator_interface.h>
+
+#include "content/jpeg_decode.h"
+#include "content/pixel_buffer.h"
+#include "fuzz_support.h"
+
+namespace folvane::fuzz {
+namespace {
+
+// The library's small objects (its pools, tables and a few rows of samples)
+// are outside what a budget can bound exactly; this is what they may add.
+constexpr uint64_t SMALL_OBJECTS_BYTES = 512 << 10;
+
+uint64_t decodeBudget() {
+    static const uint64_t budget = [] {
+        const char* v = std::getenv("FOLVANE_FUZZ_JPEG_BUDGET");
+        return v != nullptr ? std::strtoull(v, nullptr, 10) : uint64_t{4} << 20;
+    }();
+    return budget;
+}
+
+// Heap held while a decode runs: what malloc gives minus what is freed, and
+// its highest point.
+struct HeapWatch {
+    bool on = false;
+    int64_t held = 0;
+    int64_t peak = 0;
+} heap;
+
+void onMalloc(const volatile void*, size_t size) {
+    if (!heap.on) return;
+    heap.held += static_cast<int64_t>(size);
+    if (heap.held > heap.peak) heap.peak = heap.held;
+}
+
+void onFree(const volatile void* p) {
+    if (heap.on && p != nullptr) heap.held -= static_cast<int64_t>(__sanitizer_get_allocated_size(p));
+}
+
+struct HeaderError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void headerErrorExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<HeaderError*>(cinfo->err)->jump, 1);
+}
+
+void quietMessage(j_common_ptr) {}
+
+struct DeclaredSize {
+    uint32_t width;
+    uint32_t height;
+};
+
+// The size the header declares, read from memory with the same library in
+// the way the library's example does it; false when the header does not parse.
+bool readDeclaredSize(std::span<const uint8_t> file, DeclaredSize* out) {
+    jpeg_decompress_struct cinfo;
+    HeaderError err;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = headerErrorExit;
+    err.pub.output_message = quietMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    out->width = cinfo.image_width;
+    out->height = cinfo.image_height;
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+volatile uint8_t pixelSink; // keeps the reads of every pixel byte
+
+void checkDecode(std::span<const uint8_t> file, const char* path) {
+    int reports = 0;
+    std::string message;
+    message.reserve(512); // before the watch starts, so the report's copy adds nothing
+    const JpegErrorReport report = [&](const char* text) {
+        ++reports;
+        message = text;
+    };
+    const uint64_t budget = decodeBudget();
+    heap = {true, 0, 0};
+    std::optional<PixelBuffer> picture = decodeJpegPixels(path, report, budget);
+    heap.on = false;
+    if (uint64_t(heap.peak) > budget + SMALL_OBJECTS_BYTES)
+        fail("the decode held %lld bytes at its peak, over its budget of %llu", static_cast<long long>(heap.peak),
+             static_cast<unsigned long long>(budget));
+
+    if (!picture) {
+        // The file exists, so a refusal is always a decoding error, shown once.
+        if (reports != 1) fail("no picture and %d reports", reports);
+        if (message.empty() || message.back() != '\n' || message.find('\n') != message.size() - 1)
+            fail("report \"%s\" is not one line ending in a line break", shown(message).c_str());
+        return;
+    }
+    if (reports != 0) fail("a picture and %d reports (\"%s\")", reports, shown(message).c_str());
+    DeclaredSize declared{};
+    if (!readDeclaredSize(file, &declared)) fail("a picture from a file whose header does not parse");
+    if (uint32_t(picture->width) != declared.width || uint32_t(picture->height) != declared.height)
+        fail("picture %d x %d, header %u x %u", picture->width, picture->height, declared.width, declared.height);
+    const size_t bytes = pixelArrayBytes(picture->width, picture->height);
+    if (bytes == 0 || !picture->data) fail("picture %d x %d without its array", picture->width, picture->height);
+    // Reading every byte lets AddressSanitizer see an array shorter than its size.
+    uint8_t sum = 0;
+    const uint8_t* p = picture->data.get();
+    for (size_t i = 0; i < bytes; ++i) sum = static_cast<uint8_t>(sum + p[i]);
+    pixelSink = sum;
+}
+
+} // namespace
+} // namespace folvane::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    __sanitizer_install_malloc_and_free_hooks(folvane::fuzz::onMalloc, folvane::fuzz::onFree);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace folvane::fuzz;
+    static MemoryFile disk;
+    const std::span<const uint8_t> file(data, size);
+    checkDecode(file, disk.write(file));
+    return 0;
+}
