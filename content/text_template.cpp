@@ -219,7 +219,8 @@ void replaceText(std::string& text, std::string_view sought, std::string_view re
             p[w++] = p[r++];
         }
         ++checked;
-        if (checked < m || std::memcmp(p + checked - m, sought.data(), m) != 0) continue;
+        if (checked < m || p[checked - 1] != sought.back() || std::memcmp(p + checked - m, sought.data(), m) != 0)
+            continue;
         // Replace [checked - m, checked): what stands after it in the result
         // (left there by an earlier replacement) moves up behind the new text.
         const size_t at = checked - m;

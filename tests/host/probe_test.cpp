@@ -1,5 +1,6 @@
 // folvane-probe.exe as a user runs it beside the player: what it prints for
-// an album folder and for a song whose tag holds Unicode texts.
+// an album folder, for a song at a drive's root and for a song whose tag
+// holds Unicode texts.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ using namespace host;
 
 namespace {
 
-std::string runProbe(const std::string& args) {
+// folder: the probe's current folder, or the host's when null.
+std::string runProbe(const std::string& args, const char* folder = nullptr) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE readEnd, writeEnd;
     if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
@@ -27,7 +29,7 @@ std::string runProbe(const std::string& args) {
     std::string cmd = hostFolder();
     cmd.insert(cmd.begin(), '"');
     cmd.append("\\folvane-probe.exe\" ").append(args);
-    BOOL ok = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    BOOL ok = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, folder, &si, &pi);
     CloseHandle(writeEnd);
     std::string out;
     if (ok) {
@@ -82,4 +84,34 @@ TEST(Probe, UnicodeTagTextsReachTheSystemCodePage) {
     // The platform's ANSI code page here is Windows-1252: e-acute is 0xE9, the
     // CJK character has no place and becomes '?'.
     EXPECT_NE(out.find(std::string("Caf\xE9 ?")), std::string::npos) << out;
+}
+
+TEST(Probe, AJpegThatDecodesIsShown) {
+    std::string album = tempFolder("probe-jpeg");
+    ASSERT_TRUE(makeJpeg(album + "\\cover.jpg", 40, 30, 0x3060C0));
+    ASSERT_TRUE(makeSong(album + "\\01.mp3", "T", "A"));
+    std::string out = runProbe("\"" + album + "\\01.mp3\"");
+    EXPECT_NE(out.find("images: 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("shown: image 1, cover.JPG, 40 x 30"), std::string::npos) << out;
+    EXPECT_EQ(out.find("not loadable"), std::string::npos) << out;
+}
+
+TEST(Probe, ASongAtADrivesRootSearchesTheRoot) {
+    // "C:" alone would be the current folder on drive C, here one of its own
+    // with an image of its own.
+    const std::string cwd = "C:\\folvane-probe-cwd";
+    const std::string song = "C:\\folvane-probe-root.mp3", image = "C:\\folvane-probe-root.jpg";
+    CreateDirectoryA(cwd.c_str(), nullptr);
+    ASSERT_TRUE(makeJpeg(cwd + "\\elsewhere.jpg", 8, 8, 0xFF0000));
+    ASSERT_TRUE(makeJpeg(image, 24, 16, 0x00FF00));
+    ASSERT_TRUE(makeSong(song, "T", "A"));
+    std::string out = runProbe("\"" + song + "\"", cwd.c_str());
+    EXPECT_NE(out.find("folder: C:\\ (subfolders"), std::string::npos) << out;
+    EXPECT_NE(out.find("shown: image"), std::string::npos) << out;
+    EXPECT_NE(out.find("folvane-probe-root.JPG, 24 x 16"), std::string::npos) << out;
+    EXPECT_EQ(out.find("elsewhere"), std::string::npos) << out;
+    DeleteFileA(song.c_str());
+    DeleteFileA(image.c_str());
+    DeleteFileA((cwd + "\\elsewhere.jpg").c_str());
+    RemoveDirectoryA(cwd.c_str());
 }

@@ -18,7 +18,7 @@ public:
     explicit RecordingLoader(ImageLoader& inner) : inner_(inner) {}
     std::optional<LoadedImage> load(const char* path, const char* extension) override {
         std::optional<LoadedImage> r = inner_.load(path, extension);
-        tried.push_back({path, r.has_value()});
+        tried.push_back({path, r && r->handle}); // as the list judges it
         return r;
     }
     void release(ImageHandle h) override { inner_.release(h); }
@@ -31,11 +31,6 @@ public:
 private:
     ImageLoader& inner_;
 };
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? path : path.substr(0, slash);
-}
 
 } // namespace
 
@@ -53,7 +48,7 @@ int run(int argc, char** argv, Platform& platform, FILE* out) {
     loadSettings(s, plugin);
     uint32_t fixtitles = static_cast<uint32_t>(host.getInt("fixtitles", 1));
 
-    std::string folder = folderOf(song);
+    std::string folder = songFolder(song);
     int32_t depth = s.subfoldersToSearch == 999 ? -1 : s.subfoldersToSearch;
     std::fprintf(out, "song: %s\n", song.c_str());
     std::fprintf(out, "folder: %s (subfolders: %s)\n", folder.c_str(),

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
+#include <span>
+#include <vector>
 
 #include "content/jpeg_decode.h"
+#include "tools/probe/bmp_header.h"
+#include "tools/probe/folder_names.h"
 #include "tools/probe/probe.h"
 
 namespace folvane::probe {
@@ -72,61 +75,42 @@ public:
     }
 };
 
-uint32_t le(const unsigned char* p, int n) {
-    uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
-    return v;
-}
-
 // What the platform's BMP reader needs to find in a file's headers.
 std::optional<LoadedImage> bmpSize(const char* path) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return std::nullopt;
-    unsigned char h[54] = {};
+    uint8_t h[54] = {};
     size_t n = std::fread(h, 1, sizeof h, f);
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fclose(f);
-    if (n < 26 || h[0] != 'B' || h[1] != 'M') return std::nullopt;
-    uint32_t dib = le(h + 14, 4), offset = le(h + 10, 4);
-    int32_t w, ht;
-    uint32_t bits;
-    if (dib == 12) {
-        w = static_cast<int32_t>(le(h + 18, 2));
-        ht = static_cast<int32_t>(le(h + 20, 2));
-        bits = le(h + 24, 2);
-    } else if (dib >= 40 && n >= 54) {
-        w = static_cast<int32_t>(le(h + 18, 4));
-        ht = static_cast<int32_t>(le(h + 22, 4));
-        bits = le(h + 28, 2);
-    } else {
-        return std::nullopt;
+    if (size < 0) return std::nullopt;
+    std::optional<BmpSize> s = bmpHeaderSize(std::span<const uint8_t>(h, n), static_cast<uint64_t>(size));
+    if (!s) return std::nullopt;
+    return LoadedImage{new int(0), s->width, s->height};
+}
+
+std::vector<std::string> listNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+        closedir(d);
     }
-    if (ht < 0) ht = -ht;
-    bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    if (w <= 0 || ht <= 0 || !knownDepth || offset >= static_cast<uint32_t>(size)) return std::nullopt;
-    return LoadedImage{new int(0), w, ht};
+    return names;
 }
 
 // The list holds names with upper-cased extensions, as the platform's file
 // systems ignore case; here the file is found by its name without regard to case.
 std::string onDisk(const std::string& listed) {
+    static FolderNames names(listNames);
     std::string p = toPosix(listed);
     struct stat st {};
     if (stat(p.c_str(), &st) == 0) return p;
     size_t slash = p.rfind('/');
     std::string folder = slash == std::string::npos ? "." : p.substr(0, slash);
     std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-    DIR* d = opendir(folder.c_str());
-    if (!d) return p;
-    std::string found = p;
-    while (dirent* e = readdir(d))
-        if (strcasecmp(e->d_name, name.c_str()) == 0) {
-            found = folder + "/" + e->d_name;
-            break;
-        }
-    closedir(d);
-    return found;
+    std::optional<std::string> found = names.find(folder, name);
+    return found ? folder + "/" + *found : p;
 }
 
 class HeaderLoader final : public ImageLoader {

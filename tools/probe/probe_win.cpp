@@ -1,6 +1,7 @@
 // The probe's platform in the .exe: the plug-in's own folder listing, BMP
 // reader and code page, and the project's JPEG decoder with its message
-// printed instead of shown in a box.
+// printed instead of shown in a box, its pixels made into a bitmap of the
+// screen as the viewer makes them.
 
 #include <windows.h>
 
@@ -14,6 +15,26 @@
 namespace folvane::probe {
 
 namespace {
+
+HBITMAP screenBitmap(const PixelBuffer& pixels) {
+    // Room for the masks that some formats carry after the header.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD masks[3];
+    } info{};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = pixels.width;
+    info.header.biHeight = pixels.height; // bottom-up
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 32;
+    info.header.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    if (!screen) return nullptr;
+    HBITMAP b = CreateDIBitmap(screen, &info.header, CBM_INIT, pixels.data.get(),
+                               reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return b;
+}
 
 class ProbeLoader final : public ImageLoader {
 public:
@@ -29,7 +50,11 @@ public:
         }
         auto pixels = decodeJpegPixels(path, [](const char* msg) { std::printf("decoder: %s", msg); });
         if (!pixels) return std::nullopt;
-        return LoadedImage{nullptr, pixels->width, pixels->height};
+        // A real bitmap, as the viewer makes it: the list takes a null
+        // handle for a failure, and GDI may refuse what the decoder gave.
+        HBITMAP b = screenBitmap(*pixels);
+        if (!b) return std::nullopt;
+        return LoadedImage{b, pixels->width, pixels->height};
     }
     void release(ImageHandle h) override {
         if (h) DeleteObject(static_cast<HBITMAP>(h));
