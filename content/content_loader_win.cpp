@@ -1,8 +1,14 @@
 // Loading a song's content: its images, or the text from its tag when none of
 // them shows. A song change builds the whole result on a loader thread of its
-// own and posts it to the viewer with a generation number; the window thread
-// installs only the newest result and frees any other, so a superseded load
-// never shows and the window thread never waits for one.
+// own; F5 and a drop build it on the window thread. Every load carries a
+// generation number and only the newest one's result is ever installed.
+//
+// A finished result waits in a slot that this file owns; the message that
+// tells the viewer about it carries only the generation, so a message from
+// anywhere else can never make the plug-in touch memory. The window thread
+// installs the result when the shared list is not in use: a decoder's message
+// box runs a message loop in the middle of a step, and the result that
+// arrives meanwhile waits until the step has finished with the list.
 
 #include "content/content_loader_win.h"
 
@@ -31,10 +37,21 @@ namespace {
 
 constexpr int32_t NO_DEPTH_LIMIT = 999;
 constexpr DWORD LOADER_STOP_WAIT_MS = 5000;
+constexpr DWORD LOADER_STOP_SLICE_MS = 50;
 
 GdiImageLoader gdiLoader;
 std::atomic<uint32_t> latestGeneration;
-std::vector<HANDLE> loaderThreads; // touched on the window thread only
+
+struct LoaderThread {
+    HANDLE handle;
+    DWORD id;
+};
+std::vector<LoaderThread> loaderThreads; // touched on the window thread only
+
+// Window thread only: steps and synchronous loads in progress. While it is
+// above zero the shared list is in use and a new step is refused, so that a
+// decoder's box never opens inside another one.
+int contentBusy;
 
 struct ContentResult {
     ImageList images;
@@ -57,6 +74,53 @@ void freeResult(ContentResult* r) {
     delete r;
 }
 
+// The newest finished result not yet installed, with its generation.
+class ReadySlot {
+public:
+    void attach() { InitializeCriticalSection(&lock_); }
+    void detach() { DeleteCriticalSection(&lock_); }
+
+    // Keeps the newer of the result held and r; frees the other.
+    void offer(uint32_t generation, ContentResult* r) {
+        ContentResult* loser = r;
+        EnterCriticalSection(&lock_);
+        if (!result_ || generation >= generation_) {
+            loser = result_;
+            result_ = r;
+            generation_ = generation;
+        }
+        LeaveCriticalSection(&lock_);
+        freeResult(loser);
+    }
+
+    // The result held, if it is that of the given generation.
+    ContentResult* take(uint32_t generation) {
+        ContentResult* r = nullptr;
+        EnterCriticalSection(&lock_);
+        if (result_ && generation_ == generation) {
+            r = result_;
+            result_ = nullptr;
+        }
+        LeaveCriticalSection(&lock_);
+        return r;
+    }
+
+    void clear() {
+        EnterCriticalSection(&lock_);
+        ContentResult* r = result_;
+        result_ = nullptr;
+        LeaveCriticalSection(&lock_);
+        freeResult(r);
+    }
+
+private:
+    CRITICAL_SECTION lock_;
+    ContentResult* result_ = nullptr;
+    uint32_t generation_ = 0;
+};
+
+ReadySlot readySlot;
+
 uint32_t fixtitlesBits() { return static_cast<uint32_t>(hostIniInt(HOST_KEY_FIX_TITLES, 1)); }
 
 std::string folderOf(const std::string& path) {
@@ -69,13 +133,15 @@ std::string folderOf(const std::string& path) {
 bool buildFullResult(ContentResult& r, const std::string& path, const PluginSettings& s, const StopCheck& stop) {
     int32_t depth = s.subfoldersToSearch == NO_DEPTH_LIMIT ? -1 : s.subfoldersToSearch;
     Win32DirectoryLister lister;
+    // A superseded load shows no more decoder messages.
+    GdiImageLoader loader(stop);
     uint16_t found = searchImages(r.images, folderOf(path), depth, lister, stop);
-    if (stop && stop()) return false;
-    if (found > 0 && showImage(r.images, 0, gdiLoader, stop)) {
+    if (stop()) return false;
+    if (found > 0 && showImage(r.images, 0, loader, stop)) {
         r.textMode = 0;
         return true;
     }
-    if (stop && stop()) return false;
+    if (stop()) return false;
     r.textMode = 1;
     r.text = buildContentText(path.c_str(), s, fixtitlesBits(), systemTextCodec());
     r.textBuilt = true;
@@ -95,17 +161,46 @@ void install(ContentResult& r) {
     if (r.forSongChange && settings.autoHideWindow == 1) applyAutoHide();
 }
 
+// Installs the waiting result when it is the newest and the list is free.
+void installReadyResult() {
+    if (contentBusy > 0) return;
+    ContentResult* r = readySlot.take(latestGeneration.load());
+    if (!r) return;
+    ++contentBusy; // drawing and the dialog's refill must not see a second install
+    install(*r);
+    --contentBusy;
+    freeResult(r);
+}
+
+class ContentInUse {
+public:
+    ContentInUse() { ++contentBusy; }
+    ~ContentInUse() {
+        if (--contentBusy == 0) installReadyResult();
+    }
+    ContentInUse(const ContentInUse&) = delete;
+    ContentInUse& operator=(const ContentInUse&) = delete;
+};
+
+StopCheck supersededCheck(uint32_t generation) {
+    return [generation] { return latestGeneration.load() != generation; };
+}
+
 DWORD WINAPI loaderThread(LPVOID param) {
     std::unique_ptr<LoadJob> job(static_cast<LoadJob*>(param));
     ContentResult* result = nullptr;
     try {
         const uint32_t gen = job->generation;
-        StopCheck stop = [gen] { return latestGeneration.load() != gen; };
+        StopCheck stop = supersededCheck(gen);
         result = new ContentResult;
         result->forSongChange = true;
-        if (buildFullResult(*result, job->path, job->settings, stop) && !stop() &&
-            PostMessageA(job->viewer, WM_CONTENT_READY, gen, reinterpret_cast<LPARAM>(result)))
-            return 0; // the window thread owns it now
+        // A viewer that is gone would never take the result: PostMessage to
+        // no window posts to this thread's own queue and reports success.
+        if (buildFullResult(*result, job->path, job->settings, stop) && !stop() && IsWindow(job->viewer)) {
+            readySlot.offer(gen, result);
+            result = nullptr; // the slot owns it now; a result nobody takes is freed at quit
+            PostMessageA(job->viewer, WM_CONTENT_READY, gen, 0);
+        }
     } catch (...) {
         // Out of memory: this song keeps the previous content.
     }
@@ -114,14 +209,34 @@ DWORD WINAPI loaderThread(LPVOID param) {
 }
 
 void closeFinishedLoaders() {
-    std::erase_if(loaderThreads, [](HANDLE h) {
-        if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0) return false;
-        CloseHandle(h);
+    std::erase_if(loaderThreads, [](const LoaderThread& t) {
+        if (WaitForSingleObject(t.handle, 0) != WAIT_OBJECT_0) return false;
+        CloseHandle(t.handle);
         return true;
     });
 }
 
+BOOL CALLBACK closeDecoderBox(HWND hwnd, LPARAM) {
+    char cls[16] = "";
+    GetClassNameA(hwnd, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") == 0) PostMessageA(hwnd, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+// The loaders' only windows are the decoder's message boxes: a superseded
+// load has no use for the one it waits in.
+void closeLoaderBoxes() {
+    for (const LoaderThread& t : loaderThreads) EnumThreadWindows(t.id, closeDecoderBox, 0);
+}
+
 } // namespace
+
+void contentLoadingAttach() { readySlot.attach(); }
+
+void contentLoadingDetach() {
+    readySlot.clear();
+    readySlot.detach();
+}
 
 void startContentLoad(const char* path) {
     closeFinishedLoaders();
@@ -135,29 +250,33 @@ void startContentLoad(const char* path) {
     }
     // Bumping the generation supersedes the load that runs now, if any.
     job->generation = ++latestGeneration;
-    HANDLE h = CreateThread(nullptr, 0, loaderThread, job, 0, nullptr);
+    closeLoaderBoxes();
+    DWORD id = 0;
+    HANDLE h = CreateThread(nullptr, 0, loaderThread, job, 0, &id);
     if (!h) {
         delete job;
         return;
     }
-    loaderThreads.push_back(h);
+    loaderThreads.push_back({h, id});
 }
 
-void onContentReady(WPARAM generation, LPARAM param) {
-    auto* result = reinterpret_cast<ContentResult*>(param);
-    if (result && static_cast<uint32_t>(generation) == latestGeneration.load()) install(*result);
-    freeResult(result);
+void onContentReady(WPARAM generation) {
+    if (static_cast<uint32_t>(generation) == latestGeneration.load()) installReadyResult();
 }
 
 void loadContent(const char* path, int full) {
-    std::string p = path ? path : "";
     try {
+        std::string p = path ? path : "";
         if (full) {
-            ++latestGeneration; // a result still on its way is older than this one
-            ContentResult r;
-            buildFullResult(r, p, settings, {});
-            install(r);
-            releaseImageList(r.images, gdiLoader);
+            if (contentBusy > 0) return; // a decoder's box of an earlier step is open
+            ContentInUse inUse;
+            const uint32_t gen = ++latestGeneration; // whatever is on its way is older now
+            closeLoaderBoxes();
+            auto* r = new ContentResult;
+            if (buildFullResult(*r, p, settings, supersededCheck(gen)))
+                readySlot.offer(gen, r); // installed as the guard ends, if still the newest
+            else
+                freeResult(r);
             return;
         }
         if (viewerState.textMode == 1) contentText = buildContentText(p.c_str(), settings, fixtitlesBits(), systemTextCodec());
@@ -171,17 +290,24 @@ bool stopContentLoads() {
     ++latestGeneration;
     bool allEnded = true;
     DWORD start = GetTickCount();
-    for (HANDLE h : loaderThreads) {
-        DWORD spent = GetTickCount() - start;
-        DWORD left = spent < LOADER_STOP_WAIT_MS ? LOADER_STOP_WAIT_MS - spent : 0;
-        if (WaitForSingleObject(h, left) != WAIT_OBJECT_0) allEnded = false;
-        CloseHandle(h);
+    for (const LoaderThread& t : loaderThreads) {
+        // A loader that waits in a decoder's box would hold quit up: close
+        // the boxes, again at each slice, since one may open meanwhile.
+        DWORD result;
+        do {
+            closeLoaderBoxes();
+            DWORD spent = GetTickCount() - start;
+            DWORD left = spent < LOADER_STOP_WAIT_MS ? LOADER_STOP_WAIT_MS - spent : 0;
+            result = WaitForSingleObject(t.handle, left < LOADER_STOP_SLICE_MS ? left : LOADER_STOP_SLICE_MS);
+            if (result == WAIT_TIMEOUT && left <= LOADER_STOP_SLICE_MS) break;
+        } while (result == WAIT_TIMEOUT);
+        if (result != WAIT_OBJECT_0) allEnded = false;
     }
+    for (const LoaderThread& t : loaderThreads) CloseHandle(t.handle);
     loaderThreads.clear();
-    // Results posted before the stop would die with the window: free them.
-    MSG m;
-    while (viewerWindow && PeekMessageA(&m, viewerWindow, WM_CONTENT_READY, WM_CONTENT_READY, PM_REMOVE))
-        freeResult(reinterpret_cast<ContentResult*>(m.lParam));
+    // A result posted before the stop would never be taken; its messages, if
+    // any, find an empty slot.
+    if (allEnded) readySlot.clear();
     return allEnded;
 }
 
@@ -190,7 +316,16 @@ void freeContent() {
     contentText = ContentText{};
 }
 
-int stepImage(uint16_t request) { return showImage(imageList, request, gdiLoader); }
-int stepPreviousImage() { return showPreviousImage(imageList, gdiLoader); }
+int stepImage(uint16_t request) {
+    if (contentBusy > 0) return 0;
+    ContentInUse inUse;
+    return showImage(imageList, request, gdiLoader);
+}
+
+int stepPreviousImage() {
+    if (contentBusy > 0) return 0;
+    ContentInUse inUse;
+    return showPreviousImage(imageList, gdiLoader);
+}
 
 } // namespace folvane

@@ -15,18 +15,25 @@ namespace folvane {
 // shared text, contentText, lives with the templates).
 extern ImageList imageList;
 
-// The message by which a loader hands a finished result to the viewer.
+// The message by which a loader tells the viewer that a result is ready;
+// wParam is its generation, and the result waits in the loader's own slot.
 constexpr UINT WM_CONTENT_READY = WM_APP + 0x46;
+
+// Module load and unload: the lock of the slot where results wait.
+void contentLoadingAttach();
+void contentLoadingDetach();
 
 void loadContent(const char* path, int full); // on the window thread
 void startContentLoad(const char* path);      // on a new loader thread
-void onContentReady(WPARAM generation, LPARAM result); // the viewer's WM_CONTENT_READY
+void onContentReady(WPARAM generation);       // the viewer's WM_CONTENT_READY
 // Tells running loaders to stop and waits for them (bounded); false when one
 // did not end in time.
 bool stopContentLoads();
 void freeContent();
 
-// Stepping through the shared list with the platform's image loader.
+// Stepping through the shared list with the platform's image loader. A step
+// asked for while another one waits in a decoder's message box is refused
+// (result 0), and results that arrive meanwhile are installed after it.
 int stepImage(uint16_t request);
 int stepPreviousImage();
 

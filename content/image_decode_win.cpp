@@ -59,6 +59,20 @@ HBITMAP decodeJpegFile(const char* path) {
     return bitmapFromPixels(*pixels);
 }
 
+namespace {
+
+HBITMAP decodeJpegFileUnless(const char* path, const StopCheck& quiet) {
+    std::optional<PixelBuffer> pixels = decodeJpegPixels(path, [&quiet](const char* message) {
+        if (!quiet())
+            showDecoderMessage(message);
+    });
+    if (!pixels)
+        return nullptr;
+    return bitmapFromPixels(*pixels);
+}
+
+} // namespace
+
 HBITMAP resizeBitmap(HBITMAP bitmap, int width, int height) {
     BITMAP bm;
     if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm))
@@ -103,7 +117,9 @@ void drawImage(const ImageList& list, HDC target, int x, int y, int width, int h
 }
 
 std::optional<LoadedImage> GdiImageLoader::load(const char* path, const char* extension) {
-    HBITMAP bitmap = std::strcmp(extension, "BMP") == 0 ? loadBmpFile(path) : decodeJpegFile(path);
+    HBITMAP bitmap = std::strcmp(extension, "BMP") == 0 ? loadBmpFile(path)
+                     : quietWhen_                      ? decodeJpegFileUnless(path, quietWhen_)
+                                                       : decodeJpegFile(path);
     if (!bitmap)
         return std::nullopt;
     BITMAP bm;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "content/image_list.h"
 
 namespace folvane {
@@ -21,11 +23,17 @@ HBITMAP resizeBitmap(HBITMAP bitmap, int width, int height);
 // through a resized copy made for this drawing only.
 void drawImage(const ImageList& list, HDC target, int x, int y, int width, int height);
 
-// The readers above behind the ImageList's loader interface.
+// The readers above behind the ImageList's loader interface. With a quiet
+// check, a rejected JPEG shows its message only while the check is false.
 class GdiImageLoader final : public ImageLoader {
 public:
+    GdiImageLoader() = default;
+    explicit GdiImageLoader(StopCheck quietWhen) : quietWhen_(std::move(quietWhen)) {}
     std::optional<LoadedImage> load(const char* path, const char* extension) override;
     void release(ImageHandle handle) override;
+
+private:
+    StopCheck quietWhen_;
 };
 
 } // namespace folvane

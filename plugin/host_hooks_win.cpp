@@ -30,18 +30,28 @@ int loadedByTitleChange;
 LRESULT CALLBACK hostMainProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK hostSideProc(HWND, UINT, WPARAM, LPARAM);
 
-WNDPROC* previousProcFor(HWND hwnd) {
-    if (hwnd == hostWindows.hostMain) return &hostWindows.mainProc;
-    if (hwnd == hostWindows.hostEq) return &hostWindows.eqProc;
-    if (hwnd == hostWindows.hostPe) return &hostWindows.peProc;
-    if (hwnd == hostWindows.hostAl) return &hostWindows.alProc;
+// Every window whose procedure we replaced, with the one we replaced, for as
+// long as ours is in its chain. This outlives a quit that could not take ours
+// out (another module subclassed after us): an init after that finds ours
+// still there, keeps the procedure saved first and does not subclass again,
+// since saving the other module's procedure, which calls ours, would make the
+// two call each other for ever.
+struct Chained {
+    HWND hwnd;
+    WNDPROC previous;
+};
+Chained chained[4];
+
+Chained* chainedFor(HWND hwnd) {
+    for (Chained& c : chained)
+        if (hwnd && c.hwnd == hwnd) return &c;
     return nullptr;
 }
 
 LRESULT passOn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    WNDPROC* prev = previousProcFor(hwnd);
-    if (!prev || !*prev) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    return CallWindowProcA(*prev, hwnd, msg, wParam, lParam);
+    Chained* c = chainedFor(hwnd);
+    if (!c || !c->previous) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return CallWindowProcA(c->previous, hwnd, msg, wParam, lParam);
 }
 
 bool ctrlDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
@@ -194,16 +204,29 @@ LRESULT CALLBACK hostSideProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void subclass(HWND hwnd, WNDPROC proc, WNDPROC& saved) {
     if (!hwnd) return;
-    saved = reinterpret_cast<WNDPROC>(SetWindowLongA(hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(proc)));
+    if (Chained* c = chainedFor(hwnd)) {
+        saved = c->previous; // ours never left this window's chain
+        return;
+    }
+    for (Chained& c : chained) {
+        if (c.hwnd) continue;
+        c.hwnd = hwnd;
+        c.previous = reinterpret_cast<WNDPROC>(SetWindowLongA(hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(proc)));
+        saved = c.previous;
+        return;
+    }
 }
 
 // Gives a window its procedure back, but only while ours is the one installed:
 // putting it back over somebody else's would cut them off.
-bool restore(HWND hwnd, WNDPROC ours, WNDPROC& saved) {
-    if (!hwnd || !saved) return true;
-    if (!IsWindow(hwnd)) return true;
-    if (reinterpret_cast<WNDPROC>(GetWindowLongA(hwnd, GWL_WNDPROC)) != ours) return false;
-    SetWindowLongA(hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(saved));
+bool restore(HWND hwnd, WNDPROC ours) {
+    Chained* c = chainedFor(hwnd);
+    if (!c) return true;
+    if (IsWindow(hwnd)) {
+        if (reinterpret_cast<WNDPROC>(GetWindowLongA(hwnd, GWL_WNDPROC)) != ours) return false;
+        SetWindowLongA(hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(c->previous));
+    }
+    *c = {};
     return true;
 }
 
@@ -235,10 +258,10 @@ void subclassHostWindows() {
 
 void restoreHostWindows() {
     hooksActive = false;
-    bool ok = restore(hostWindows.hostMain, hostMainProc, hostWindows.mainProc);
-    ok = restore(hostWindows.hostEq, hostSideProc, hostWindows.eqProc) && ok;
-    ok = restore(hostWindows.hostPe, hostSideProc, hostWindows.peProc) && ok;
-    ok = restore(hostWindows.hostAl, hostSideProc, hostWindows.alProc) && ok;
+    bool ok = restore(hostWindows.hostMain, hostMainProc);
+    ok = restore(hostWindows.hostEq, hostSideProc) && ok;
+    ok = restore(hostWindows.hostPe, hostSideProc) && ok;
+    ok = restore(hostWindows.hostAl, hostSideProc) && ok;
     allRestored = ok;
 }
 

@@ -120,8 +120,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     if (reason == DLL_PROCESS_ATTACH) {
         folvane::ownModule = instance;
         DisableThreadLibraryCalls(instance);
+        folvane::contentLoadingAttach();
     } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
         folvane::freeContent(); // the image paths go with the module
+        folvane::contentLoadingDetach();
     }
     return TRUE;
 }

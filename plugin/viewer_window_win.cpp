@@ -297,7 +297,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         onDropFiles(reinterpret_cast<HDROP>(wParam));
         break;
     case WM_CONTENT_READY:
-        onContentReady(wParam, lParam);
+        onContentReady(wParam);
         return 0;
     case WM_DESTROY:
         if (hwnd == viewerWindow) viewerWindow = nullptr;

@@ -22,11 +22,26 @@ BOOL CALLBACK countBox(HWND w, LPARAM count) {
 }
 
 // Each load of a folder holding a damaged JPEG shows the decoder's message
-// and waits there for an answer, so open boxes count the loads.
+// and waits there for an answer, so boxes count the loads. A newer load
+// closes the box of the one it supersedes.
 int openBoxes() {
     int n = 0;
     EnumWindows(countBox, reinterpret_cast<LPARAM>(&n));
     return n;
+}
+
+BOOL CALLBACK findBox(HWND w, LPARAM found) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+}
+
+HWND openBox() {
+    HWND box = nullptr;
+    EnumWindows(findBox, reinterpret_cast<LPARAM>(&box));
+    return box;
 }
 
 BOOL CALLBACK closeBox(HWND w, LPARAM) {
@@ -72,13 +87,16 @@ TEST_F(HostHooks, SongChangesLoadOnceAndTheSameSongAgainOnlyWhenAsked) {
 
     h.setTitleOnly(0); // a new song: one load
     ASSERT_TRUE(TestHost::pumpUntil([] { return openBoxes() == 1; }));
+    HWND first = openBox();
     h.setTitleOnly(0); // the title set again for the same song
     h.sendSongCopyData(); // and the notice that follows the title change
     TestHost::pumpFor(500);
     EXPECT_EQ(openBoxes(), 1);
+    EXPECT_TRUE(IsWindow(first) && IsWindowVisible(first)) << "a second load superseded the first";
 
     h.sendSongCopyData(); // the notice alone, for the song already shown: loaded again
-    EXPECT_TRUE(TestHost::pumpUntil([] { return openBoxes() == 2; }));
+    EXPECT_TRUE(TestHost::pumpUntil([first] { return !IsWindow(first) || !IsWindowVisible(first); }));
+    EXPECT_TRUE(TestHost::pumpUntil([first] { HWND b = openBox(); return b && b != first; }));
     closeBoxes();
 }
 

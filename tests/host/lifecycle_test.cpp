@@ -256,6 +256,22 @@ TEST(Isolated, SubclassedAfterUs) {
     SendMessageA(h.main(), WM_COMMAND, 40045, 0); // passes through our old procedure to the host's
     EXPECT_EQ(h.recorded(WM_COMMAND).size(), 1u);
     EXPECT_NE(GetModuleHandleA("gen_folvane.dll"), nullptr); // pinned, since our procedure is still called
+
+    // The plug-in started again over the chain it left: it must not save the
+    // other procedure, which calls ours, as the one to pass on to.
+    ASSERT_TRUE(h.loadPlugin());
+    SendMessageA(h.main(), WM_USER + 77, 0, 0);
+    EXPECT_EQ(seen, 2);
+    h.clearRecord();
+    SendMessageA(h.main(), WM_COMMAND, 40045, 0);
+    EXPECT_EQ(h.recorded(WM_COMMAND).size(), 1u);
+    h.playlist = {{"C:\\nowhere\\a.mp3", "A"}};
+    h.play(0); // a song change runs through our procedure again
+    EXPECT_EQ(h.recorded(WM_COPYDATA).size(), 1u);
+    EXPECT_NE(FindWindowA("Winamp FV", nullptr), nullptr);
+    h.unloadPlugin();
+    SendMessageA(h.main(), WM_USER + 77, 0, 0);
+    EXPECT_EQ(seen, 3);
     SetWindowLongA(h.main(), GWL_WNDPROC, reinterpret_cast<LONG>(below));
 }
 

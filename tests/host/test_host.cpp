@@ -1,5 +1,7 @@
 #include "tests/host/test_host.h"
 
+#include "tests/host/gdi_count.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -159,6 +161,7 @@ bool TestHost::loadPlugin(const std::string& dllName) {
     std::string path = pluginsFolder() + "\\" + dllName;
     module_ = LoadLibraryA(path.c_str());
     if (!module_) return false;
+    countGdiObjectsOf(module_);
     using Getter = PluginRecord* (*)();
     auto get = reinterpret_cast<Getter>(reinterpret_cast<void*>(GetProcAddress(module_, "winampGetGeneralPurposePlugin")));
     if (!get) return false;

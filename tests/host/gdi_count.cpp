@@ -1,0 +1,129 @@
+#include "tests/host/gdi_count.h"
+
+#include <cstring>
+#include <set>
+
+namespace host {
+
+namespace {
+
+CRITICAL_SECTION lock;
+bool lockReady;
+std::set<HGDIOBJ>* live; // made on first use, never freed: loaders may still run at exit
+
+struct Locked {
+    Locked() { EnterCriticalSection(&lock); }
+    ~Locked() { LeaveCriticalSection(&lock); }
+};
+
+template <class H>
+H made(H h) {
+    if (h) {
+        Locked l;
+        live->insert(reinterpret_cast<HGDIOBJ>(h));
+    }
+    return h;
+}
+
+void gone(HGDIOBJ h) {
+    Locked l;
+    live->erase(h);
+}
+
+HBITMAP WINAPI countCreateDIBitmap(HDC dc, const BITMAPINFOHEADER* h, DWORD init, const void* bits,
+                                   const BITMAPINFO* info, UINT usage) {
+    return made(CreateDIBitmap(dc, h, init, bits, info, usage));
+}
+HBITMAP WINAPI countCreateCompatibleBitmap(HDC dc, int w, int h) { return made(CreateCompatibleBitmap(dc, w, h)); }
+HBITMAP WINAPI countCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                                     DWORD offset) {
+    return made(CreateDIBSection(dc, info, usage, bits, section, offset));
+}
+HDC WINAPI countCreateCompatibleDC(HDC dc) { return made(CreateCompatibleDC(dc)); }
+HFONT WINAPI countCreateFontA(int h, int w, int e, int o, int weight, DWORD italic, DWORD underline, DWORD strike,
+                              DWORD charset, DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitch,
+                              LPCSTR face) {
+    return made(CreateFontA(h, w, e, o, weight, italic, underline, strike, charset, outPrecision, clipPrecision,
+                            quality, pitch, face));
+}
+HFONT WINAPI countCreateFontIndirectA(const LOGFONTA* lf) { return made(CreateFontIndirectA(lf)); }
+HBRUSH WINAPI countCreateSolidBrush(COLORREF c) { return made(CreateSolidBrush(c)); }
+HANDLE WINAPI countLoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int w, int h, UINT flags) {
+    HANDLE r = LoadImageA(instance, name, type, w, h, flags);
+    return type == IMAGE_BITMAP ? made(r) : r;
+}
+HBITMAP WINAPI countLoadBitmapA(HINSTANCE instance, LPCSTR name) { return made(LoadBitmapA(instance, name)); }
+BOOL WINAPI countDeleteObject(HGDIOBJ h) {
+    BOOL ok = DeleteObject(h);
+    if (ok) gone(h);
+    return ok;
+}
+BOOL WINAPI countDeleteDC(HDC dc) {
+    BOOL ok = DeleteDC(dc);
+    if (ok) gone(dc);
+    return ok;
+}
+
+struct Patch {
+    const char* dll;
+    const char* name;
+    void* wrapper;
+};
+const Patch kPatches[] = {
+    {"gdi32.dll", "CreateDIBitmap", reinterpret_cast<void*>(&countCreateDIBitmap)},
+    {"gdi32.dll", "CreateCompatibleBitmap", reinterpret_cast<void*>(&countCreateCompatibleBitmap)},
+    {"gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(&countCreateDIBSection)},
+    {"gdi32.dll", "CreateCompatibleDC", reinterpret_cast<void*>(&countCreateCompatibleDC)},
+    {"gdi32.dll", "CreateFontA", reinterpret_cast<void*>(&countCreateFontA)},
+    {"gdi32.dll", "CreateFontIndirectA", reinterpret_cast<void*>(&countCreateFontIndirectA)},
+    {"gdi32.dll", "CreateSolidBrush", reinterpret_cast<void*>(&countCreateSolidBrush)},
+    {"gdi32.dll", "DeleteObject", reinterpret_cast<void*>(&countDeleteObject)},
+    {"gdi32.dll", "DeleteDC", reinterpret_cast<void*>(&countDeleteDC)},
+    {"user32.dll", "LoadImageA", reinterpret_cast<void*>(&countLoadImageA)},
+    {"user32.dll", "LoadBitmapA", reinterpret_cast<void*>(&countLoadBitmapA)},
+};
+
+} // namespace
+
+void countGdiObjectsOf(HMODULE module) {
+    if (!lockReady) {
+        InitializeCriticalSection(&lock);
+        live = new std::set<HGDIOBJ>;
+        lockReady = true;
+    }
+    {
+        Locked l;
+        live->clear();
+    }
+    auto* base = reinterpret_cast<BYTE*>(module);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!dir.VirtualAddress) return;
+    // Each slot of the import address table holds the function's address:
+    // compare with the real one rather than trust the names' table.
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+        const char* dllName = reinterpret_cast<const char*>(base + d->Name);
+        HMODULE target = GetModuleHandleA(dllName);
+        if (!target) continue;
+        for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk); slot->u1.Function; ++slot) {
+            for (const Patch& p : kPatches) {
+                if (lstrcmpiA(p.dll, dllName) != 0) continue;
+                auto real = reinterpret_cast<ULONG_PTR>(GetProcAddress(target, p.name));
+                if (!real || slot->u1.Function != real) continue;
+                DWORD old;
+                VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &old);
+                slot->u1.Function = reinterpret_cast<ULONG_PTR>(p.wrapper);
+                VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, old, &old);
+            }
+        }
+    }
+}
+
+long liveGdiObjects() {
+    if (!lockReady) return 0;
+    Locked l;
+    return static_cast<long>(live->size());
+}
+
+} // namespace host

@@ -1,0 +1,18 @@
+// Counts the GDI objects that the plug-in's module makes and has not deleted
+// yet. The platform's own count (GetGuiResources) is not kept under Wine, so
+// the host patches the module's import table: the functions that make a DC,
+// bitmap, font or brush, and DeleteObject and DeleteDC, go through counting
+// wrappers. Objects that change hands (a bitmap loaded into a surface) stay
+// counted until somebody deletes them, which is what a leak check needs.
+#pragma once
+
+#include <windows.h>
+
+namespace host {
+
+// Patches module's imports; safe to call once per load of the module.
+void countGdiObjectsOf(HMODULE module);
+// Objects made through the patched imports and not deleted since.
+long liveGdiObjects();
+
+} // namespace host

@@ -1,0 +1,187 @@
+// The hand-over of loaded content to the viewer, under the conditions that
+// used to break it: a decoder's message box open on the window thread while a
+// newer song's result arrives, content-ready messages from somewhere else, a
+// viewer that is gone, quit while a loader waits in its box, and an init after
+// a quit that had to leave our procedure in the host's chain.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/host/fixtures.h"
+#include "tests/host/gdi_count.h"
+#include "tests/host/test_host.h"
+
+using namespace host;
+
+namespace {
+
+constexpr UINT CONTENT_READY = WM_APP + 0x46;
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+
+
+// The centre of the content area of a 275 x 116 viewer.
+uint32_t viewerCentre() { return captureWindow(viewer()).at(137, 60); }
+
+// A visible message box of this process, or none.
+BOOL CALLBACK findBox(HWND w, LPARAM found) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(w) && pid == GetCurrentProcessId()) {
+        *reinterpret_cast<HWND*>(found) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND openBox() {
+    HWND box = nullptr;
+    EnumWindows(findBox, reinterpret_cast<LPARAM>(&box));
+    return box;
+}
+
+void closeBoxes() {
+    while (HWND box = openBox()) {
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        TestHost::pumpUntil([box] { return !IsWindow(box) || !IsWindowVisible(box); }, 2000);
+    }
+}
+
+class Handover : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string ini = pluginIniPath();
+        removeFile(ini);
+        WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
+        WritePrivateProfileStringA("QUENTARO Folvane", "y", "400", ini.c_str());
+        writeHostIni({});
+    }
+    void TearDown() override { removeFile(pluginIniPath()); }
+};
+
+// Runs inside the modal loop of the F5 load's message box: plays the second
+// song, gives its load time to arrive, then closes the box.
+struct DuringBox {
+    TestHost* host;
+    int state;
+    DWORD since;
+    HWND box;
+};
+DuringBox duringBox;
+
+void CALLBACK duringBoxTick(HWND, UINT, UINT_PTR, DWORD) {
+    DuringBox& d = duringBox;
+    switch (d.state) {
+    case 0:
+        if ((d.box = openBox())) {
+            d.host->play(1);
+            d.since = GetTickCount();
+            d.state = 1;
+        }
+        break;
+    case 1:
+        if (GetTickCount() - d.since > 700) { // the small image's load is long done
+            PostMessageA(d.box, WM_COMMAND, IDOK, 0);
+            d.state = 2;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+TEST_F(Handover, SongChangeDuringAnF5BoxIsNotOverwrittenByTheOlderReload) {
+    std::string a = tempFolder("f5a"), b = tempFolder("f5b");
+    ASSERT_TRUE(writeFile(a + "\\broken.jpg", "this is not a JPEG file at all"));
+    ASSERT_TRUE(makeSong(a + "\\1.mp3", "One", "Artist"));
+    ASSERT_TRUE(makeJpeg(b + "\\b.jpg", 16, 16, 0x0000FF));
+    ASSERT_TRUE(makeSong(b + "\\2.mp3"));
+    TestHost h;
+    h.playlist = {{a + "\\1.mp3", "one"}, {b + "\\2.mp3", "two"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return openBox() != nullptr; })); // the loader's box
+    closeBoxes();
+    TestHost::pumpFor(100);
+
+    // F5 reloads the first song on the window thread and stops in its box;
+    // the second song is played and loaded meanwhile.
+    duringBox = {&h, 0, 0, nullptr};
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, duringBoxTick);
+    PostMessageA(viewer(), WM_KEYDOWN, VK_F5, 0);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return duringBox.state == 2 && !openBox(); }, 8000));
+    KillTimer(nullptr, timer);
+    TestHost::pumpFor(200);
+    EXPECT_LT(colourDistance(viewerCentre(), 0x0000FF), 40) << std::hex << viewerCentre();
+    h.unloadPlugin();
+}
+
+TEST(Isolated, ForeignContentReadyMessages) {
+    removeFile(pluginIniPath());
+    std::string a = tempFolder("foreign");
+    if (!makeJpeg(a + "\\a.jpg", 16, 16, 0xFF0000) || !makeSong(a + "\\1.mp3")) ADD_FAILURE();
+    TestHost h;
+    h.playlist = {{a + "\\1.mp3", "one"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerCentre(), 0xFF0000) < 40; }));
+    // Any process may post to the viewer: whatever generation it guesses and
+    // whatever it puts in lParam, nothing of ours may be freed or read.
+    for (WPARAM gen = 0; gen < 64; ++gen) {
+        PostMessageA(viewer(), CONTENT_READY, gen, 0x10);
+        PostMessageA(viewer(), CONTENT_READY, gen, reinterpret_cast<LPARAM>(&h));
+    }
+    TestHost::pumpFor(200);
+    EXPECT_LT(colourDistance(viewerCentre(), 0xFF0000), 40);
+    h.play(0);
+    TestHost::pumpFor(300);
+    EXPECT_LT(colourDistance(viewerCentre(), 0xFF0000), 40);
+    h.unloadPlugin();
+}
+
+TEST_F(Handover, ForeignContentReadyMessagesTouchNothing) { EXPECT_EQ(runIsolated("ForeignContentReadyMessages"), 0); }
+
+TEST_F(Handover, SongChangesWithTheViewerGoneLeakNoBitmaps) {
+    std::string a = tempFolder("gone");
+    ASSERT_TRUE(makeJpeg(a + "\\a.jpg", 16, 16, 0xFF0000));
+    ASSERT_TRUE(makeSong(a + "\\1.mp3"));
+    ASSERT_TRUE(makeSong(a + "\\2.mp3"));
+    TestHost h;
+    h.playlist = {{a + "\\1.mp3", "one"}, {a + "\\2.mp3", "two"}};
+    ASSERT_TRUE(h.loadPlugin());
+    DestroyWindow(viewer());
+    ASSERT_EQ(viewer(), nullptr);
+    // Each load decodes one bitmap that nobody can take.
+    const long before = liveGdiObjects();
+    for (int i = 0; i < 20; ++i) {
+        h.play(i % 2);
+        TestHost::pumpFor(50); // each load ends before the next supersedes it
+    }
+    TestHost::pumpFor(300);
+    EXPECT_EQ(liveGdiObjects(), before);
+    h.unloadPlugin();
+    EXPECT_EQ(liveGdiObjects(), 0);
+}
+
+TEST(Isolated, QuitWhileALoaderWaitsInItsBox) {
+    removeFile(pluginIniPath());
+    std::string a = tempFolder("quitbox");
+    if (!writeFile(a + "\\broken.jpg", "this is not a JPEG file at all") || !makeSong(a + "\\1.mp3")) ADD_FAILURE();
+    TestHost h;
+    h.playlist = {{a + "\\1.mp3", "one"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return openBox() != nullptr; }));
+    h.unloadPlugin(); // nobody closes the box
+    EXPECT_EQ(GetModuleHandleA("gen_folvane.dll"), nullptr) << "quit gave up on the loader and pinned the module";
+    EXPECT_TRUE(TestHost::pumpUntil([] { return openBox() == nullptr; }, 1000));
+}
+
+TEST_F(Handover, QuitClosesTheBoxALoaderWaitsInAndTheModuleLeaves) {
+    EXPECT_EQ(runIsolated("QuitWhileALoaderWaitsInItsBox"), 0);
+}
