@@ -105,9 +105,11 @@ void checkBudget(DecodeJob* job, size_t pixelBytes) {
     const uint64_t needed = jpegDecodeBytes(job->width, job->height, std::span(sampling, size_t(n)), multiScan);
     if (needed > job->budget) {
         char text[MESSAGE_BYTES];
-        std::snprintf(text, sizeof text, "Image too large to be decoded: it needs at least %llu MB, the limit is %llu MB",
-                      static_cast<unsigned long long>(divideRoundingUp(needed, 1 << 20)),
-                      static_cast<unsigned long long>(job->budget >> 20));
+        // In megabytes, which fit the plain formats of every C library.
+        const uint64_t neededMb = std::min<uint64_t>(divideRoundingUp(needed, 1 << 20), UINT_MAX);
+        const uint64_t budgetMb = std::min<uint64_t>(job->budget >> 20, UINT_MAX);
+        std::snprintf(text, sizeof text, "Image too large to be decoded: it needs at least %u MB, the limit is %u MB",
+                      static_cast<unsigned>(neededMb), static_cast<unsigned>(budgetMb));
         failWith(&job->err, text);
     }
     // 0 would mean no limit at all.
