@@ -123,11 +123,6 @@ ReadySlot readySlot;
 
 uint32_t fixtitlesBits() { return static_cast<uint32_t>(hostIniInt(HOST_KEY_FIX_TITLES, 1)); }
 
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? path : path.substr(0, slash);
-}
-
 // Everything a full load decides, built off to the side. False when the load
 // was superseded on the way.
 bool buildFullResult(ContentResult& r, const std::string& path, const PluginSettings& s, const StopCheck& stop) {
@@ -135,7 +130,7 @@ bool buildFullResult(ContentResult& r, const std::string& path, const PluginSett
     Win32DirectoryLister lister;
     // A superseded load shows no more decoder messages.
     GdiImageLoader loader(stop);
-    uint16_t found = searchImages(r.images, folderOf(path), depth, lister, stop);
+    uint16_t found = searchImages(r.images, songFolder(path), depth, lister, stop);
     if (stop()) return false;
     if (found > 0 && showImage(r.images, 0, loader, stop)) {
         r.textMode = 0;

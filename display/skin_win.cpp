@@ -104,6 +104,7 @@ void loadFont(const char* pleditTxt) {
     } else {
         std::memcpy(&activeFont, &settings.font, sizeof activeFont);
     }
+    activeFont.lfHeight = clampFontSize(activeFont.lfHeight); // the text is drawn -lfHeight high
 }
 
 void measureLineHeight() {

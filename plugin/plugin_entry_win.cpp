@@ -44,14 +44,6 @@ void buildDescription(HINSTANCE module) {
     std::snprintf(description, sizeof description, "%s Plug-in v%s (%s)", PLUGIN_NAME, PLUGIN_VERSION, name);
 }
 
-UINT slideTimerPeriod() {
-    // Tenths of a second from a hand-editable file: keep the product in range.
-    long long ms = static_cast<long long>(settings.slidetime) * 100;
-    if (ms < 0) ms = 0;
-    if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
-    return static_cast<UINT>(ms);
-}
-
 int pluginInit() {
     hostWindows = {};
     hostWindows.hostMain = hostPluginRecord.hwndParent;
@@ -107,7 +99,7 @@ void pinPluginModule() {
 }
 
 void setSlideTimer() {
-    if (viewerWindow) SetTimer(viewerWindow, SLIDE_TIMER_ID, slideTimerPeriod(), nullptr);
+    if (viewerWindow) SetTimer(viewerWindow, SLIDE_TIMER_ID, slideTimerPeriodMs(settings.slidetime), nullptr);
 }
 
 } // namespace folvane
