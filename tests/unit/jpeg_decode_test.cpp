@@ -18,13 +18,13 @@
 #include <unistd.h>
 
 #include "tests/unit/heap_peak.h"
+#include "tools/imagewrite/image_write.h"
 
 namespace folvane {
 namespace {
 
 struct Encoding {
-    J_COLOR_SPACE input = JCS_RGB;
-    int components = 3;
+    int components = 3; // 1 grey, 3 RGB, 4 CMYK, any other count no colour model
     J_COLOR_SPACE stored = JCS_UNKNOWN; // JCS_UNKNOWN: the library's default for the input
     bool adobeMarker = true;            // only changed when stored is set
     bool progressive = false;
@@ -33,34 +33,16 @@ struct Encoding {
 
 // rows: top-down, components bytes a pixel.
 std::vector<uint8_t> encodeJpeg(int width, int height, const std::vector<uint8_t>& rows, const Encoding& e) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = e.components;
-    cinfo.in_color_space = e.input;
-    jpeg_set_defaults(&cinfo);
-    if (e.stored != JCS_UNKNOWN) {
-        jpeg_set_colorspace(&cinfo, e.stored);
-        cinfo.write_Adobe_marker = e.adobeMarker;
-    }
-    jpeg_set_quality(&cinfo, e.quality, TRUE);
-    if (e.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rows.data() + size_t(cinfo.next_scanline) * width * e.components);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> bytes(out, out + size);
-    std::free(out);
+    imagewrite::JpegOptions options;
+    options.quality = e.quality;
+    options.progressive = e.progressive;
+    options.stored = e.stored == JCS_CMYK   ? imagewrite::JpegStored::Cmyk
+                     : e.stored == JCS_YCCK ? imagewrite::JpegStored::Ycck
+                                            : imagewrite::JpegStored::Default;
+    options.adobeMarker = e.adobeMarker;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(imagewrite::encodeJpeg({width, height, e.components, rows.data()}, options, bytes, error)) << error;
     return bytes;
 }
 
@@ -197,7 +179,6 @@ TEST_F(JpegDecodeTest, TopOfThePictureIsTheLastRowInMemory) {
 TEST_F(JpegDecodeTest, GreyPixelsAreWidenedToThreeEqualBytes) {
     const int w = 13, h = 5;
     Encoding e;
-    e.input = JCS_GRAYSCALE;
     e.components = 1;
     std::vector<uint8_t> bytes = encodeJpeg(w, h, gradient(w, h, 1), e);
     std::vector<uint8_t> grey = referenceDecode(bytes, JCS_GRAYSCALE);
@@ -249,7 +230,6 @@ TEST_F(JpegDecodeTest, CmykAndYcckAreShownAsRgbInBothInkForms) {
                     px[i] = c.adobe ? uint8_t(255 - v[i]) : v[i];
             }
         Encoding e;
-        e.input = JCS_CMYK;
         e.components = 4;
         e.stored = c.stored;
         e.adobeMarker = c.adobe;
@@ -327,7 +307,6 @@ TEST_F(JpegDecodeTest, RejectedFilesAreReportedOnceAndLeakNothing) {
         {__LINE__, "two components, no colour model",
          [] {
              Encoding e;
-             e.input = JCS_UNKNOWN;
              e.components = 2;
              return encodeJpeg(8, 8, gradient(8, 8, 2), e);
          },
