@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include "tests/unit/reference_jpeg.h"
+
 namespace folvane::imagewrite {
 namespace {
 
@@ -231,39 +233,6 @@ TEST(ImageWritePng, RefusesWhatItCannotWrite) {
     }
 }
 
-struct Decoded {
-    J_COLOR_SPACE stored = JCS_UNKNOWN;
-    bool adobe = false;
-    bool progressive = false;
-    int components = 0;
-    std::vector<uint8_t> samples; // top-down, in the input's colour space
-};
-
-Decoded decodeJpeg(const std::vector<uint8_t>& bytes, J_COLOR_SPACE out) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    Decoded d;
-    d.stored = cinfo.jpeg_color_space;
-    d.adobe = cinfo.saw_Adobe_marker;
-    d.progressive = cinfo.progressive_mode;
-    cinfo.out_color_space = out;
-    jpeg_start_decompress(&cinfo);
-    d.components = cinfo.output_components;
-    const size_t stride = size_t(cinfo.output_width) * cinfo.output_components;
-    d.samples.resize(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = d.samples.data() + cinfo.output_scanline * stride;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return d;
-}
-
 TEST(ImageWriteJpeg, StoresTheColourSpaceAndMarkersAskedForAndKeepsThePixels) {
     struct Case {
         int line;
@@ -295,7 +264,7 @@ TEST(ImageWriteJpeg, StoresTheColourSpaceAndMarkersAskedForAndKeepsThePixels) {
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(encodeJpeg({w, h, c.components, rows.data()}, options, bytes, error)) << error;
-        const Decoded d = decodeJpeg(bytes, c.readAs);
+        const testing_jpeg::Decoded d = testing_jpeg::referenceDecodeJpeg(bytes, c.readAs);
         EXPECT_EQ(d.stored, c.wantStored);
         EXPECT_EQ(d.adobe, c.wantAdobe);
         EXPECT_EQ(d.progressive, c.progressive);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "tests/unit/heap_peak.h"
+#include "tests/unit/reference_jpeg.h"
 #include "tools/imagewrite/image_write.h"
 
 namespace folvane {
@@ -48,23 +49,7 @@ std::vector<uint8_t> encodeJpeg(int width, int height, const std::vector<uint8_t
 
 // The library's own decode, top-down, in the given output space.
 std::vector<uint8_t> referenceDecode(const std::vector<uint8_t>& bytes, J_COLOR_SPACE space) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = space;
-    jpeg_start_decompress(&cinfo);
-    size_t stride = size_t(cinfo.output_width) * cinfo.output_components;
-    std::vector<uint8_t> out(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.data() + cinfo.output_scanline * stride;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return out;
+    return testing_jpeg::referenceDecodeJpeg(bytes, space).samples;
 }
 
 size_t openFileCount() {
