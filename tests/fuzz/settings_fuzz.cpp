@@ -6,9 +6,9 @@
 // the hexadecimal reader agree with plain versions of their rules.
 //
 // Input: the store's answers in the order loadSettings asks. Each starts with
-// a byte: even, the key is missing (the default is used); odd, it is there,
-// with bit 1 set a 4-byte little-endian number or text ended by a NUL,
-// with bit 1 clear a small number from the next byte.
+// a byte: even, the key is missing (the default is used); odd, it is there.
+// A text then follows, ended by a NUL; a number is 4 bytes little-endian
+// when bit 1 is set, else one signed byte.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
