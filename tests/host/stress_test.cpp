@@ -432,9 +432,14 @@ public:
     ~Pinger() { stop(); }
     Pinger(const Pinger&) = delete;
     Pinger& operator=(const Pinger&) = delete;
+    // Called on the pinged window's thread, it goes on answering until the
+    // last ping is in.
     void stop() {
         stop_ = true;
-        if (thread_.joinable()) thread_.join();
+        if (thread_.joinable()) {
+            TestHost::pumpUntil([this] { return ended_.load(); }, 30000);
+            thread_.join();
+        }
     }
     const std::vector<PingRecord>& records() const { return records_; } // after stop
 
@@ -453,11 +458,12 @@ private:
             records_.push_back(r);
             Sleep(1);
         }
+        ended_ = true;
     }
 
     HWND target_;
     std::vector<PingRecord> records_;
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_{false}, ended_{false};
     std::thread thread_;
 };
 
