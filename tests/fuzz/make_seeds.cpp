@@ -165,6 +165,11 @@ void jpegSeeds() {
     const Bytes whole = makeJpeg(kKinds[0]);
     writeSeed("jpeg_decode_fuzz", "truncated", whole.substr(0, whole.size() * 2 / 3));
     writeSeed("jpeg_decode_fuzz", "not-a-jpeg", "BM this is a bitmap");
+    // An APP12 marker claiming 65533 bytes where the file ends: the library's
+    // file source skips them two fake bytes at a time, one read call each.
+    writeKept("jpeg_decode_fuzz", "marker-past-end",
+              Bytes("\xff\xd8" "\xff\xe0\x00\x10" "JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00" "\xff\xec\xff\xff", 24) +
+                  Bytes(16, '\x95'));
 }
 
 // --- text templates ----------------------------------------------------------
