@@ -14,37 +14,72 @@ int runBench(int argc, char** argv);
 
 namespace host {
 
+namespace {
+
+std::string readWholeFile(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+} // namespace
+
 int runIsolated(const std::string& test) {
     // The child's verdict is read from its gtest report, which it writes only
     // when it ends normally: a crash must never count as a pass, whatever
-    // exit code the platform gives the crashed process.
-    char self[MAX_PATH] = "", report[MAX_PATH] = "";
+    // exit code the platform gives the crashed process. Its output goes to a
+    // file of its own, shown here when it failed, so that its summary lines
+    // never stand in the log for those of this program.
+    char self[MAX_PATH] = "", temp[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, self, MAX_PATH);
-    GetTempPathA(MAX_PATH, report);
-    std::string reportPath = std::string(report) + "folvane-isolated-" + test + ".xml";
+    GetTempPathA(MAX_PATH, temp);
+    const std::string reportPath = std::string(temp) + "folvane-isolated-" + test + ".xml";
+    const std::string outputPath = std::string(temp) + "folvane-isolated-" + test + ".txt";
     DeleteFileA(reportPath.c_str());
-    std::string cmd = std::string("\"") + self + "\" --child --gtest_filter=Isolated." + test +
+    std::string cmd = std::string("\"") + self + "\" --child --gtest_color=no --gtest_filter=Isolated." + test +
                       " --gtest_output=xml:\"" + reportPath + "\"";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return -1;
     STARTUPINFOA si{};
     si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = output;
+    si.hStdError = output;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    BOOL started = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(output);
+    if (!started) return -1;
     if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    std::string xml;
-    if (FILE* f = std::fopen(reportPath.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) xml.append(buf, n);
-        std::fclose(f);
-    }
+    const std::string xml = readWholeFile(reportPath);
     DeleteFileA(reportPath.c_str());
-    bool ranAndPassed = xml.find("tests=\"1\" failures=\"0\" disabled=\"0\" errors=\"0\"") != std::string::npos;
+    const bool ranAndPassed =
+        xml.find("tests=\"1\" failures=\"0\" disabled=\"0\" errors=\"0\"") != std::string::npos && code == 0;
+    if (!ranAndPassed) {
+        std::string text = readWholeFile(outputPath);
+        std::printf("---- output of the child Isolated.%s ----\n", test.c_str());
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::printf("  | %s\n", text.substr(at, end - at).c_str()); // indented: never a summary line
+            at = end + 1;
+        }
+        std::fflush(stdout);
+    }
+    DeleteFileA(outputPath.c_str());
     if (!ranAndPassed) return code == 0 ? -2 : static_cast<int>(code); // no report: it crashed or hung
-    return static_cast<int>(code);
+    return 0;
 }
 
 } // namespace host
