@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -90,6 +91,25 @@ std::vector<std::string> listedJpegs(const std::string& folder) {
     } while (FindNextFileA(h, &fd));
     FindClose(h);
     return out;
+}
+
+// The figures a test measured: printed, and kept in a file that the parent
+// of a child process prints in its turn (a child's own output is shown only
+// when it fails).
+std::string figuresPath() { return hostFolder() + "\\tmp\\stress-figures.txt"; }
+
+__attribute__((format(gnu_printf, 1, 2))) void say(const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::printf("[stress] %s", line);
+    std::fflush(stdout);
+    if (FILE* f = std::fopen(figuresPath().c_str(), "ab")) {
+        std::fputs(line, f);
+        std::fclose(f);
+    }
 }
 
 // ---- what the process holds ---------------------------------------------
@@ -595,14 +615,12 @@ PingVerdict judgePings(const std::vector<PingRecord>& pings, const std::vector<P
 }
 
 void report(const char* what, const PingVerdict& v) {
-    std::printf("[stress] %s: %d pings, worst %.1f ms (%.1f ms outside decoder boxes of the window thread), "
-                "idle thread's worst %.1f ms (%d of its pings took %u ms or more); %d timed out at %u ms: %d in a box, "
-                "%d with the machine, %d late, %d stalled; %d answered while a box was open\n",
-                what, v.pings, v.worst, v.worstOutsideBoxes, v.worstIdle, v.idleSlow, PING_LIMIT_MS / 2, v.timeouts,
-                PING_LIMIT_MS,
-                v.excusedByBox, v.excusedByLoad, static_cast<int>(v.late.size()), static_cast<int>(v.stalls.size()),
-                v.answeredInBox);
-    std::fflush(stdout);
+    say("%s: %d pings, worst %.1f ms (%.1f ms outside decoder boxes of the window thread), "
+        "idle thread's worst %.1f ms (%d of its pings took %u ms or more); %d timed out at %u ms: %d in a box, "
+        "%d with the machine, %d late, %d stalled; %d answered while a box was open\n",
+        what, v.pings, v.worst, v.worstOutsideBoxes, v.worstIdle, v.idleSlow, PING_LIMIT_MS / 2, v.timeouts,
+        PING_LIMIT_MS, v.excusedByBox, v.excusedByLoad, static_cast<int>(v.late.size()),
+        static_cast<int>(v.stalls.size()), v.answeredInBox);
 }
 
 std::string listed(const std::vector<PingRecord>& pings, double origin) {
@@ -678,7 +696,15 @@ std::string childOutcome(int code) {
 }
 
 void expectChildPasses(const char* test) {
+    DeleteFileA(figuresPath().c_str());
     int code = runIsolated(test);
+    if (FILE* f = std::fopen(figuresPath().c_str(), "rb")) {
+        char line[1024];
+        while (std::fgets(line, sizeof line, f)) std::printf("[stress] %s", line);
+        std::fclose(f);
+        std::fflush(stdout);
+    }
+    DeleteFileA(figuresPath().c_str());
     EXPECT_EQ(code, 0) << "Isolated." << test << " " << childOutcome(code);
 }
 
@@ -727,10 +753,10 @@ TEST_F(Stress, HundredLoadsAndUnloadsKeepObjectsAndMemorySteady) {
     }
     const ProcessCounts bareAfter = processCounts();
     const long handlesPerModuleLoad = (bareAfter.handles - bareBefore.handles + BARE / 2) / BARE;
-    std::printf("[stress] a bare load and unload of the module: %+.1f handles, %+lld private bytes, %+lld heap bytes\n",
-                static_cast<double>(bareAfter.handles - bareBefore.handles) / BARE,
-                (bareAfter.privateBytes - bareBefore.privateBytes) / BARE,
-                (bareAfter.heapBytes - bareBefore.heapBytes) / BARE);
+    say("a bare load and unload of the module: %+.1f handles, %+lld private bytes, %+lld heap bytes\n",
+        static_cast<double>(bareAfter.handles - bareBefore.handles) / BARE,
+        (bareAfter.privateBytes - bareBefore.privateBytes) / BARE,
+        (bareAfter.heapBytes - bareBefore.heapBytes) / BARE);
 
     TestHost h;
     h.playlist = {{album + "\\song.mp3", "Artist - Title"}};
@@ -762,12 +788,12 @@ TEST_F(Stress, HundredLoadsAndUnloadsKeepObjectsAndMemorySteady) {
                       c.gdi, c.user, c.handles, c.privateBytes, c.heapBytes);
         table += row;
     }
-    std::printf("[stress] %d loads and unloads with a song change, from cycle %d on: GDI %ld -> %ld, USER %ld -> %ld, "
-                "handles %ld -> %ld, private bytes %lld -> %lld (%+lld a cycle), heap bytes in use %lld -> %lld "
-                "(%+lld a cycle)\n",
-                CYCLES, WARM_UP, base.gdi, last.gdi, base.user, last.user, base.handles, last.handles,
-                base.privateBytes, last.privateBytes, (last.privateBytes - base.privateBytes) / MEASURED,
-                base.heapBytes, last.heapBytes, (last.heapBytes - base.heapBytes) / MEASURED);
+    say("%d loads and unloads with a song change, from cycle %d on: GDI %ld -> %ld, USER %ld -> %ld, "
+        "handles %ld -> %ld, private bytes %lld -> %lld (%+lld a cycle), heap bytes in use %lld -> %lld "
+        "(%+lld a cycle)\n",
+        CYCLES, WARM_UP, base.gdi, last.gdi, base.user, last.user, base.handles, last.handles,
+        base.privateBytes, last.privateBytes, (last.privateBytes - base.privateBytes) / MEASURED,
+        base.heapBytes, last.heapBytes, (last.heapBytes - base.heapBytes) / MEASURED);
     EXPECT_LE(last.gdi - base.gdi, GDI_SLACK) << table;
     EXPECT_LE(last.user - base.user, USER_SLACK) << table;
     EXPECT_LE(last.handles - base.handles, HANDLE_SLACK + handlesPerModuleLoad * MEASURED)
@@ -845,10 +871,10 @@ TEST(Isolated, StressSongChangeStorm) {
     EXPECT_EQ(boxes.decoder, boxes.answered) << "a box other than the decoder's appeared";
     EXPECT_GT(boxes.answered, 0) << "the damaged folders showed no box";
     PingVerdict verdict = judgePings(pings.records(), idlePings.records(), closer.boxes(), GetCurrentThreadId(), true);
-    std::printf("[stress] %d song changes in %.0f ms, settled %.0f ms later; %d boxes, %d answered by the test "
-                "(%d with the decoder's message), %d gone unanswered; at most %d open at once\n",
-                SONG_CHANGES, stormEnd - start, nowMs() - stormEnd, closer.seen(), boxes.answered, boxes.decoder,
-                boxes.unanswered, closer.maxOpen());
+    say("%d song changes in %.0f ms, settled %.0f ms later; %d boxes, %d answered by the test "
+        "(%d with the decoder's message), %d gone unanswered; at most %d open at once\n",
+        SONG_CHANGES, stormEnd - start, nowMs() - stormEnd, closer.seen(), boxes.answered, boxes.decoder,
+        boxes.unanswered, closer.maxOpen());
     report("storm", verdict);
     EXPECT_GT(verdict.pings, 100);
     expectAnswered(verdict, start);
@@ -947,9 +973,9 @@ TEST(Isolated, StressThousandDamagedJpegs) {
             break;
         }
     PingVerdict verdict = judgePings(pings.records(), idlePings.records(), closer.boxes(), windowThread, false);
-    std::printf("[stress] %d damaged JPEGs: %d decoder boxes answered in %.0f ms (%.1f ms a box), at most %d open\n",
-                DAMAGED, closer.seen(), stepped - start, (stepped - start) / std::max(1, closer.seen()),
-                closer.maxOpen());
+    say("%d damaged JPEGs: %d decoder boxes answered in %.0f ms (%.1f ms a box), at most %d open\n",
+        DAMAGED, closer.seen(), stepped - start, (stepped - start) / std::max(1, closer.seen()),
+        closer.maxOpen());
     report("damaged JPEGs", verdict);
     EXPECT_GE(verdict.answeredInBox, 10) << "the pings while a box stood open";
     expectAnswered(verdict, start);
