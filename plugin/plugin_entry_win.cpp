@@ -108,6 +108,10 @@ extern "C" __declspec(dllexport) folvane::HostPluginRecord* winampGetGeneralPurp
     return &folvane::hostPluginRecord;
 }
 
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         folvane::ownModule = instance;
@@ -116,6 +120,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
         folvane::freeContent(); // the image paths go with the module
         folvane::contentLoadingDetach();
+        // The C++ runtime linked into us keeps a pool for throwing when memory
+        // is short; it would stay behind in the host at every unload.
+        __gnu_cxx::__freeres();
     }
     return TRUE;
 }

@@ -29,7 +29,7 @@ std::string readWholeFile(const std::string& path) {
 
 } // namespace
 
-int runIsolated(const std::string& test) {
+int runIsolated(const std::string& test, DWORD timeoutMs) {
     // The child's verdict is read from its gtest report, which it writes only
     // when it ends normally: a crash must never count as a pass, whatever
     // exit code the platform gives the crashed process. Its output goes to a
@@ -57,7 +57,7 @@ int runIsolated(const std::string& test) {
     BOOL started = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     CloseHandle(output);
     if (!started) return -1;
-    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+    if (WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hThread);

@@ -695,9 +695,9 @@ std::string childOutcome(int code) {
     }
 }
 
-void expectChildPasses(const char* test) {
+void expectChildPasses(const char* test, DWORD timeoutMs = 60000) {
     DeleteFileA(figuresPath().c_str());
-    int code = runIsolated(test);
+    int code = runIsolated(test, timeoutMs);
     if (FILE* f = std::fopen(figuresPath().c_str(), "rb")) {
         char line[1024];
         while (std::fgets(line, sizeof line, f)) std::printf("[stress] %s", line);
@@ -886,8 +886,12 @@ TEST_F(Stress, SongChangeStormEndsOnTheLastSongWithTheWindowThreadAnswering) {
 
 // ---- 3. a thousand damaged JPEGs ---------------------------------------------
 
+// A thousand of Wine's message boxes take half a minute here and several
+// times that on a loaded two-core machine.
+constexpr DWORD THOUSAND_BOXES_DEADLINE_MS = 180000;
+
 TEST(Isolated, StressThousandDamagedJpegs) {
-    guardChild(57000);
+    guardChild(THOUSAND_BOXES_DEADLINE_MS);
     // The slide show at its fastest: a tick every 0.1 s.
     placeViewerAlone({{"auto slideshow", "1"}, {"slidetime", "1"}});
     writeHostIni({});
@@ -986,7 +990,9 @@ TEST(Isolated, StressThousandDamagedJpegs) {
     EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr);
 }
 
-TEST_F(Stress, ThousandDamagedJpegsSteppedThroughOneBoxAtATime) { expectChildPasses("StressThousandDamagedJpegs"); }
+TEST_F(Stress, ThousandDamagedJpegsSteppedThroughOneBoxAtATime) {
+    expectChildPasses("StressThousandDamagedJpegs", THOUSAND_BOXES_DEADLINE_MS + 3000);
+}
 
 // ---- 4. a song change while a step waits in a decoder box ----------------------
 

@@ -115,6 +115,6 @@ Capture captureWindow(HWND hwnd);
 bool writePng(const std::string& path, const Capture& image);
 
 // Runs the test Isolated.<test> in a child process; its exit code.
-int runIsolated(const std::string& test);
+int runIsolated(const std::string& test, DWORD timeoutMs = 60000);
 
 } // namespace host
