@@ -57,8 +57,8 @@ void readTags(TagFields& tags, const char* path, const TextCodec& codec) noexcep
 // 1 when the file ends with a version 1 block, else 0.
 int readId3v1(TagFields& tags, const char* path) noexcept;
 
-// 1 when the file starts with "ID3" (also for a version it does not read, or
-// a tag without frames), else 0.
+// 1 when the file is at least 4 bytes long and starts with "ID3" (also for a
+// version it does not read, or a tag without frames), else 0.
 int readId3v2(TagFields& tags, const char* path, const TextCodec& codec) noexcept;
 
 // The same, on a whole file held in memory.
