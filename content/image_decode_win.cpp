@@ -52,26 +52,18 @@ HBITMAP loadBmpFile(const char* path) {
     return static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 
-HBITMAP decodeJpegFile(const char* path) {
-    std::optional<PixelBuffer> pixels = decodeJpegPixels(path, showDecoderMessage);
-    if (!pixels)
-        return nullptr;
-    return bitmapFromPixels(*pixels);
-}
-
 namespace {
 
-HBITMAP decodeJpegFileUnless(const char* path, const StopCheck& quiet) {
-    std::optional<PixelBuffer> pixels = decodeJpegPixels(path, [&quiet](const char* message) {
-        if (!quiet())
-            showDecoderMessage(message);
-    });
+HBITMAP decodeJpegReporting(const char* path, const JpegErrorReport& report) {
+    std::optional<PixelBuffer> pixels = decodeJpegPixels(path, report);
     if (!pixels)
         return nullptr;
     return bitmapFromPixels(*pixels);
 }
 
 } // namespace
+
+HBITMAP decodeJpegFile(const char* path) { return decodeJpegReporting(path, showDecoderMessage); }
 
 HBITMAP resizeBitmap(HBITMAP bitmap, int width, int height) {
     BITMAP bm;
@@ -118,8 +110,10 @@ void drawImage(const ImageList& list, HDC target, int x, int y, int width, int h
 
 std::optional<LoadedImage> GdiImageLoader::load(const char* path, const char* extension) {
     HBITMAP bitmap = std::strcmp(extension, "BMP") == 0 ? loadBmpFile(path)
-                     : quietWhen_                      ? decodeJpegFileUnless(path, quietWhen_)
-                                                       : decodeJpegFile(path);
+                     : decodeJpegReporting(path, [this](const char* message) {
+                           if (!quietWhen_ || !quietWhen_())
+                               showDecoderMessage(message);
+                       });
     if (!bitmap)
         return std::nullopt;
     BITMAP bm;

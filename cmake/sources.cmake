@@ -1,0 +1,22 @@
+# The sources of the plug-in, by kind: a file is either portable (no
+# <windows.h>) or Win32, and the Win32 ones end in _win.cpp. New files are
+# picked up by the globs, so adding a module never means editing a CMake file.
+# Shared by the main project and the fuzz project.
+set(FOLVANE_SUBSYSTEMS core plugin content display prefs)
+
+function(folvane_sources root core_var win_var)
+  set(core)
+  set(win)
+  foreach(dir ${FOLVANE_SUBSYSTEMS})
+    file(GLOB found CONFIGURE_DEPENDS ${root}/${dir}/*.cpp)
+    foreach(f ${found})
+      if(f MATCHES "_win\\.cpp$")
+        list(APPEND win ${f})
+      else()
+        list(APPEND core ${f})
+      endif()
+    endforeach()
+  endforeach()
+  set(${core_var} ${core} PARENT_SCOPE)
+  set(${win_var} ${win} PARENT_SCOPE)
+endfunction()
