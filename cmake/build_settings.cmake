@@ -1,0 +1,1 @@
+# Settings of a build that the sources read as compile definitions.
