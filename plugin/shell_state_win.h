@@ -8,11 +8,12 @@
 #include <cstdint>
 
 #include "plugin/host_plugin_record_win.h"
+#include "res/version.h"
 
 namespace folvane {
 
-constexpr const char* PLUGIN_NAME = "Winamp Folvane"; // also the viewer's title
-constexpr const char* PLUGIN_VERSION = "1.02";
+constexpr const char* PLUGIN_NAME = FOLVANE_PRODUCT_NAME; // also the viewer's title
+constexpr const char* PLUGIN_VERSION = FOLVANE_VERSION_TEXT;
 
 struct HostWindows {
     HWND hostMain;
