@@ -1,10 +1,15 @@
 // Nearest-pixel resize: which source column and row each destination pixel
-// takes, rows counted from the bottom as the arrays are stored.
+// takes, rows counted from the bottom as the arrays are stored, also through
+// a reduced copy of the picture. Area averaging: flat results where the
+// source is flat on the scale of a destination pixel, means kept, partly
+// covered pixels weighted.
 #include "content/pixel_resize.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace folvane {
@@ -79,6 +84,153 @@ TEST(ResizePixels, RefusesSizesThatAreNotPositiveOrTooLarge) {
     }
     PixelBuffer empty;
     EXPECT_FALSE(resizePixels(empty, 2, 2));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "averaging, line " << c.line);
+        EXPECT_FALSE(averagePixels(src, c.width, c.height));
+    }
+    EXPECT_FALSE(averagePixels(empty, 2, 2));
+}
+
+TEST(ResizePixels, ThroughAReducedCopyReadsWhereThePictureWouldBeRead) {
+    struct Case {
+        int line;
+        int32_t fullWidth, fullHeight; // the picture's own size
+        int32_t copyWidth, copyHeight; // the copy held of it
+        int32_t dstWidth, dstHeight;
+        std::vector<int> columns; // the copy's column of each destination column
+        std::vector<int> rows;    // the copy's row of each destination row
+    } const kCases[] = {
+        // The picture's columns 0, 2 (2.67 cut) and 5 (5.33 cut) are in the
+        // half-size copy's columns 0, 1 and 2.
+        {__LINE__, 8, 1, 4, 1, 3, 1, {0, 1, 2}, {0}},
+        // An eighth: picture rows 0, 12, 24 and 36 (48 / 4) are copy rows
+        // 0, 1, 3 and 4, and a copy that is rounded up never reads past.
+        {__LINE__, 1, 48, 1, 6, 1, 4, {0}, {0, 1, 3, 4}},
+        {__LINE__, 4, 4, 4, 4, 2, 2, {0, 2}, {0, 2}}, // a full-size copy: the plain mapping
+        {__LINE__, 9, 1, 2, 1, 9, 1, {0, 0, 0, 0, 0, 1, 1, 1, 1}, {0}}, // 2 of 9: column c is c * 2 / 9
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        PixelBuffer src = numbered(c.copyWidth, c.copyHeight);
+        std::vector<uint8_t> dst(size_t(c.dstWidth) * c.dstHeight * 4);
+        ASSERT_TRUE(resizePixelsFrom(src.data.get(), c.copyWidth, c.copyHeight, c.fullWidth, c.fullHeight, dst.data(),
+                                     c.dstWidth, c.dstHeight));
+        for (int32_t j = 0; j < c.dstHeight; ++j)
+            for (int32_t i = 0; i < c.dstWidth; ++i) {
+                const uint8_t* px = dst.data() + (size_t(j) * c.dstWidth + i) * 4;
+                ASSERT_EQ(px[0], c.columns[size_t(i)]) << "column of " << i << "," << j;
+                ASSERT_EQ(px[1], c.rows[size_t(j)]) << "row of " << i << "," << j;
+            }
+    }
+}
+
+// A picture whose pixels all come from value(column, row), all four bytes alike.
+PixelBuffer painted(int32_t width, int32_t height, const std::function<uint8_t(int, int)>& value) {
+    std::optional<PixelBuffer> p = allocatePixelBuffer(width, height);
+    EXPECT_TRUE(p);
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t col = 0; col < width; ++col)
+            std::memset(p->data.get() + (size_t(row) * width + col) * 4, value(col, row), 4);
+    return std::move(*p);
+}
+
+double meanOf(const PixelBuffer& p, int byte) {
+    double sum = 0;
+    for (size_t i = 0; i < size_t(p.width) * p.height; ++i)
+        sum += p.data.get()[i * 4 + byte];
+    return sum / (double(p.width) * p.height);
+}
+
+TEST(AveragePixels, FlatWhereEachDestinationPixelCoversTheSameMix) {
+    struct Case {
+        int line;
+        int32_t srcWidth, srcHeight, dstWidth, dstHeight;
+        int cell; // checkerboard squares of cell x cell pixels, black and white
+    } const kCases[] = {
+        {__LINE__, 4, 4, 2, 2, 1}, // each destination pixel: two black, two white
+        {__LINE__, 6, 6, 3, 3, 1},
+        {__LINE__, 4, 4, 1, 1, 1}, // the whole picture in one pixel
+        {__LINE__, 8, 8, 2, 2, 2}, // squares of 2: each 4 x 4 block holds two of each
+        {__LINE__, 12, 4, 2, 1, 2},// wider than high, an even count of squares either way
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        PixelBuffer src = painted(c.srcWidth, c.srcHeight,
+                                  [&](int x, int y) { return ((x / c.cell + y / c.cell) % 2) ? 255 : 0; });
+        std::optional<PixelBuffer> dst = averagePixels(src, c.dstWidth, c.dstHeight);
+        ASSERT_TRUE(dst);
+        for (size_t i = 0; i < size_t(c.dstWidth) * c.dstHeight * 4; ++i) {
+            const uint8_t v = dst->data.get()[i];
+            ASSERT_TRUE(v == 127 || v == 128) << "byte " << i << " is " << int(v) << ", not the grey between";
+            ASSERT_EQ(v, dst->data.get()[0]) << "byte " << i << " differs from the first";
+        }
+    }
+}
+
+TEST(AveragePixels, StripesKeepTheirMean) {
+    struct Case {
+        int line;
+        int32_t srcWidth, srcHeight, dstWidth, dstHeight;
+        bool across; // stripes run down (vary across) or run across (vary down)
+    } const kCases[] = {
+        {__LINE__, 7, 5, 3, 2, true},    // 7/3 of a column each: stripes cut part-way
+        {__LINE__, 10, 3, 4, 3, true},   // 2.5 columns each
+        {__LINE__, 5, 11, 5, 4, false},  // rows cut part-way
+        {__LINE__, 3, 3, 7, 7, true},    // enlarged: each destination pixel within one or two
+        {__LINE__, 243, 9, 17, 2, true}, // a long stripe pattern, a large ratio
+    };
+    // Three levels, so a weight given to the wrong neighbour moves the mean.
+    const uint8_t levels[] = {0, 60, 200};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        PixelBuffer src = painted(c.srcWidth, c.srcHeight, [&](int x, int y) { return levels[(c.across ? x : y) % 3]; });
+        std::optional<PixelBuffer> dst = averagePixels(src, c.dstWidth, c.dstHeight);
+        ASSERT_TRUE(dst);
+        // Every destination pixel covers the same share of the source, so the
+        // means agree but for the rounding of each pixel.
+        EXPECT_NEAR(meanOf(*dst, 2), meanOf(src, 2), 0.5);
+        EXPECT_NEAR(meanOf(*dst, 3), meanOf(src, 3), 0.5);
+    }
+}
+
+TEST(AveragePixels, PartlyCoveredPixelsCountByThePartCovered) {
+    struct Case {
+        int line;
+        bool across;
+        std::vector<int> want;
+    } const kCases[] = {
+        // Source 0, 90, 180 into two: [0, 1.5) holds 0 and half of 90, so
+        // (0 + 45) / 1.5 = 30; [1.5, 3) holds half of 90 and 180: 150.
+        {__LINE__, true, {30, 150}},
+        // The same down, rows counted from the bottom.
+        {__LINE__, false, {30, 150}},
+    };
+    const uint8_t values[] = {0, 90, 180};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        PixelBuffer src = painted(c.across ? 3 : 1, c.across ? 1 : 3, [&](int x, int y) { return values[x + y]; });
+        std::optional<PixelBuffer> dst = averagePixels(src, c.across ? 2 : 1, c.across ? 1 : 2);
+        ASSERT_TRUE(dst);
+        for (size_t i = 0; i < c.want.size(); ++i)
+            for (int byte = 0; byte < 4; ++byte)
+                EXPECT_EQ(dst->data.get()[i * 4 + byte], c.want[i]) << "pixel " << i << " byte " << byte;
+    }
+}
+
+TEST(AveragePixels, SameSizeIsACopyAndAFlatPictureStaysFlat) {
+    PixelBuffer src = numbered(5, 3);
+    std::optional<PixelBuffer> same = averagePixels(src, 5, 3);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(std::memcmp(same->data.get(), src.data.get(), 5 * 3 * 4), 0);
+    // Weights that do not add up to one darken or brighten white.
+    PixelBuffer white = painted(13, 7, [](int, int) { return 255; });
+    for (auto [w, h] : {std::pair{5, 3}, std::pair{1, 1}, std::pair{12, 6}, std::pair{29, 8}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        std::optional<PixelBuffer> dst = averagePixels(white, w, h);
+        ASSERT_TRUE(dst);
+        for (size_t i = 0; i < size_t(w) * h * 4; ++i)
+            ASSERT_EQ(dst->data.get()[i], 255) << "byte " << i;
+    }
 }
 
 } // namespace
