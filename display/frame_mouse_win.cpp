@@ -6,8 +6,10 @@
 
 #include <iterator>
 
+#include "display/frame_layout.h"
 #include "display/gdi_win.h"
 #include "display/skin_win.h"
+#include "display/snapping_win.h"
 #include "plugin/host_interface.h"
 #include "plugin/settings.h"
 #include "plugin/settings_store_win.h"
@@ -23,6 +25,7 @@ namespace {
 
 POINT grab;
 int startWidth, startHeight;
+int snapDistance; // for one drag
 int lastCursorId;
 
 constexpr int ARROW_CURSOR_ID = 32512;
@@ -31,40 +34,50 @@ bool shade() { return settings.windowshade != 0; }
 int W() { return settings.width; }
 int H() { return settings.height; }
 
-void copyToWindow(int x, int y, int w, int h) {
-    WindowDc dc(viewerWindow);
-    BitBlt(dc.get(), x, y, w, h, backBuffer.dc, x, y, SRCCOPY);
+void blitButton(ButtonImage image) {
+    Blit b = buttonBlit(image, W());
+    BitBlt(backBuffer.dc, b.dstX, b.dstY, b.w, b.h, frameSurface.dc, b.srcX, b.srcY, SRCCOPY);
 }
 
-void drawPressedShadeButton() {
-    BitBlt(backBuffer.dc, W() - 20, 3, 9, 9, frameSurface.dc, shade() ? 150 : 62, 42, SRCCOPY);
+// Shows the buttons' strip of the back buffer in the window at once.
+void showButtons(ButtonImage drawn) {
+    Blit b = buttonBlit(drawn, W());
+    WindowDc dc(viewerWindow);
+    BitBlt(dc.get(), b.dstX, b.dstY, b.w, b.h, backBuffer.dc, b.dstX, b.dstY, SRCCOPY);
 }
-void drawPressedCloseButton() { BitBlt(backBuffer.dc, W() - 11, 3, 9, 9, frameSurface.dc, 52, 42, SRCCOPY); }
-void drawReleasedButtons() {
-    if (shade())
-        BitBlt(backBuffer.dc, W() - 20, 3, 20, 9, frameSurface.dc, 129, 45, SRCCOPY);
-    else
-        BitBlt(backBuffer.dc, W() - 20, 3, 20, 9, frameSurface.dc, 158, 3, SRCCOPY);
-}
+
+void drawPressedShadeButton() { blitButton(pressedShadeImage(shade())); }
+void drawPressedCloseButton() { blitButton(ButtonImage::CLOSE_PRESSED); }
+void drawReleasedButtons() { blitButton(releasedImage(shade())); }
+
+// The skin's cursor files, each loaded once per skin.
+enum CursorFile { NORMAL_CUR, TITLEBAR_CUR, PWSNORM_CUR, CLOSE_CUR, PSIZE_CUR, PWSSIZE_CUR, CURSOR_FILES };
+constexpr const char* kCursorFileNames[CURSOR_FILES] = {"normal.cur", "titlebar.cur", "pwsnorm.cur",
+                                                        "close.cur",  "psize.cur",    "pwssize.cur"};
+struct SkinCursor {
+    bool tried;
+    HCURSOR cursor;
+};
+SkinCursor skinCursors[CURSOR_FILES];
 
 struct CursorRole {
-    const char* normalFile;
-    const char* shadeFile;
+    CursorFile normalFile;
+    CursorFile shadeFile;
     int normalId;
     int shadeId;
 };
 // By zone, in the order of FrameZone.
 constexpr CursorRole kCursorRoles[] = {
-    {"normal.cur", "normal.cur", HOST_CURSOR_NORMAL, HOST_CURSOR_NORMAL},             // nothing
-    {"titlebar.cur", "titlebar.cur", HOST_CURSOR_TITLE_BAR, HOST_CURSOR_TITLE_BAR},   // move
-    {"pwsnorm.cur", "pwsnorm.cur", HOST_CURSOR_NORMAL, HOST_CURSOR_NORMAL},           // windowshade button
-    {"close.cur", "close.cur", HOST_CURSOR_CLOSE, HOST_CURSOR_CLOSE},                 // close button
-    {"psize.cur", "pwssize.cur", HOST_CURSOR_SIZE, HOST_CURSOR_SHADE_SIZE},           // resize
-    {"normal.cur", "normal.cur", HOST_CURSOR_NORMAL, HOST_CURSOR_NORMAL},             // content
+    {NORMAL_CUR, NORMAL_CUR, HOST_CURSOR_NORMAL, HOST_CURSOR_NORMAL},           // nothing
+    {TITLEBAR_CUR, TITLEBAR_CUR, HOST_CURSOR_TITLE_BAR, HOST_CURSOR_TITLE_BAR}, // move
+    {PWSNORM_CUR, PWSNORM_CUR, HOST_CURSOR_NORMAL, HOST_CURSOR_NORMAL},         // windowshade button
+    {CLOSE_CUR, CLOSE_CUR, HOST_CURSOR_CLOSE, HOST_CURSOR_CLOSE},               // close button
+    {PSIZE_CUR, PWSSIZE_CUR, HOST_CURSOR_SIZE, HOST_CURSOR_SHADE_SIZE},         // resize
+    {NORMAL_CUR, NORMAL_CUR, HOST_CURSOR_NORMAL, HOST_CURSOR_NORMAL},           // content
 };
 static_assert(std::size(kCursorRoles) == ZONE_CONTENT + 1);
 
-HCURSOR loadSkinCursor(FrameZone zone) {
+HCURSOR loadCursorFile(CursorFile which) {
     char path[MAX_PATH];
     querySkinFolder(path);
     size_t n = lstrlenA(path);
@@ -72,10 +85,20 @@ HCURSOR loadSkinCursor(FrameZone zone) {
         if (n + 1 >= MAX_PATH) return nullptr;
         lstrcatA(path, "\\");
     }
-    const char* file = shade() ? kCursorRoles[zone].shadeFile : kCursorRoles[zone].normalFile;
+    const char* file = kCursorFileNames[which];
     if (lstrlenA(path) + lstrlenA(file) >= MAX_PATH) return nullptr;
     lstrcatA(path, file);
     return LoadCursorFromFileA(path);
+}
+
+HCURSOR loadSkinCursor(FrameZone zone) {
+    CursorFile which = shade() ? kCursorRoles[zone].shadeFile : kCursorRoles[zone].normalFile;
+    SkinCursor& c = skinCursors[which];
+    if (!c.tried) {
+        c.cursor = loadCursorFile(which);
+        c.tried = true;
+    }
+    return c.cursor;
 }
 
 void updateCursor(FrameZone zone) {
@@ -113,6 +136,18 @@ FrameZone zoneStartedBy(MouseMode mode) {
 
 } // namespace
 
+void freeSkinCursors() {
+    HCURSOR shown = GetCursor();
+    for (SkinCursor& c : skinCursors) {
+        if (c.cursor) {
+            if (c.cursor == shown) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+            DestroyCursor(c.cursor);
+        }
+        c = {};
+    }
+    lastCursorId = 0; // the next move sets the new skin's cursor
+}
+
 FrameZone hitTest(int x, int y) {
     bool easymove = !shade() && hostIniInt(HOST_KEY_EASYMOVE, 1) != 0;
     return hitTestZone(x, y, W(), H(), shade(), easymove);
@@ -129,16 +164,18 @@ void onLeftButtonDown(int x, int y) {
         GetWindowRect(viewerWindow, &r);
         grab.x -= r.left;
         grab.y -= r.top;
+        snapDistance = readSnapDistance();
+        buildSnapList();
         mouseMode = MouseMode::MOVING;
         break;
     case ZONE_SHADE_BUTTON:
         drawPressedShadeButton();
-        copyToWindow(W() - 20, 3, 9, 9);
+        showButtons(pressedShadeImage(shade()));
         mouseMode = MouseMode::SHADE_BUTTON;
         break;
     case ZONE_CLOSE_BUTTON:
         drawPressedCloseButton();
-        copyToWindow(W() - 11, 3, 9, 9);
+        showButtons(ButtonImage::CLOSE_PRESSED);
         mouseMode = MouseMode::CLOSE_BUTTON;
         break;
     case ZONE_RESIZE:
@@ -166,8 +203,7 @@ void onMouseMove(int x, int y, WPARAM keyState) {
     case MouseMode::MOVING:
         if (!full && leftOnly) {
             GetCursorPos(&cursor);
-            SetWindowPos(viewerWindow, nullptr, cursor.x - grab.x, cursor.y - grab.y, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            moveWithSnap(cursor.x - grab.x, cursor.y - grab.y, snapDistance);
         }
         break;
     case MouseMode::SHADE_BUTTON:
@@ -177,7 +213,7 @@ void onMouseMove(int x, int y, WPARAM keyState) {
             FrameZone zone = hitTest(x, y);
             if (leftOnly && zone == ZONE_SHADE_BUTTON) drawPressedShadeButton();
             if (leftOnly && zone == ZONE_CLOSE_BUTTON) drawPressedCloseButton();
-            copyToWindow(W() - 20, 3, 20, 9);
+            showButtons(releasedImage(shade()));
         }
         break;
     case MouseMode::RESIZING:
@@ -197,7 +233,7 @@ void onLeftButtonUp(int x, int y) {
     bool full = viewerState.fullScreen != 0;
     if (!full) {
         drawReleasedButtons();
-        copyToWindow(W() - 20, 3, 20, 9);
+        showButtons(releasedImage(shade()));
     }
     // A held button acts only when released over itself (or the other one).
     FrameZone action = zoneStartedBy(mouseMode);

@@ -17,5 +17,6 @@ void onLeftButtonDown(int x, int y);
 void onMouseMove(int x, int y, WPARAM keyState);
 void onLeftButtonUp(int x, int y);
 void toggleWindowshade();
+void freeSkinCursors(); // at a skin reload and at quit
 
 } // namespace folvane

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "display/frame_mouse_win.h"
 #include "display/gdi_win.h"
 #include "display/skin_rules.h"
 #include "plugin/host_interface.h"
@@ -129,6 +130,7 @@ void querySkinFolder(char* folder) {
 void reloadSkin() {
     char folder[MAX_PATH];
     querySkinFolder(folder);
+    freeSkinCursors();
     loadSkinBitmaps(folder);
     char pleditTxt[MAX_PATH];
     skinFilePath(pleditTxt, folder, "\\Pledit.txt");
@@ -148,6 +150,7 @@ void resetSkinState() {
 }
 
 void freeSkinSurfaces() {
+    freeSkinCursors();
     freeSurface(&frameSurface);
     freeSurface(&fontSurface);
     freeSurface(&backBuffer);

@@ -1,6 +1,6 @@
 // The plug-in follows the host through replaced window procedures on the
-// host's four windows: song changes, the save at close, visibility, Alt+B and
-// Ctrl+Tab. Every message goes on to the host's own procedure except Ctrl+Tab.
+// host's four windows: song changes, the save at close, visibility, Alt+B,
+// Ctrl+Tab and the docking messages. Every message goes on to the host's own procedure except Ctrl+Tab.
 
 #include "plugin/host_hooks_win.h"
 
@@ -8,6 +8,7 @@
 
 #include "content/content_loader_win.h"
 #include "core/geometry_win.h"
+#include "display/snapping_win.h"
 #include "plugin/host_interface.h"
 #include "plugin/settings.h"
 #include "plugin/settings_store_win.h"
@@ -190,6 +191,18 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_SYSCOMMAND:
             if (LOWORD(wParam) == HOST_MENU_ITEM_ID) setViewerVisible(1 - settings.visible);
             break;
+        case WM_WINDOWPOSCHANGING:
+            onHostWindowPosChanging(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
+            break;
+        case WM_LBUTTONDOWN:
+            onHostLeftButtonDown(hwnd);
+            break;
+        case WM_LBUTTONUP:
+            onHostLeftButtonUp(hwnd, wParam, lParam);
+            break;
+        case WM_CAPTURECHANGED:
+            onHostCaptureChanged(hwnd, wParam, lParam);
+            break;
         default:
             break;
         }
@@ -198,7 +211,11 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT CALLBACK hostSideProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (hooksActive && onSharedKey(hwnd, msg, wParam, lParam)) return 0;
+    if (hooksActive) {
+        if (onSharedKey(hwnd, msg, wParam, lParam)) return 0;
+        if (msg == WM_WINDOWPOSCHANGING) onHostWindowPosChanging(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
+        if (msg == WM_LBUTTONUP) onHostLeftButtonUp(hwnd, wParam, lParam);
+    }
     return passOn(hwnd, msg, wParam, lParam);
 }
 
@@ -313,7 +330,7 @@ void cycleWindows(HWND from) {
         if (!w || !(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
         if (w == hostWindows.hostMain) {
             RECT r;
-            if (GetWindowRect(w, &r) && r.left == HOST_PARKED_X) continue;
+            if (GetWindowRect(w, &r) && isParkedHostWindow(r.left, r.top)) continue;
         }
         SetForegroundWindow(w);
         return;

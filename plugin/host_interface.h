@@ -18,6 +18,7 @@ constexpr intptr_t IPC_GET_POSITION = 125;   // wParam 0: the current playlist p
 constexpr intptr_t IPC_GET_FILE_NAME = 211;  // wParam position: the entry's file name text, 0 when none
 constexpr intptr_t IPC_GET_TITLE = 212;      // wParam position: the entry's title text, 0 when none
 constexpr intptr_t IPC_GET_SKIN_FOLDER = 201; // wParam a 260-byte buffer: the skin folder, empty when built in
+constexpr intptr_t IPC_GET_SETTINGS_FILE = 334; // the full path of the host's settings file; 0 on older hosts
 
 // dwData of the WM_COPYDATA by which the host reports a song change.
 constexpr uintptr_t SONG_CHANGE_COPYDATA = 1014;
@@ -27,8 +28,11 @@ constexpr unsigned HOST_PLAY_COMMAND = 40045;      // WM_COMMAND: playback start
 constexpr unsigned HOST_MENU_FIRST_ITEM = 40041;   // the first item of the host's main menu
 constexpr unsigned HOST_MENU_ANCHOR_ITEM = 40298;  // the plug-in's item goes right after it
 
-// A main window whose left edge is here is parked off screen by the host.
+// A hidden main window is parked off screen: at this left edge by the host's
+// older versions, at this top edge by later ones.
 constexpr int32_t HOST_PARKED_X = 3000;
+constexpr int32_t HOST_PARKED_Y = -30000;
+constexpr bool isParkedHostWindow(int32_t left, int32_t top) { return left == HOST_PARKED_X || top == HOST_PARKED_Y; }
 
 // Resources of the host's module.
 constexpr int HOST_FRAME_BITMAP_ID = 199;
@@ -39,8 +43,8 @@ constexpr int HOST_CURSOR_CLOSE = 207;
 constexpr int HOST_CURSOR_NORMAL = 208;
 constexpr int HOST_CURSOR_SIZE = 210;
 
-// Winamp.ini beside the host's program, section "Winamp": read only, at the
-// moment of use.
+// The host's settings file (Winamp.ini beside its program, unless the host
+// says otherwise), section "Winamp": read only, at the moment of use.
 constexpr const char* HOST_INI_FILE = "Winamp.ini";
 constexpr const char* HOST_INI_SECTION = "Winamp";
 constexpr const char* HOST_KEY_FONT_SIZE = "pe_fontsize";

@@ -15,6 +15,7 @@
 
 #include "content/content_loader_win.h"
 #include "display/skin_win.h"
+#include "display/snapping_win.h"
 #include "plugin/host_hooks_win.h"
 #include "plugin/host_interface.h"
 #include "plugin/settings.h"
@@ -61,6 +62,7 @@ int pluginInit() {
     viewerState.textMode = 1;
     loadSettingsFromFile();
 
+    resetDocking();
     createViewerWindow();
     subclassHostWindows();
     installMessageHook();
@@ -75,6 +77,7 @@ void pluginConfig() { showPreferences(); }
 void pluginQuit() {
     if (viewerWindow) KillTimer(viewerWindow, SLIDE_TIMER_ID);
     removeMessageHook();
+    removeDockLinks(); // they sit over our host procedures
     restoreHostWindows();
     closePreferences();
     if (!stopContentLoads()) pinPluginModule(); // a loader that would not stop must find its code

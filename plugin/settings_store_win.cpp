@@ -67,15 +67,47 @@ private:
 
 } // namespace
 
+namespace {
+
+bool isFile(const char* path) {
+    DWORD a = GetFileAttributesA(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+// The host's settings file: where the host says it keeps it; else named after
+// the host's program (a copy run as Wa.exe keeps Wa.ini); else Winamp.ini
+// beside the program.
+void findHostSettingsFile(char* path) {
+    auto told = reinterpret_cast<const char*>(
+        SendMessageA(hostWindows.hostMain, WM_USER, 0, IPC_GET_SETTINGS_FILE));
+    if (told) {
+        lstrcpynA(path, told, MAX_PATH);
+        if (isFile(path)) return;
+    }
+    HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongA(hostWindows.hostMain, GWL_HINSTANCE));
+    DWORD n = GetModuleFileNameA(host, path, MAX_PATH);
+    path[MAX_PATH - 1] = '\0';
+    char* name = path;
+    for (char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/') name = p + 1;
+    char* dot = nullptr;
+    for (char* p = name; *p; ++p)
+        if (*p == '.') dot = p;
+    if (n > 0 && n < MAX_PATH && dot && static_cast<size_t>(dot - path) + 5 <= MAX_PATH - 1) {
+        lstrcpyA(dot, ".ini");
+        if (isFile(path)) return;
+    }
+    replaceFileName(path, HOST_INI_FILE);
+}
+
 void buildSettingsPaths() {
     GetModuleFileNameA(pluginModule(), settingsFilePath, MAX_PATH);
     settingsFilePath[MAX_PATH - 1] = '\0';
     replaceFileName(settingsFilePath, "plugin.ini");
 
-    HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongA(hostWindows.hostMain, GWL_HINSTANCE));
-    GetModuleFileNameA(host, hostSettingsFilePath, MAX_PATH);
-    hostSettingsFilePath[MAX_PATH - 1] = '\0';
-    replaceFileName(hostSettingsFilePath, HOST_INI_FILE);
+    findHostSettingsFile(hostSettingsFilePath);
 }
 
 void loadSettingsFromFile() {

@@ -7,9 +7,10 @@
 namespace folvane {
 
 extern char settingsFilePath[MAX_PATH];     // plugin.ini beside the module
-extern char hostSettingsFilePath[MAX_PATH]; // Winamp.ini beside the host's program
+extern char hostSettingsFilePath[MAX_PATH]; // the host's own settings file (Winamp.ini)
 
 void buildSettingsPaths();
+void findHostSettingsFile(char* path); // MAX_PATH bytes
 void loadSettingsFromFile();
 void saveSettingsToFile();
 int hostIniInt(const char* key, int defaultValue); // Winamp.ini, section "Winamp"

@@ -12,6 +12,7 @@
 #include "content/content_loader_win.h"
 #include "core/geometry_win.h"
 #include "display/draw_win.h"
+#include "display/frame_layout.h"
 #include "display/frame_mouse_win.h"
 #include "display/gdi_win.h"
 #include "display/skin_win.h"
@@ -78,6 +79,10 @@ void onActivate(HWND hwnd, WPARAM wParam) {
     if (viewerState.fullScreen == 1 && LOWORD(wParam) == WA_INACTIVE) {
         viewerState.fullScreen = 0;
         setFullScreen(0);
+        // The size change redrew the frame while this window still counted as
+        // the active one; another window is active now.
+        drawFrame(0);
+        presentNow(hwnd);
         return;
     }
     drawFrame(wParam == WA_ACTIVE || wParam == WA_CLICKACTIVE ? 1 : 0);
@@ -341,7 +346,9 @@ void createViewerWindow() {
     SetWindowLongA(hwnd, GWL_STYLE, WS_CLIPSIBLINGS);
     SetWindowLongA(hwnd, GWL_EXSTYLE, WS_EX_ACCEPTFILES);
     const Rect& r = settings.windowRect;
-    MoveWindow(hwnd, r.left, r.top, r.width(), r.height(), TRUE);
+    // Started rolled up: the strip alone, as it was left.
+    int height = settings.windowshade ? WINDOWSHADE_HEIGHT : r.height();
+    MoveWindow(hwnd, r.left, r.top, r.width(), height, TRUE);
     if (settings.visible == 1 && !hostIsMinimized()) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }
 

@@ -1,0 +1,131 @@
+#include "display/snapping.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "display/frame_layout.h"
+
+namespace folvane {
+
+namespace {
+
+int32_t dist(int32_t a, int32_t b) {
+    int64_t d = int64_t{a} - b;
+    d = d < 0 ? -d : d;
+    return d >= NO_SNAP ? NO_SNAP : static_cast<int32_t>(d);
+}
+
+// Takes a candidate when it is strictly closer than the best so far.
+void consider(SnapAxis& best, int32_t distance, int32_t pos) {
+    if (distance < best.distance) {
+        best.distance = distance;
+        best.pos = pos;
+        best.found = true;
+    }
+}
+
+struct Best {
+    SnapAxis axis;
+    size_t window = 0;
+};
+
+void keepCloser(Best& best, const SnapAxis& found, size_t window) {
+    if (found.found && found.distance < best.axis.distance) best = {found, window};
+}
+
+} // namespace
+
+bool rectsOverlap(const Rect& a, const Rect& b) {
+    return b.left < a.right && b.right > a.left && b.top < a.bottom && b.bottom > a.top;
+}
+
+Snap snapToWindow(const Rect& R, int32_t x, int32_t y, int32_t W, int32_t H, bool first, int32_t snapX,
+                  int32_t snapY) {
+    Snap out;
+    Rect V{x, y, x + W, y + H};
+    Rect E{R.left - snapX, R.top - snapY, R.right + snapX, R.bottom + snapY};
+    if (!rectsOverlap(E, V)) return out;
+
+    SnapAxis vy;
+    consider(vy, dist(V.bottom, R.top), R.top - H); // above
+    if (std::min(dist(V.right, R.left), dist(V.left, R.right)) < snapX || first) {
+        consider(vy, dist(V.top, R.top), R.top);             // tops aligned
+        consider(vy, dist(V.bottom, R.bottom), R.bottom - H); // bottoms aligned
+    }
+    consider(vy, dist(V.top, R.bottom), R.bottom); // below
+    if (vy.found && vy.distance <= snapY) out.y = vy;
+
+    SnapAxis vx;
+    consider(vx, dist(V.right, R.left), R.left - W); // left of R
+    if (std::min(dist(V.bottom, R.top), dist(V.top, R.bottom)) < snapY || first) {
+        consider(vx, dist(V.left, R.left), R.left);            // left edges aligned
+        consider(vx, dist(V.right, R.right), R.right - W);     // right edges aligned
+    }
+    consider(vx, dist(V.left, R.right), R.right); // right of R
+    if (vx.found && vx.distance <= snapX) out.x = vx;
+    return out;
+}
+
+Point snappedPosition(const std::vector<Rect>& candidates, int32_t x, int32_t y, int32_t W, int32_t H, int32_t s) {
+    if (s == 0) return {x, y};
+    Best bestX, bestY;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        Snap r = snapToWindow(candidates[i], x, y, W, H, i == 0, s, s);
+        keepCloser(bestX, r.x, i);
+        keepCloser(bestY, r.y, i);
+    }
+    // Snaps to two different windows: settle one axis, then the other from
+    // the settled position.
+    if (bestX.axis.found && bestY.axis.found && bestX.window != bestY.window) {
+        bestX = {};
+        bestY = {};
+        int32_t lastDX = NO_SNAP, lastDY = NO_SNAP;
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            Snap a = snapToWindow(candidates[i], x, y, W, H, i == 0, s, 0);
+            if (a.x.found) lastDX = a.x.distance;
+            keepCloser(bestX, a.x, i);
+            Snap b = snapToWindow(candidates[i], x, y, W, H, i == 0, 0, s);
+            if (b.y.found) lastDY = b.y.distance;
+            keepCloser(bestY, b.y, i);
+        }
+        if (lastDY > lastDX) {
+            bestY = {};
+            for (size_t i = 0; i < candidates.size(); ++i)
+                keepCloser(bestY, snapToWindow(candidates[i], bestX.axis.pos, y, W, H, i == 0, 1, s).y, i);
+        } else if (lastDY < lastDX) {
+            bestX = {};
+            for (size_t i = 0; i < candidates.size(); ++i)
+                keepCloser(bestX, snapToWindow(candidates[i], x, bestY.axis.pos, W, H, i == 0, s, 1).x, i);
+        }
+    }
+    return {bestX.axis.found ? bestX.axis.pos : x, bestY.axis.found ? bestY.axis.pos : y};
+}
+
+bool touchTest(const Rect& R, const Rect& V, DockAxis axis) {
+    bool aboveOrBelow = V.bottom == R.top || V.top == R.bottom;
+    if (axis == DockAxis::Y) return aboveOrBelow && V.left <= R.right && V.right >= R.left;
+    if (V.right == R.left || V.left == R.right) return V.top <= R.bottom && V.bottom >= R.top;
+    return (V.right == R.right || V.left == R.left) && aboveOrBelow;
+}
+
+RollUpReaction rollUpReaction(const Rect& O, int32_t newTop, int32_t newHeight, bool sizeChanges, bool keepsPlace,
+                              const Rect& V) {
+    RollUpReaction none;
+    if (!sizeChanges || (newHeight != WINDOWSHADE_HEIGHT && O.height() != WINDOWSHADE_HEIGHT)) return none;
+    if (keepsPlace) newTop = O.top;
+    if (touchTest(O, V, DockAxis::Y)) {
+        if (newTop == O.top) {
+            int32_t dy = newHeight - O.height();
+            if (V.top == O.bottom && dy != 0) return {RollUpReaction::MOVE, dy};
+            return none;
+        }
+        if (newTop + newHeight == O.bottom) {
+            int32_t dy = (O.bottom - newHeight) - O.top;
+            if (V.bottom == O.top && dy != 0) return {RollUpReaction::MOVE, dy};
+            return none;
+        }
+    }
+    return {RollUpReaction::FOLLOW, 0};
+}
+
+} // namespace folvane

@@ -1,0 +1,65 @@
+// Snapping of the viewer's edges onto the host's windows and the desktop while
+// it is dragged, and the edge contacts that dock it to a host window. Pure
+// geometry on plain rectangles: the Win32 side lists the windows, reads their
+// rectangles and moves.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/geometry.h"
+
+namespace folvane {
+
+// Stands for "no candidate" as a distance.
+constexpr int32_t NO_SNAP = 10000;
+
+// True when the rectangles share interior points; touching edges do not count.
+bool rectsOverlap(const Rect& a, const Rect& b);
+
+struct SnapAxis {
+    bool found = false;
+    int32_t pos = 0;
+    int32_t distance = NO_SNAP;
+};
+struct Snap {
+    SnapAxis x;
+    SnapAxis y;
+};
+
+// The snap of a W x H viewer proposed at (x, y) onto one window's rectangle R.
+// `first` (the list's first entry, the desktop) always considers aligning
+// edges; otherwise an axis aligns edges only when the viewer is beside or
+// above/below R on the other axis.
+Snap snapToWindow(const Rect& R, int32_t x, int32_t y, int32_t W, int32_t H, bool first, int32_t snapX,
+                  int32_t snapY);
+
+// Where a W x H viewer proposed at (x, y) goes with snap distance s, against
+// the candidate rectangles in list order (entry 0 first). s = 0 gives (x, y).
+Point snappedPosition(const std::vector<Rect>& candidates, int32_t x, int32_t y, int32_t W, int32_t H, int32_t s);
+
+enum class DockAxis { X, Y };
+
+// Whether the viewer V touches R on the axis: on 'Y' it sits on R's top or
+// hangs under its bottom sharing some width; on 'X' it stands against R's side
+// sharing some height, or is directly above or below R flush with its left or
+// right edge line. Exact: a gap of one pixel is no touch.
+bool touchTest(const Rect& R, const Rect& V, DockAxis axis);
+
+// What a host window's size change means for the viewer, when the window
+// (old rectangle O) rolls up to or down from its 14-pixel strip.
+struct RollUpReaction {
+    enum Kind {
+        NOTHING,     // not a roll-up, or the viewer is not concerned
+        MOVE,        // move the viewer by dy (never 0)
+        FOLLOW,      // link the viewer to the window it touches instead
+    } kind = NOTHING;
+    int32_t dy = 0;
+    bool operator==(const RollUpReaction&) const = default;
+};
+// newTop and newHeight are the window's place after the change; keepsPlace
+// is set when the change does not move the window (its top stays).
+RollUpReaction rollUpReaction(const Rect& O, int32_t newTop, int32_t newHeight, bool sizeChanges, bool keepsPlace,
+                              const Rect& V);
+
+} // namespace folvane

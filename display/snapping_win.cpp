@@ -1,0 +1,246 @@
+// The Win32 side of snapping and docking: it lists the windows, reads their
+// rectangles, moves the viewer and puts the link procedures on the host
+// windows that the viewer moves with. The geometry is display/snapping.h.
+
+#include "display/snapping_win.h"
+
+#include "core/geometry_win.h"
+#include "display/snapping.h"
+#include "plugin/host_interface.h"
+#include "plugin/settings.h"
+#include "plugin/settings_store_win.h"
+#include "plugin/shell_state_win.h"
+
+namespace folvane {
+
+namespace {
+
+std::vector<HWND> listed;
+
+Rect windowRect(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return toRect(r);
+}
+
+Rect viewerRect() { return viewerWindow ? windowRect(viewerWindow) : Rect{}; }
+
+void moveViewerBy(int dx, int dy) {
+    settings.windowRect.left += dx;
+    settings.windowRect.top += dy;
+    SetWindowPos(viewerWindow, nullptr, settings.windowRect.left, settings.windowRect.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A link puts its own procedure on a host window and passes every message on
+// to the procedure it replaced.
+struct DockLink {
+    HWND window = nullptr;
+    Rect previous{};
+    Rect current{};
+    WNDPROC saved = nullptr;
+    WNDPROC ours = nullptr;
+    bool moved = false;
+};
+DockLink xLink, yLink, followLink;
+// Links that could not be taken out (somebody subclassed the window after
+// us): their procedures stay in the chain and only pass messages on.
+std::vector<DockLink> orphans;
+bool hostDragActive;
+bool followActive;
+
+LRESULT CALLBACK dockLinkProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK followLinkProc(HWND, UINT, WPARAM, LPARAM);
+
+bool carriesLink(HWND hwnd) {
+    for (const DockLink* l : {&xLink, &yLink, &followLink})
+        if (l->saved && l->window == hwnd) return true;
+    for (const DockLink& o : orphans)
+        if (o.window == hwnd) return true;
+    return false;
+}
+
+void install(DockLink& link, WNDPROC proc) {
+    // One link procedure of ours per window: two in one chain could not be
+    // told apart by their window.
+    if (!link.window || link.saved || carriesLink(link.window)) return;
+    link.ours = proc;
+    link.saved = reinterpret_cast<WNDPROC>(SetWindowLongA(link.window, GWL_WNDPROC, reinterpret_cast<LONG>(proc)));
+}
+
+// Takes the link's procedure out, but only while it is the window's current
+// one: over a procedure put on later by somebody else it stays in the chain,
+// passing messages on, and the module stays loaded for it.
+void remove(DockLink& link) {
+    if (!link.saved) return;
+    if (IsWindow(link.window)) {
+        if (reinterpret_cast<WNDPROC>(GetWindowLongA(link.window, GWL_WNDPROC)) != link.ours) {
+            pinPluginModule();
+            orphans.push_back(link);
+            link.saved = nullptr;
+            return;
+        }
+        SetWindowLongA(link.window, GWL_WNDPROC, reinterpret_cast<LONG>(link.saved));
+    }
+    link.saved = nullptr;
+}
+
+DockLink* linkFor(HWND hwnd, WNDPROC proc) {
+    for (DockLink* l : {&xLink, &yLink, &followLink})
+        if (l->saved && l->window == hwnd && l->ours == proc) return l;
+    return nullptr;
+}
+
+LRESULT passOn(DockLink* link, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, WNDPROC proc) {
+    WNDPROC next = link ? link->saved : nullptr;
+    for (const DockLink& o : orphans)
+        if (!next && o.window == hwnd && o.ours == proc) next = o.saved;
+    if (!next) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return CallWindowProcA(next, hwnd, msg, wParam, lParam);
+}
+
+// The viewer follows the host window it is docked to during the host's drag;
+// once the other linked window has moved, this one no longer carries it.
+LRESULT CALLBACK dockLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DockLink* link = linkFor(hwnd, dockLinkProc);
+    if (link && msg == WM_MOVE && hostDragActive && !link->moved) {
+        link->previous = link->current;
+        link->current = windowRect(hwnd);
+        int dx = link->current.left - link->previous.left, dy = link->current.top - link->previous.top;
+        DockLink& other = link == &xLink ? yLink : xLink;
+        if (dx || dy) other.moved = true;
+        if (dx || dy) moveViewerBy(dx, dy);
+    }
+    return passOn(link, hwnd, msg, wParam, lParam, dockLinkProc);
+}
+
+LRESULT CALLBACK followLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DockLink* link = linkFor(hwnd, followLinkProc);
+    if (link && msg == WM_MOVE && followActive) {
+        link->previous = link->current;
+        link->current = windowRect(hwnd);
+        int dy = link->current.top - link->previous.top;
+        if (dy) moveViewerBy(0, dy);
+    }
+    return passOn(link, hwnd, msg, wParam, lParam, followLinkProc);
+}
+
+// The first (or last) listed window that the viewer touches on the axis.
+HWND touching(DockAxis axis, bool last, HWND except, Rect& rect) {
+    Rect V = viewerRect();
+    HWND found = nullptr;
+    for (HWND w : listed) {
+        if (w == except) continue;
+        Rect R = windowRect(w);
+        if (!touchTest(R, V, axis)) continue;
+        found = w;
+        rect = R;
+        if (!last) break;
+    }
+    return found;
+}
+
+} // namespace
+
+void buildSnapList() {
+    listed.clear();
+    HWND desktop = GetWindow(FindWindowA("Progman", "Program Manager"), GW_CHILD);
+    if (desktop) listed.push_back(desktop);
+    DWORD hostThread = GetWindowThreadProcessId(hostWindows.hostMain, nullptr);
+    for (HWND w = FindWindowA(nullptr, nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (GetParent(w) || w == viewerWindow) continue;
+        if (GetWindowThreadProcessId(w, nullptr) != hostThread) continue;
+        if (!(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
+        Rect r = windowRect(w);
+        if (isParkedHostWindow(r.left, r.top)) continue;
+        listed.push_back(w);
+    }
+}
+
+const std::vector<HWND>& snapList() { return listed; }
+
+int readSnapDistance() {
+    if (hostIniInt(HOST_KEY_SNAP, 1) == 0) return 0;
+    return hostIniInt(HOST_KEY_SNAP_LENGTH, 10);
+}
+
+void moveWithSnap(int x, int y, int snapDistance) {
+    Point p{x, y};
+    if (snapDistance != 0) {
+        std::vector<Rect> rects;
+        rects.reserve(listed.size());
+        for (HWND w : listed) rects.push_back(windowRect(w));
+        p = snappedPosition(rects, x, y, settings.width, settings.height, snapDistance);
+    }
+    SetWindowPos(viewerWindow, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void resetDocking() {
+    xLink = yLink = followLink = DockLink{};
+    // An orphan left by an earlier run stays: its procedure is still called.
+    hostDragActive = followActive = false;
+}
+
+void removeDockLinks() {
+    remove(xLink);
+    remove(yLink);
+    remove(followLink);
+    hostDragActive = followActive = false;
+}
+
+void onHostLeftButtonDown(HWND hwnd) {
+    if (hostDragActive || !viewerWindow) return;
+    hostDragActive = true;
+    remove(xLink);
+    remove(yLink);
+    if (followLink.saved) {
+        SendMessageA(hwnd, WM_LBUTTONUP, 0, 0);
+        remove(followLink);
+        followActive = false;
+    }
+    xLink.window = yLink.window = nullptr;
+    xLink.moved = yLink.moved = false;
+    buildSnapList();
+    yLink.window = touching(DockAxis::Y, false, nullptr, yLink.current);
+    xLink.window = touching(DockAxis::X, false, yLink.window, xLink.current);
+    install(xLink, dockLinkProc);
+    install(yLink, dockLinkProc);
+}
+
+void onHostCaptureChanged(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    if (!hostDragActive) return;
+    hostDragActive = false;
+    if (xLink.saved || yLink.saved) {
+        SendMessageA(hwnd, WM_CAPTURECHANGED, wParam, lParam);
+        remove(xLink);
+        remove(yLink);
+    }
+}
+
+void onHostLeftButtonUp(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    if (!followActive) return;
+    followActive = false;
+    if (followLink.saved) {
+        SendMessageA(hwnd, WM_LBUTTONUP, wParam, lParam);
+        remove(followLink);
+    }
+}
+
+void onHostWindowPosChanging(HWND hwnd, const WINDOWPOS* wp) {
+    if (!wp || !viewerWindow) return;
+    Rect O = windowRect(hwnd);
+    RollUpReaction r = rollUpReaction(O, wp->y, wp->cy, !(wp->flags & SWP_NOSIZE), (wp->flags & SWP_NOMOVE) != 0,
+                                      viewerRect());
+    if (r.kind == RollUpReaction::MOVE) {
+        moveViewerBy(0, r.dy);
+    } else if (r.kind == RollUpReaction::FOLLOW) {
+        remove(followLink);
+        followLink.window = nullptr;
+        buildSnapList();
+        followLink.window = touching(DockAxis::Y, true, nullptr, followLink.current);
+        install(followLink, followLinkProc);
+        followActive = true;
+    }
+}
+
+} // namespace folvane

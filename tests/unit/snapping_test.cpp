@@ -1,0 +1,155 @@
+#include "display/snapping.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace folvane;
+
+namespace {
+
+constexpr int32_t W = 275, H = 116, S = 10;
+constexpr Rect kDesktop{0, 0, 1024, 768};
+constexpr Rect kHost{100, 100, 375, 216};
+
+} // namespace
+
+TEST(Snapping, MovesAgainstTheDesktopAndAHostWindow) {
+    struct Case {
+        int line;
+        std::vector<Rect> list;
+        int32_t x, y, s;
+        Point want;
+    } kCases[] = {
+        // The left edge onto the host window's right edge; no y within reach.
+        {__LINE__, {kDesktop, kHost}, 380, 150, S, {375, 150}},
+        // Beside the window the tops align; the equal bottom distance does not replace it.
+        {__LINE__, {kDesktop, kHost}, 380, 95, S, {375, 100}},
+        // The desktop, as the first entry, aligns left edges.
+        {__LINE__, {kDesktop, kHost}, 4, 300, S, {0, 300}},
+        // Without snapping the viewer follows the cursor exactly.
+        {__LINE__, {kDesktop, kHost}, 380, 95, 0, {380, 95}},
+        // 10 away only touches the widened rectangle: no shared interior, no snap.
+        {__LINE__, {kDesktop, kHost}, 385, 150, S, {385, 150}},
+        // 9 away snaps.
+        {__LINE__, {kDesktop, kHost}, 384, 150, S, {375, 150}},
+        // Hanging under the window: y onto its bottom, x aligned with its left edge.
+        {__LINE__, {kDesktop, kHost}, 97, 220, S, {100, 216}},
+        // The first entry aligns edges even where a later one would not: over
+        // the window, neither beside nor above it.
+        {__LINE__, {kDesktop, kHost}, 104, 150, S, {104, 150}},
+        {__LINE__, {kHost}, 104, 150, S, {100, 150}},
+        {__LINE__, {kDesktop}, 1024 - W + 6, 768 - H - 3, S, {1024 - W, 768 - H}},
+        // x from one window, y from another: the two axes are settled in turn
+        // (the closer y first, then x from the settled y).
+        {__LINE__, {kDesktop, {0, 0, 275, 116}, {275, 198, 550, 314}}, 279, 80, S, {275, 82}},
+        // ... and with equal distances on both axes.
+        {__LINE__, {kDesktop, {0, 0, 275, 116}, {275, 200, 550, 316}}, 279, 80, S, {275, 84}},
+        // Nothing listed: no snap.
+        {__LINE__, {}, 3, 3, S, {3, 3}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        Point p = snappedPosition(c.list, c.x, c.y, W, H, c.s);
+        EXPECT_EQ(p, c.want);
+        // Snapping a snapped position again changes nothing.
+        EXPECT_EQ(snappedPosition(c.list, p.x, p.y, W, H, c.s), p);
+    }
+}
+
+TEST(Snapping, OneWindowPerAxisAndThresholds) {
+    // Zero on an axis: no widening, the other axis aligns only for the first
+    // entry, and the axis changes only on an exact match.
+    Snap exactY = snapToWindow(kHost, 380, 100, W, H, false, S, 0);
+    EXPECT_TRUE(exactY.y.found);
+    EXPECT_EQ(exactY.y.pos, 100);
+    EXPECT_EQ(exactY.x.pos, 375);
+    EXPECT_FALSE(snapToWindow(kHost, 380, 101, W, H, false, S, 0).y.found);
+    // Under a zero y threshold a viewer hanging exactly under the window does
+    // not even overlap the unwidened rectangle.
+    EXPECT_FALSE(snapToWindow(kHost, 104, 216, W, H, true, S, 0).x.found);
+    Snap noAlign = snapToWindow(kHost, 104, 150, W, H, false, S, 0);
+    EXPECT_FALSE(noAlign.x.found);
+    Snap firstAligns = snapToWindow(kHost, 104, 150, W, H, true, S, 0);
+    EXPECT_TRUE(firstAligns.x.found);
+    EXPECT_EQ(firstAligns.x.pos, 100);
+    EXPECT_EQ(firstAligns.x.distance, 4);
+}
+
+TEST(Snapping, RectsOverlapOnlyWithSharedInterior) {
+    struct Case {
+        int line;
+        Rect b;
+        bool want;
+    } kCases[] = {
+        {__LINE__, {10, 10, 20, 20}, true},   // inside
+        {__LINE__, {100, 0, 200, 100}, false}, // touches the right edge
+        {__LINE__, {0, 100, 100, 200}, false}, // touches the bottom edge
+        {__LINE__, {99, 99, 200, 200}, true},  // one pixel shared
+        {__LINE__, {-50, -50, 0, 0}, false},   // a corner only
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(rectsOverlap({0, 0, 100, 100}, c.b), c.want);
+        EXPECT_EQ(rectsOverlap(c.b, {0, 0, 100, 100}), c.want);
+    }
+}
+
+TEST(Docking, TouchTestIsExact) {
+    constexpr Rect R{0, 0, 275, 116};
+    struct Case {
+        int line;
+        Rect V;
+        bool x, y;
+    } kCases[] = {
+        {__LINE__, {275, 0, 550, 116}, true, false},    // docked on the right
+        {__LINE__, {276, 0, 551, 116}, false, false},   // one pixel away
+        {__LINE__, {-275, 50, 0, 166}, true, false},    // on the left, sharing some height
+        {__LINE__, {275, 116, 550, 232}, true, true},   // corner to corner counts on both
+        {__LINE__, {0, 116, 275, 232}, true, true},     // hanging under, flush with both edge lines
+        {__LINE__, {100, 116, 375, 232}, false, true},  // under, but no edge line shared
+        {__LINE__, {50, 116, 275, 232}, true, true},    // under, flush with the right edge line
+        {__LINE__, {0, -116, 275, 0}, true, true},      // sitting on top
+        {__LINE__, {0, 117, 275, 233}, false, false},   // a gap of one pixel below
+        {__LINE__, {276, 116, 551, 232}, false, false}, // diagonal with a gap
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(touchTest(R, c.V, DockAxis::X), c.x);
+        EXPECT_EQ(touchTest(R, c.V, DockAxis::Y), c.y);
+    }
+}
+
+TEST(Docking, RollUpOfAHostWindow) {
+    using K = RollUpReaction;
+    constexpr Rect kMain{0, 0, 275, 116}, kRolled{0, 0, 275, 14};
+    struct Case {
+        int line;
+        Rect O;
+        int32_t newTop, newHeight;
+        bool sizeChanges, keepsPlace;
+        Rect V;
+        RollUpReaction want;
+    } kCases[] = {
+        // Hanging under the main window: up by 102 when it rolls up, down again after.
+        {__LINE__, kMain, 0, 14, true, false, {0, 116, 275, 232}, {K::MOVE, -102}},
+        {__LINE__, kRolled, 0, 116, true, false, {0, 14, 275, 130}, {K::MOVE, 102}},
+        // The same with SWP_NOMOVE: the top stays where it is.
+        {__LINE__, kMain, 0, 14, true, true, {0, 116, 275, 232}, {K::MOVE, -102}},
+        // A window that keeps its bottom moves a viewer sitting on it.
+        {__LINE__, {0, 100, 275, 216}, 202, 14, true, false, {0, -16, 275, 100}, {K::MOVE, 102}},
+        // Sitting on a window that keeps its top: nothing to do.
+        {__LINE__, {0, 100, 275, 216}, 100, 14, true, false, {0, -16, 275, 100}, {}},
+        // Not a roll-up: no size change, or neither height is the strip's.
+        {__LINE__, kMain, 0, 14, false, false, {0, 116, 275, 232}, {}},
+        {__LINE__, kMain, 0, 200, true, false, {0, 116, 275, 232}, {}},
+        // The viewer does not touch the window: it follows the one it touches.
+        {__LINE__, kMain, 0, 14, true, false, {0, 232, 275, 348}, {K::FOLLOW, 0}},
+        // Touching, but the window moves as a whole: follow as well.
+        {__LINE__, kMain, 50, 14, true, false, {0, 116, 275, 232}, {K::FOLLOW, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(rollUpReaction(c.O, c.newTop, c.newHeight, c.sizeChanges, c.keepsPlace, c.V), c.want);
+    }
+}
