@@ -32,9 +32,12 @@ struct DecodeJob {
     ErrorManager err;
     std::FILE* file;
     uint8_t* pixels;
-    uint32_t width;
+    uint32_t width;  // the picture's own size
     uint32_t height;
+    uint32_t outWidth; // the decoded copy's
+    uint32_t outHeight;
     uint64_t budget;
+    const CoverFor* cover;
 };
 
 enum DecodeResult { DECODE_OK, DECODE_NO_FILE, DECODE_FAILED };
@@ -92,7 +95,7 @@ uint64_t divideRoundingUp(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 // Refuses, before the library sizes its buffers by the picture, a frame that
 // would need more than the budget; the library's own limit then holds it to
 // what the pixel array leaves, which also covers what is not estimated here.
-void checkBudget(DecodeJob* job, size_t pixelBytes) {
+void checkBudget(DecodeJob* job, size_t fullPixelBytes, size_t pixelBytes) {
     jpeg_decompress_struct& cinfo = job->cinfo;
     JpegSampling sampling[MAX_COMPONENTS];
     const int n = cinfo.num_components;
@@ -102,7 +105,9 @@ void checkBudget(DecodeJob* job, size_t pixelBytes) {
         sampling[i] = {cinfo.comp_info[i].h_samp_factor, cinfo.comp_info[i].v_samp_factor};
     // As the library decides whether to buffer the whole picture.
     const bool multiScan = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
-    const uint64_t needed = jpegDecodeBytes(job->width, job->height, std::span(sampling, size_t(n)), multiScan);
+    // The estimate counts a full-size array; the one made may be smaller.
+    const uint64_t needed =
+        jpegDecodeBytes(job->width, job->height, std::span(sampling, size_t(n)), multiScan) - fullPixelBytes + pixelBytes;
     if (needed > job->budget) {
         char text[MESSAGE_BYTES];
         // In megabytes, which fit the plain formats of every C library.
@@ -154,10 +159,23 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     job->height = cinfo->image_height;
     const uint32_t width = job->width;
     const uint32_t height = job->height;
-    const size_t bytes = pixelArrayBytes(width, height);
-    if (bytes == 0)
+    const size_t fullBytes = pixelArrayBytes(width, height);
+    if (fullBytes == 0)
         failWith(err, "Image too large to be shown");
-    checkBudget(job, bytes);
+    int denom = 1;
+    if (job->cover && *job->cover) {
+        // Called between library calls only: nothing of it is alive at a jump.
+        const CoverSize want = (*job->cover)(static_cast<int32_t>(width), static_cast<int32_t>(height));
+        denom = jpegScaleDenom(static_cast<int32_t>(width), static_cast<int32_t>(height), want);
+    }
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = static_cast<unsigned>(denom);
+    job->outWidth = static_cast<uint32_t>((uint64_t{width} + denom - 1) / denom);
+    job->outHeight = static_cast<uint32_t>((uint64_t{height} + denom - 1) / denom);
+    const uint32_t outWidth = job->outWidth;
+    const uint32_t outHeight = job->outHeight;
+    const size_t bytes = pixelArrayBytes(outWidth, outHeight);
+    checkBudget(job, fullBytes, bytes);
 
     bool grey = false, cmyk = false;
     switch (cinfo->jpeg_color_space) {
@@ -177,7 +195,7 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     }
     const bool inverted = cinfo->saw_Adobe_marker != 0;
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_width != width || cinfo->output_height != height ||
+    if (cinfo->output_width != outWidth || cinfo->output_height != outHeight ||
         cinfo->output_components != (grey ? 1 : 4))
         failWith(err, "Unsupported JPEG output format");
 
@@ -185,16 +203,16 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     if (!job->pixels)
         failWith(err, "Not enough memory for the image");
     uint8_t* const pixels = job->pixels;
-    const size_t rowBytes = size_t(width) * 4;
-    while (cinfo->output_scanline < height) {
+    const size_t rowBytes = size_t(outWidth) * 4;
+    while (cinfo->output_scanline < outHeight) {
         // The first scanline is the top of the picture: the last row here.
-        JSAMPROW row = pixels + size_t(height - 1 - cinfo->output_scanline) * rowBytes;
+        JSAMPROW row = pixels + size_t(outHeight - 1 - cinfo->output_scanline) * rowBytes;
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
             failWith(err, "JPEG data ended early");
         if (grey)
-            widenGreyRow(row, width);
+            widenGreyRow(row, outWidth);
         else if (cmyk)
-            cmykRowToBgrx(row, width, inverted);
+            cmykRowToBgrx(row, outWidth, inverted);
     }
     jpeg_finish_decompress(cinfo);
     std::fclose(job->file);
@@ -233,9 +251,28 @@ uint64_t jpegDecodeBytes(uint32_t width, uint32_t height, std::span<const JpegSa
     return total;
 }
 
+int jpegScaleDenom(int32_t fullWidth, int32_t fullHeight, CoverSize cover) {
+    for (int denom : JPEG_SCALE_DENOMS) {
+        const int64_t w = (int64_t{fullWidth} + denom - 1) / denom;
+        const int64_t h = (int64_t{fullHeight} + denom - 1) / denom;
+        if (w >= cover.width && h >= cover.height)
+            return denom;
+    }
+    return 1;
+}
+
 std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorReport& report, uint64_t budget) {
+    std::optional<ScaledPixels> decoded = decodeJpegScaled(path, report, {}, budget);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded->pixels);
+}
+
+std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
+                                             uint64_t budget) {
     DecodeJob job;
     job.budget = budget;
+    job.cover = &cover;
     DecodeResult result = decodeRaw(&job, path);
     if (result == DECODE_FAILED) {
         // Reported once the library is left and everything released, so a
@@ -246,11 +283,13 @@ std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorRep
     }
     if (result != DECODE_OK)
         return std::nullopt;
-    PixelBuffer buffer;
-    buffer.data.reset(job.pixels);
-    buffer.width = static_cast<int32_t>(job.width);
-    buffer.height = static_cast<int32_t>(job.height);
-    return buffer;
+    ScaledPixels decoded;
+    decoded.pixels.data.reset(job.pixels);
+    decoded.pixels.width = static_cast<int32_t>(job.outWidth);
+    decoded.pixels.height = static_cast<int32_t>(job.outHeight);
+    decoded.fullWidth = static_cast<int32_t>(job.width);
+    decoded.fullHeight = static_cast<int32_t>(job.height);
+    return decoded;
 }
 
 } // namespace folvane

@@ -33,6 +33,34 @@ using JpegErrorReport = std::function<void(const char* message)>;
 std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorReport& report,
                                             uint64_t budget = JPEG_DECODE_BUDGET);
 
+// A picture decoded at a fraction of its own size, and that size.
+struct ScaledPixels {
+    PixelBuffer pixels;    // the decoded copy, its own width and height
+    int32_t fullWidth = 0; // the picture's own size, which the fitting works with
+    int32_t fullHeight = 0;
+};
+
+// The size a decoded copy must reach in each direction, asked once the
+// picture's own size is known; {0, 0} (or less) takes the smallest scale.
+struct CoverSize {
+    int32_t width;
+    int32_t height;
+};
+using CoverFor = std::function<CoverSize(int32_t fullWidth, int32_t fullHeight)>;
+
+// The library's DCT scales tried, from the smallest result up: 1/8, 1/4, 1/2, 1.
+constexpr int JPEG_SCALE_DENOMS[] = {8, 4, 2, 1};
+
+// The denominator of the smallest scale whose result (each side divided and
+// rounded up, as the library does) still reaches cover in both directions;
+// 1 (the full size) when no reduced one does.
+int jpegScaleDenom(int32_t fullWidth, int32_t fullHeight, CoverSize cover);
+
+// As decodeJpegPixels, at the scale that jpegScaleDenom gives for the size
+// that cover asks; without cover, at the full size.
+std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
+                                             uint64_t budget = JPEG_DECODE_BUDGET);
+
 // Sampling factors of one component of a frame, 1 to 4 each.
 struct JpegSampling {
     int h;

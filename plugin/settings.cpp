@@ -38,6 +38,7 @@ constexpr IntKey kBehaviourKeys[] = {
     {"tab size", &PluginSettings::tabSize, 4},
     {"auto hide window", &PluginSettings::autoHideWindow, 0},
     {"enters on one line", &PluginSettings::entersOnOneLine, 0},
+    {"smooth resize", &PluginSettings::smoothResize, 1},
 };
 
 struct ColourKey {

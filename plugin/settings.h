@@ -57,6 +57,7 @@ struct PluginSettings {
     int32_t slidetime;
     int32_t fitImage;
     int32_t keepRatio;
+    int32_t smoothResize; // "smooth resize": 0 reduces by the nearest pixel, any other value by area averaging
     // text layout
     int32_t textAlignmentHor;
     int32_t textAlignmentVer;

@@ -509,5 +509,104 @@ TEST(PixelArrayBytes, RefusesEmptyOverflowingAndOversizedArrays) {
     }
 }
 
+TEST(JpegScale, SmallestScaleThatStillCoversTheSizeShown) {
+    struct Case {
+        int line;
+        int32_t width, height; // the picture's own size
+        CoverSize cover;       // what the fitted copy needs
+        int denom;
+    } const kCases[] = {
+        {__LINE__, 6000, 4000, {243, 162}, 8},   // the default viewer: 750 x 500 is plenty
+        {__LINE__, 6000, 4000, {1280, 853}, 4},  // full screen: 750 is short, 1500 x 1000 covers
+        {__LINE__, 6000, 4000, {3000, 2000}, 2}, // exactly half still covers
+        {__LINE__, 6000, 4000, {3001, 2000}, 1}, // one pixel more needs the full size
+        {__LINE__, 6000, 4000, {750, 501}, 4},   // the height decides as well
+        {__LINE__, 17, 17, {3, 3}, 8},           // 17 / 8 rounds up to 3, as the library does
+        {__LINE__, 16, 16, {3, 3}, 4},           // 16 / 8 is only 2
+        {__LINE__, 100, 10, {50, 10}, 1},        // one side already at its own size
+        {__LINE__, 800, 600, {0, 0}, 8},         // nothing to cover (an empty area)
+        {__LINE__, 300, 200, {600, 400}, 1},     // enlarged: the full size, never more
+        {__LINE__, 65535, 65535, {8192, 8192}, 8}, // 8191.9 rounds up to 8192
+        {__LINE__, 65535, 65535, {8193, 8192}, 4},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        EXPECT_EQ(jpegScaleDenom(c.width, c.height, c.cover), c.denom);
+    }
+}
+
+// The library's own decode at a scale, as RGB, top-down.
+std::vector<uint8_t> referenceScaled(const std::vector<uint8_t>& bytes, int denom, int& width, int& height) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = static_cast<unsigned>(denom);
+    jpeg_start_decompress(&cinfo);
+    width = static_cast<int>(cinfo.output_width);
+    height = static_cast<int>(cinfo.output_height);
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rgb.data() + size_t(cinfo.output_scanline) * width * 3;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return rgb;
+}
+
+TEST_F(JpegDecodeTest, ScaledDecodeGivesTheLibrarysScaledPixelsAndTheFullSize) {
+    struct Case {
+        int line;
+        int width, height;
+        CoverSize cover;
+        int denom;
+        bool progressive;
+    } const kCases[] = {
+        {__LINE__, 64, 48, {10, 10}, 4, false}, // 16 x 12
+        {__LINE__, 61, 45, {1, 1}, 8, false},   // odd sides round up: 8 x 6
+        {__LINE__, 61, 45, {31, 1}, 2, false},  // 30.5 rounds up to 31, which covers
+        {__LINE__, 61, 45, {32, 1}, 1, false},  // one more: the full size
+        {__LINE__, 40, 24, {20, 12}, 2, true},  // progressive, exactly half
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        Encoding e;
+        e.progressive = c.progressive;
+        std::vector<uint8_t> bytes = encodeJpeg(c.width, c.height, gradient(c.width, c.height, 3), e);
+        int rw = 0, rh = 0;
+        std::vector<uint8_t> rgb = referenceScaled(bytes, c.denom, rw, rh);
+        std::vector<std::pair<int32_t, int32_t>> asked;
+        messages.clear();
+        std::optional<ScaledPixels> p = decodeJpegScaled(
+            write("scaled.jpg", bytes).c_str(), [this](const char* m) { messages.push_back(m); },
+            [&](int32_t w, int32_t h) {
+                asked.push_back({w, h});
+                return c.cover;
+            });
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(messages.empty());
+        ASSERT_EQ(asked.size(), 1u); // asked once, with the picture's own size
+        EXPECT_EQ(asked[0], std::make_pair(int32_t(c.width), int32_t(c.height)));
+        EXPECT_EQ(p->fullWidth, c.width);
+        EXPECT_EQ(p->fullHeight, c.height);
+        ASSERT_EQ(p->pixels.width, rw);
+        ASSERT_EQ(p->pixels.height, rh);
+        EXPECT_EQ(rw, (c.width + c.denom - 1) / c.denom);
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x) {
+                const uint8_t* got = pixelAt(p->pixels, x, y);
+                const uint8_t* want = &rgb[(size_t(y) * rw + x) * 3];
+                ASSERT_EQ(got[0], want[2]) << "blue at " << x << "," << y;
+                ASSERT_EQ(got[1], want[1]) << "green at " << x << "," << y;
+                ASSERT_EQ(got[2], want[0]) << "red at " << x << "," << y;
+            }
+    }
+}
+
 } // namespace
 } // namespace folvane

@@ -224,6 +224,27 @@ TEST(SettingsSave, RoundTripKeepsEveryField) {
     EXPECT_STREQ(back.alternativeText, "one\r\ntwo\r\nthree");
 }
 
+TEST(SettingsLoad, SmoothResizeIsOnUnlessTheFileSaysZero) {
+    struct Case {
+        int line;
+        const char* text; // nullptr: no such key in the file
+        int32_t want;
+    } const kCases[] = {
+        {__LINE__, nullptr, 1}, // a file from before the key: averaging
+        {__LINE__, "0", 0},     // the nearest pixel
+        {__LINE__, "1", 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        FakeProfile p;
+        if (c.text) p.values["smooth resize"] = c.text;
+        PluginSettings s = loaded(p);
+        EXPECT_EQ(s.smoothResize, c.want);
+        saveSettings(s, p);
+        EXPECT_EQ(p.values["smooth resize"], std::to_string(c.want));
+    }
+}
+
 TEST(SettingsRanges, SlideTimerPeriodIsATenthOfASecondToADay) {
     struct Case {
         int line;
