@@ -5,10 +5,13 @@
 // themselves.
 #include "tools/artgen/art.h"
 
+#include "display/content_layout.h"
+#include "display/frame_layout.h"
 #include "display/skin_rules.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace folvane::artgen;
@@ -31,6 +34,84 @@ bool same(const Image& a, Region ra, const Image& b, Region rb) {
         for (int x = 0; x < ra.w; ++x)
             if (a.at(ra.x + x, ra.y + y) != b.at(rb.x + x, rb.y + y)) return false;
     return true;
+}
+
+// A picture as the display composes it: the copies, in order, onto black.
+Image compose(const Image& from, const std::vector<folvane::Blit>& blits, int w, int h) {
+    Image out(w, h);
+    for (const folvane::Blit& b : blits) out.blit(from, b.srcX, b.srcY, b.w, b.h, b.dstX, b.dstY);
+    return out;
+}
+
+// The frame bitmap as the plug-in holds it: the host's frame with our caption
+// laid over its caption regions.
+Image loadedFrame() {
+    Image frame = makeFrame();
+    frame.blit(makeCaption(), 26, 0);
+    return frame;
+}
+
+bool overlap(Region a, Region b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
+
+Region source(const folvane::ButtonArt& a) { return {a.srcX, a.srcY, a.w, a.h}; }
+
+// Lettering laid over a background: where `lettered` departs from `plain`,
+// the commonest colour is the lettering's ground and every other colour there
+// is ink.
+struct Lettering {
+    Region box;  // where the two pictures differ
+    Region ink;  // the inked pixels' bounds
+    uint32_t ground = 0;
+    int inked = 0;
+    int stroke = 0; // the commonest length of a horizontal run of ink
+};
+
+Lettering measureLettering(const Image& lettered, const Image& plain) {
+    int x0 = lettered.width, y0 = lettered.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < lettered.height; ++y)
+        for (int x = 0; x < lettered.width; ++x)
+            if (lettered.at(x, y) != plain.at(x, y)) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    Lettering l;
+    if (x1 < 0) return l;
+    l.box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    std::map<uint32_t, int> colours;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) ++colours[lettered.at(x, y)];
+    l.ground = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    int ix0 = x1, iy0 = y1, ix1 = x0 - 1, iy1 = y0 - 1;
+    std::map<int, int> runs;
+    for (int y = y0; y <= y1; ++y) {
+        int run = 0;
+        for (int x = x0; x <= x1 + 1; ++x) {
+            if (x <= x1 && lettered.at(x, y) != l.ground) {
+                ++run, ++l.inked;
+                ix0 = std::min(ix0, x), ix1 = std::max(ix1, x), iy0 = std::min(iy0, y), iy1 = std::max(iy1, y);
+            } else if (run > 0) {
+                ++runs[run];
+                run = 0;
+            }
+        }
+    }
+    if (l.inked > 0) {
+        l.ink = {ix0, iy0, ix1 - ix0 + 1, iy1 - iy0 + 1};
+        l.stroke = std::max_element(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    }
+    return l;
+}
+
+// Rows 0 to 19 of one look of the caption, and the title bar's filler of the
+// same look stretched under it.
+struct CaptionAndFiller {
+    Image caption, filler;
+};
+CaptionAndFiller captionOverFiller(int row) {
+    const Image cap = makeCaption(), frame = makeFrame();
+    CaptionAndFiller out{cap.crop(0, row, 100, 20), Image(100, 20)};
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 100; ++x) out.filler.set(x, y, frame.at(127 + x % 25, row + y));
+    return out;
 }
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
@@ -106,11 +187,11 @@ TEST(ArtFrame, EveryPieceTheDisplayCopiesIsDrawn) {
         {__LINE__, {251, 98, 25, 12}},                                                             // bottom corners
         {__LINE__, {72, 42, 25, 14}},  {__LINE__, {72, 57, 25, 14}}, {__LINE__, {99, 42, 50, 14}},
         {__LINE__, {99, 57, 50, 14}},                                                              // rolled-up strip
-        {__LINE__, {62, 42, 9, 9}},    {__LINE__, {150, 42, 9, 9}},  {__LINE__, {52, 42, 9, 9}},   // pressed buttons
-        {__LINE__, {158, 3, 20, 9}},   {__LINE__, {129, 45, 20, 9}},                               // released buttons
     };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.line);
+    std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+    for (const folvane::ButtonArt& a : folvane::kButtonArt) cases.push_back({__LINE__, source(a)}); // button images
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.line << " at " << c.r.x << "," << c.r.y);
         EXPECT_LE(c.r.x + c.r.w, 276);
         EXPECT_LE(c.r.y + c.r.h, 110);
         EXPECT_FALSE(uniform(frame, c.r));
@@ -121,17 +202,13 @@ TEST(ArtFrame, EveryPieceTheDisplayCopiesIsDrawn) {
     }
 }
 
-TEST(ArtFrame, PressedButtonsDifferFromReleasedAndLooksDiffer) {
+TEST(ArtFrame, ActiveAndInactivePiecesDiffer) {
     const Image frame = makeFrame();
     struct Case {
         int line;
         Region a, b;
     } kCases[] = {
-        {__LINE__, {62, 42, 9, 9}, {158, 3, 9, 9}},      // windowshade button, normal shape
-        {__LINE__, {52, 42, 9, 9}, {167, 3, 9, 9}},      // close button, normal shape
-        {__LINE__, {150, 42, 9, 9}, {129, 45, 9, 9}},    // windowshade button, rolled up
-        {__LINE__, {52, 42, 9, 9}, {138, 45, 9, 9}},     // close button, rolled up
-        {__LINE__, {0, 0, 25, 20}, {0, 21, 25, 20}},     // active and inactive title pieces
+        {__LINE__, {0, 0, 25, 20}, {0, 21, 25, 20}},     // title pieces
         {__LINE__, {127, 0, 25, 20}, {127, 21, 25, 20}},
         {__LINE__, {153, 0, 25, 20}, {153, 21, 25, 20}},
         {__LINE__, {99, 42, 50, 14}, {99, 57, 50, 14}},
@@ -140,6 +217,71 @@ TEST(ArtFrame, PressedButtonsDifferFromReleasedAndLooksDiffer) {
         SCOPED_TRACE(c.line);
         EXPECT_FALSE(same(frame, c.a, frame, c.b));
     }
+}
+
+TEST(ArtButtons, PressedImagesDifferFromTheReleasedButtonsTheyCover) {
+    using folvane::ButtonImage;
+    const Image frame = makeFrame();
+    struct Case {
+        int line;
+        ButtonImage pressed, released;
+    } kCases[] = {
+        {__LINE__, ButtonImage::SHADE_PRESSED, ButtonImage::RELEASED},
+        {__LINE__, ButtonImage::SHADE_PRESSED_ROLLED_UP, ButtonImage::RELEASED_ROLLED_UP},
+        {__LINE__, ButtonImage::CLOSE_PRESSED, ButtonImage::RELEASED},           // one image for both shapes
+        {__LINE__, ButtonImage::CLOSE_PRESSED, ButtonImage::RELEASED_ROLLED_UP},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        const folvane::ButtonArt &p = folvane::buttonArt(c.pressed), &r = folvane::buttonArt(c.released);
+        ASSERT_EQ(p.image, c.pressed);
+        ASSERT_EQ(r.image, c.released);
+        // The pressed image lands on W - p.fromRight, inside the released pair.
+        const int at = r.fromRight - p.fromRight;
+        ASSERT_GE(at, 0);
+        ASSERT_LE(at + p.w, r.w);
+        ASSERT_EQ(p.h, r.h);
+        EXPECT_FALSE(same(frame, source(p), frame, {r.srcX + at, r.srcY, p.w, p.h}));
+    }
+}
+
+TEST(ArtButtons, ReleasedImagesAreTheActiveRightCornersButtons) {
+    // A release draws this image whatever the activation: it must be what the
+    // active title bar already shows there, or releasing leaves a patch.
+    using folvane::ButtonImage;
+    const Image frame = loadedFrame();
+    struct Case {
+        int line;
+        ButtonImage image;
+        bool windowshade;
+        int W, H;
+    } kCases[] = {
+        {__LINE__, ButtonImage::RELEASED, false, 275, 116},
+        {__LINE__, ButtonImage::RELEASED, false, 150, 116}, // the narrowest window
+        {__LINE__, ButtonImage::RELEASED_ROLLED_UP, true, 275, folvane::WINDOWSHADE_HEIGHT},
+        {__LINE__, ButtonImage::RELEASED_ROLLED_UP, true, 150, folvane::WINDOWSHADE_HEIGHT},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        const Image window = compose(frame, folvane::frameBlits(c.W, c.H, true, c.windowshade, false, true), c.W, c.H);
+        const folvane::Blit b = folvane::buttonBlit(c.image, c.W);
+        EXPECT_TRUE(same(frame, {b.srcX, b.srcY, b.w, b.h}, window, {b.dstX, b.dstY, b.w, b.h}));
+    }
+}
+
+TEST(ArtButtons, PressedImagesLieOutsideEveryPieceOfTheFrame) {
+    // They are painted into the frame bitmap's free space; over a piece they
+    // would show in every window.
+    const folvane::ButtonImage pressed[] = {folvane::ButtonImage::SHADE_PRESSED, folvane::ButtonImage::SHADE_PRESSED_ROLLED_UP,
+                                            folvane::ButtonImage::CLOSE_PRESSED};
+    for (bool active : {true, false})
+        for (bool windowshade : {false, true})
+            for (const folvane::Blit& piece : folvane::frameBlits(275, windowshade ? 14 : 116, active, windowshade, false, true))
+                for (folvane::ButtonImage image : pressed) {
+                    const Region p = source(folvane::buttonArt(image));
+                    EXPECT_FALSE(overlap(p, {piece.srcX, piece.srcY, piece.w, piece.h}))
+                        << "pressed image at " << p.x << "," << p.y << " over the piece at " << piece.srcX << "," << piece.srcY;
+                }
 }
 
 TEST(ArtCaption, JoinsTheTitleFillersAtAnyPlace) {
@@ -155,6 +297,63 @@ TEST(ArtCaption, JoinsTheTitleFillersAtAnyPlace) {
         for (int x : {0, 1, 98, 99}) EXPECT_TRUE(same(cap, {x, row, 1, 20}, frame, {127 + 12, row, 1, 20})) << "column " << x;
         for (int y = 14; y < 20; ++y)
             for (int x = 0; x < 100; ++x) ASSERT_EQ(cap.at(x, row + y), frame.at(127, row + y)) << x << "," << y;
+    }
+}
+
+TEST(ArtCaption, TheGrilleRunsThroughItButForTheLetters) {
+    // A caption on a plate of its own looks stuck on: it may depart from the
+    // title bar's rows only in the rows of its letters, close around them,
+    // and with a ground that is one of the grille's own colours in those rows.
+    constexpr int kMaxGap = 2; // of ground between the ridges and the letters
+    struct Case {
+        int line;
+        int row;
+    } kCases[] = {
+        {__LINE__, 0},  // active
+        {__LINE__, 21}, // inactive
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        const CaptionAndFiller cf = captionOverFiller(c.row);
+        for (int y = 0; y < 20; ++y) ASSERT_TRUE(uniform(cf.filler, {0, y, 100, 1})) << "filler row " << y;
+        const Lettering l = measureLettering(cf.caption, cf.filler);
+        ASSERT_GT(l.inked, 0);
+        EXPECT_EQ(l.box.y, l.ink.y) << "a row above the letters leaves the grille";
+        EXPECT_EQ(l.box.h, l.ink.h) << "a row below the letters leaves the grille";
+        EXPECT_LE(l.ink.x - l.box.x, kMaxGap);
+        EXPECT_LE((l.box.x + l.box.w) - (l.ink.x + l.ink.w), kMaxGap);
+        std::set<uint32_t> grille;
+        for (int y = l.box.y; y < l.box.y + l.box.h; ++y) grille.insert(cf.filler.at(0, y));
+        EXPECT_TRUE(grille.count(l.ground)) << std::hex << "ground 0x" << l.ground;
+    }
+}
+
+TEST(ArtCaption, LettersAreTheFramesLetteringInSizeAndWeight) {
+    // The rolled-up strip shows the same words in the bitmap font: the caption
+    // of the normal shape must not stand out from it by a taller, wider or
+    // heavier hand (a drop shadow, doubled strokes).
+    const Image font = makeFont();
+    const int W = 275;
+    const Image strip = compose(font, folvane::shadeTextBlits("WINAMP FOLVANE", W, 1), W, 14);
+    const Image blank = compose(font, folvane::shadeTextBlits("", W, 1), W, 14);
+    const Lettering want = measureLettering(strip, blank);
+    ASSERT_EQ(want.ink.h, 5);
+    ASSERT_EQ(want.stroke, 1);
+    struct Case {
+        int line;
+        int row;
+    } kCases[] = {
+        {__LINE__, 0},  // active
+        {__LINE__, 21}, // inactive
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        const CaptionAndFiller cf = captionOverFiller(c.row);
+        const Lettering got = measureLettering(cf.caption, cf.filler);
+        EXPECT_EQ(got.ink.h, want.ink.h) << "height of the letters";
+        EXPECT_EQ(got.ink.w, want.ink.w) << "width of the words";
+        EXPECT_EQ(got.stroke, want.stroke) << "stroke width";
+        EXPECT_EQ(got.inked, want.inked) << "inked pixels";
     }
 }
 

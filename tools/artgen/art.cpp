@@ -7,6 +7,8 @@
 // border tile and a filler seamless by construction.
 #include "art.h"
 
+#include "display/frame_layout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -283,18 +285,22 @@ constexpr int kLeftBorder = 12;
 constexpr int kRightBorder = 20;
 constexpr int kBottomBorder = 16;
 
-// The title bar's grille: the rows of the ridges, lit in the look's colour.
+// The title bar's grille: a sunken band (a shadowed top row, a lit bottom
+// row) holding three ridges in the look's colour with dark grooves between.
+constexpr int kGrilleTop = 6;
+constexpr int kGrilleBottom = 12;
+
 void drawRidges(Image& img, int x0, int x1, const Look& look) {
     for (int x = x0; x <= x1; ++x) {
-        img.set(x, 6, kShadow);
-        img.set(x, 7, look.accentDim);
-        img.set(x, 8, kDeep);
-        img.set(x, 9, look.accentDim);
-        img.set(x, 10, kDeep);
-        img.set(x, 11, look.accentDim);
-        img.set(x, 12, kLight);
+        img.set(x, kGrilleTop, kShadow);
+        for (int y = kGrilleTop + 1; y < kGrilleBottom; ++y) img.set(x, y, (y - kGrilleTop) % 2 ? look.accentDim : kDeep);
+        img.set(x, kGrilleBottom, kLight);
     }
 }
+
+// The buttons sit where the mouse handling copies their images from.
+constexpr int shadeButtonX(int w) { return w - buttonArt(ButtonImage::SHADE_PRESSED).fromRight; }
+constexpr int closeButtonX(int w) { return w - buttonArt(ButtonImage::CLOSE_PRESSED).fromRight; }
 
 void drawGem(Image& img, int x, int y, const Look& look) {
     drawRows(img, x, y,
@@ -324,11 +330,11 @@ Image paintWindow(int w, int h, const Look& look) {
 
     // Title bar: the gem at the left, the grille up to the buttons.
     drawGem(img, 4, 6, look);
-    drawRidges(img, 11, w - 23, look);
-    img.vline(10, 7, 5, kShadow);
-    img.vline(w - 22, 7, 5, kShadow);
-    drawButton(img, w - 20, 3, ButtonGlyph::RollUp, false, look);
-    drawButton(img, w - 11, 3, ButtonGlyph::Close, false, look);
+    drawRidges(img, 11, shadeButtonX(w) - 3, look);
+    img.vline(10, kGrilleTop + 1, kGrilleBottom - kGrilleTop - 1, kShadow);
+    img.vline(shadeButtonX(w) - 2, kGrilleTop + 1, kGrilleBottom - kGrilleTop - 1, kShadow);
+    drawButton(img, shadeButtonX(w), BUTTON_Y, ButtonGlyph::RollUp, false, look);
+    drawButton(img, closeButtonX(w), BUTTON_Y, ButtonGlyph::Close, false, look);
 
     // Left border: an engraved line that turns along the bottom.
     int gy1 = h - 8;
@@ -378,29 +384,59 @@ Image paintShade(int w, const Look& look) {
         img.vline(gx, 4, 6, i == 1 ? look.accentDim : kHigh);
         img.vline(gx + 1, 4, 6, kOutline);
     }
-    drawButton(img, w - 20, 3, ButtonGlyph::RollDown, false, look);
-    drawButton(img, w - 11, 3, ButtonGlyph::Close, false, look);
+    drawButton(img, shadeButtonX(w), BUTTON_Y, ButtonGlyph::RollDown, false, look);
+    drawButton(img, closeButtonX(w), BUTTON_Y, ButtonGlyph::Close, false, look);
     return img;
 }
 
-// A 100 x 20 caption: the grille with a plate in the middle; on the plate
-// either a text or, for the host's own frame, a small ornament.
+// A 100 x 20 caption: the title bar's grille runs through it from edge to
+// edge, so it joins the fillers wherever it lands. In the middle the ridges
+// give way to their groove, and in the groove sits either a text, in the
+// lettering of the button glyphs and the bitmap font (5 rows, one-pixel
+// strokes, no shadow), or, for the host's own frame, a small ornament.
 Image paintCaption(const Look& look, const char* text) {
-    Image wide = paintWindow(400, 116, look);
-    Image cap = wide.crop(100, 0, 100, 20);
-    int plate0 = text ? 10 : 38, plate1 = text ? 89 : 61;
-    cap.fill(plate0, 5, plate1 - plate0 + 1, 9, kBody);
-    cap.vline(plate0 - 1, 7, 5, kShadow);
-    cap.vline(plate1 + 1, 7, 5, kShadow);
-    if (text) {
-        int x = (100 - textWidth(text)) / 2;
-        drawText(cap, x + 1, 8, text, kDeep);
-        drawText(cap, x, 7, text, look.accent);
-    } else {
-        drawRows(cap, 45, 7, {"...o...", "..oao..", ".oabao.", "..oao..", "...o..."},
+    Image cap = paintWindow(400, 116, look).crop(100, 0, CAPTION_WIDTH, kTitleHeight);
+    constexpr int kMargin = 2; // of groove on either side of what it holds
+    const int top = kGrilleTop + 1, rows = kGrilleBottom - kGrilleTop - 1;
+    const int w = text ? textWidth(text) : 7;
+    const int x = (CAPTION_WIDTH - w) / 2;
+    cap.fill(x - kMargin, top, w + 2 * kMargin, rows, kDeep);
+    if (text)
+        drawText(cap, x, top, text, look.accent);
+    else
+        drawRows(cap, x, top, {"...o...", "..oao..", ".oabao.", "..oao..", "...o..."},
                  {{'o', look.accentDim}, {'a', look.accent}, {'b', look.accentBright}});
-    }
     return cap;
+}
+
+// The button images go where the mouse handling copies them from: the pressed
+// ones into the frame's free space, the released pair over the active right
+// corner and rolled-up right end, where the same buttons already are.
+void paintButtonImages(Image& frame) {
+    for (const ButtonArt& a : kButtonArt) {
+        // Where each button of the pair lies inside a released image.
+        const int shade = a.fromRight - buttonArt(ButtonImage::SHADE_PRESSED).fromRight;
+        const int close = a.fromRight - buttonArt(ButtonImage::CLOSE_PRESSED).fromRight;
+        switch (a.image) {
+        case ButtonImage::SHADE_PRESSED:
+            drawButton(frame, a.srcX, a.srcY, ButtonGlyph::RollUp, true, kActive);
+            break;
+        case ButtonImage::SHADE_PRESSED_ROLLED_UP:
+            drawButton(frame, a.srcX, a.srcY, ButtonGlyph::RollDown, true, kActive);
+            break;
+        case ButtonImage::CLOSE_PRESSED:
+            drawButton(frame, a.srcX, a.srcY, ButtonGlyph::Close, true, kActive);
+            break;
+        case ButtonImage::RELEASED:
+            drawButton(frame, a.srcX + shade, a.srcY, ButtonGlyph::RollUp, false, kActive);
+            drawButton(frame, a.srcX + close, a.srcY, ButtonGlyph::Close, false, kActive);
+            break;
+        case ButtonImage::RELEASED_ROLLED_UP:
+            drawButton(frame, a.srcX + shade, a.srcY, ButtonGlyph::RollDown, false, kActive);
+            drawButton(frame, a.srcX + close, a.srcY, ButtonGlyph::Close, false, kActive);
+            break;
+        }
+    }
 }
 
 // Piece of a bottom part of the layout: the 38-row part of which the window
@@ -439,7 +475,7 @@ Image makeFrame() {
         int row = 21 * i;
         Image win = paintWindow(kW, kH, look);
         frame.blit(win, 0, 0, 25, 20, 0, row);        // title left corner
-        frame.blit(paintCaption(look, nullptr), 26, row); // caption plate
+        frame.blit(paintCaption(look, nullptr), 26, row); // caption, an ornament in place of text
         frame.blit(win, 50, 0, 25, 20, 127, row);     // title filler
         frame.blit(win, kW - 25, 0, 25, 20, 153, row); // title right corner with the buttons
         Image shade = paintShade(kW, look);
@@ -449,15 +485,13 @@ Image makeFrame() {
             putBottomPiece(frame, win, 50, 25, 179, 0);         // bottom filler
             frame.blit(win, 0, 20, 12, 29, 0, 42);              // left border
             frame.blit(win, kW - 20, 20, 20, 29, 31, 42);       // right border
-            drawButton(frame, 52, 42, ButtonGlyph::Close, true, look);
-            drawButton(frame, 62, 42, ButtonGlyph::RollUp, true, look);
-            drawButton(frame, 150, 42, ButtonGlyph::RollDown, true, look);
             frame.blit(shade, 0, 0, 25, 14, 72, 42);            // rolled-up left end
             frame.blit(shade, 25, 0, 25, 14, 72, 57);           // rolled-up filler
             putBottomPiece(frame, win, 0, 125, 0, 72);          // bottom left part
             putBottomPiece(frame, win, kW - 150, 150, 126, 72); // bottom right part, grip in its last 25 columns
         }
     }
+    paintButtonImages(frame);
     return frame;
 }
 
@@ -960,6 +994,16 @@ Image cursorPreview(const Cursor& cursor) {
 }
 
 
+namespace {
+
+// A button image drawn into a window as a press draws it.
+void putButton(Image& window, const Image& frame, ButtonImage image) {
+    const Blit b = buttonBlit(image, window.width);
+    window.blit(frame, b.srcX, b.srcY, b.w, b.h, b.dstX, b.dstY);
+}
+
+} // namespace
+
 Image windowPreview(const Image& frame, const Image& caption, const Image& font) {
     Image withCaption = frame;
     withCaption.blit(caption, 26, 0);
@@ -969,17 +1013,17 @@ Image windowPreview(const Image& frame, const Image& caption, const Image& font)
     out.blit(composeNormal(withCaption, 150, 145, true), 10, 136);
     // Pressed buttons drawn over active windows, as a press shows them.
     Image pressed = composeNormal(withCaption, 175, 145, true);
-    pressed.blit(frame, 52, 42, 9, 9, 175 - 11, 3);
+    putButton(pressed, frame, ButtonImage::CLOSE_PRESSED);
     out.blit(pressed, 170, 136);
-    // The host's own frame with its plain caption plate.
+    // The host's own frame, whose caption holds an ornament in place of text.
     Image host = composeNormal(frame, 200, 145, true);
-    host.blit(frame, 62, 42, 9, 9, 200 - 20, 3);
+    putButton(host, frame, ButtonImage::SHADE_PRESSED);
     out.blit(host, 355, 136);
     out.blit(composeShade(withCaption, font, 275, true, "WINAMP FOLVANE"), 10, 291);
     out.blit(composeShade(withCaption, font, 275, false, "WINAMP FOLVANE"), 295, 291);
     out.blit(composeShade(withCaption, font, 150, true, "WINAMP FOLVANE"), 10, 315);
     Image shade = composeShade(withCaption, font, 200, true, "0123456789 .:()-'!_+\\/[]^&%,=$#");
-    shade.blit(frame, 150, 42, 9, 9, 200 - 20, 3);
+    putButton(shade, frame, ButtonImage::SHADE_PRESSED_ROLLED_UP);
     out.blit(shade, 170, 315);
     return out;
 }
@@ -1021,7 +1065,7 @@ bool writePreviews(const std::string& dir, std::string& error) {
         !writeFile(dir, "caption.png", encodePng(caption, 6), error) || !writeFile(dir, "credits.png", encodePng(makeCredits(), 2), error) ||
         !writeFile(dir, "credits_x4.png", encodePng(makeCredits().crop(50, 100, 240, 200), 4), error) ||
         !writeFile(dir, "window.png", encodePng(windowPreview(frame, caption, font), 2), error) ||
-        !writeFile(dir, "window_x4.png", encodePng(windowPreview(frame, caption, font).crop(150, 0, 150, 140), 6), error))
+        !writeFile(dir, "window_x4.png", encodePng(windowPreview(frame, caption, font).crop(90, 0, 195, 130), 6), error))
         return false;
     std::vector<Cursor> cursors = makeCursors();
     Image sheet(static_cast<int>(cursors.size()) * (CURSOR_SIZE + 4) + 4, CURSOR_SIZE + 8, 0x303440);

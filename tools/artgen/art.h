@@ -53,12 +53,13 @@ constexpr int CAPTION_HEIGHT = 41;
 constexpr int CREDITS_WIDTH = 287;
 constexpr int CREDITS_HEIGHT = 310;
 
-// The frame in the playlist-editor layout with a caption plate that carries
-// no text (the host's own frame; the plug-in blits its caption over it).
+// The frame in the playlist-editor layout whose caption carries no text (the
+// host's own frame; the plug-in blits its caption over it).
 Image makeFrame();
 // The bitmap font in the Text.bmp layout.
 Image makeFont();
-// "WINAMP FOLVANE" in the title-bar style, active over inactive.
+// "WINAMP FOLVANE" in the title-bar style, active over inactive: the title
+// bar's grille runs through it, and its letters are the frame's lettering.
 Image makeCaption();
 // The picture of the Credits page; white text is painted over its top band.
 Image makeCredits();
