@@ -1,15 +1,232 @@
-// The preferences dialog and the "Jump to image" dialog are not in this
-// build yet: the entries exist so that the rest of the plug-in can call them,
-// and they do nothing.
+// The preferences dialog: one modeless window with a tree of six pages on the
+// left and the selected page on the right. There is no OK or Apply: each page
+// writes a change into the settings at once and shows it in the viewer; the
+// settings reach plugin.ini when the host's main window closes.
+//
+// A page is made on its first selection in an opening of the dialog and then
+// only hidden and shown, so it keeps what it shows until the dialog closes.
+// The page shown last is selected again at the next opening. The tooltips of
+// a page see the mouse only through relayPageTooltipEvent, which the message
+// hook on the host's thread calls.
 
 #include "prefs/preferences_win.h"
 
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdint>
+
+#include "plugin/shell_state_win.h"
+#include "prefs/jump_dialog_win.h"
+#include "prefs/page_support_win.h"
+#include "prefs/page_tips.h"
+#include "res/resource_ids.h"
+
 namespace folvane {
 
-void showPreferences() {}
-void closePreferences() {}
-void relayPageTooltipEvent(HWND, UINT, WPARAM, LPARAM) {}
-void showJumpDialog(HWND) {}
-HWND jumpDialogWindow() { return nullptr; }
+namespace {
+
+constexpr int PAGE_OFFSET_X = 8; // from the tree's right edge
+constexpr int PAGE_TOP = 11;
+constexpr int TIP_WIDTH = 550;
+constexpr int CLASS_NAME_CHARS = 64;
+
+struct PageEntry {
+    HWND page;
+    HWND tooltip;
+    uint16_t templateId;
+    DLGPROC procedure;
+};
+
+struct PageRow {
+    const char* title;
+    int level;
+    uint16_t templateId;
+    DLGPROC procedure;
+};
+
+constexpr PageRow kPageRows[PAGE_COUNT] = {
+    {"Setup", 1, IDD_PAGE_SETUP, setupPageProc},
+    {"Advanced", 1, IDD_PAGE_ADVANCED, advancedPageProc},
+    {"Substitutions", 2, IDD_PAGE_SUBSTITUTIONS, substitutionsPageProc},
+    {"Fonts", 2, IDD_PAGE_FONTS_COLOURS, fontsPageProc},
+    {"Information", 1, IDD_PAGE_INFORMATION, informationPageProc},
+    {"Credits", 2, IDD_PAGE_CREDITS, creditsPageProc},
+};
+
+struct PreferencesDialog {
+    HWND dialog;
+    PageEntry pages[PAGE_COUNT];
+    int currentPage;
+    HTREEITEM lastItem;
+    HTREEITEM lastLevel1;
+    HTREEITEM lastLevel2;
+    bool closing; // the tree's selection notices while it is taken down are not page switches
+};
+
+PreferencesDialog prefs; // zeroed at load: the first opening shows Setup
+
+HTREEITEM addTreeItem(HWND tree, int index) {
+    const PageRow& row = kPageRows[index];
+    TVINSERTSTRUCTA ins{};
+    ins.hParent = row.level == 1 ? TVI_ROOT : row.level == 2 ? prefs.lastLevel1 : prefs.lastLevel2;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+    ins.item.pszText = const_cast<char*>(row.title);
+    ins.item.cchTextMax = static_cast<int>(lstrlenA(row.title));
+    ins.item.lParam = index;
+    auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+    prefs.lastItem = item;
+    if (row.level == 1) prefs.lastLevel1 = item;
+    if (row.level == 2) prefs.lastLevel2 = item;
+    return item;
+}
+
+struct ToolWalk {
+    HWND page;
+    HWND tooltip;
+};
+
+BOOL CALLBACK addTool(HWND control, LPARAM param) {
+    auto* walk = reinterpret_cast<ToolWalk*>(param);
+    char cls[CLASS_NAME_CHARS + 1] = "";
+    GetClassNameA(control, cls, CLASS_NAME_CHARS + 1);
+    if (lstrcmpiA(cls, "STATIC") == 0) return TRUE;
+    TOOLINFOA ti{};
+    ti.cbSize = TTTOOLINFOA_V2_SIZE; // what every version of the control takes
+    ti.uFlags = TTF_IDISHWND;
+    ti.hwnd = walk->page;
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    ti.lpszText = LPSTR_TEXTCALLBACKA;
+    SendMessageA(walk->tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageA(walk->tooltip, TTM_SETMAXTIPWIDTH, 0, TIP_WIDTH);
+    return TRUE;
+}
+
+bool createPageTooltips(int n) {
+    PageEntry& entry = prefs.pages[n];
+    entry.tooltip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, entry.page, nullptr, pluginModule(), nullptr);
+    if (!entry.tooltip) return false;
+    ToolWalk walk{entry.page, entry.tooltip};
+    EnumChildWindows(entry.page, addTool, reinterpret_cast<LPARAM>(&walk));
+    return true;
+}
+
+void switchToPage(HWND dialog, int n) {
+    PageEntry& entry = prefs.pages[n];
+    if (!entry.page) {
+        RECT tree{}, frame{};
+        GetWindowRect(GetDlgItem(dialog, IDC_PREFS_TREE), &tree);
+        GetWindowRect(dialog, &frame);
+        entry.page = CreateDialogParamA(pluginModule(), MAKEINTRESOURCEA(entry.templateId), dialog, entry.procedure, 0);
+        if (!entry.page) return;
+        SetWindowPos(entry.page, nullptr, tree.right - frame.left + PAGE_OFFSET_X, PAGE_TOP, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        createPageTooltips(n);
+    }
+    if (prefs.pages[prefs.currentPage].page) ShowWindow(prefs.pages[prefs.currentPage].page, SW_HIDE);
+    prefs.currentPage = n;
+    ShowWindow(entry.page, SW_SHOWNORMAL);
+}
+
+INT_PTR onInitDialog(HWND dialog) {
+    prefs.dialog = dialog;
+    prefs.closing = false;
+    for (int i = 0; i < PAGE_COUNT; ++i)
+        prefs.pages[i] = {nullptr, nullptr, kPageRows[i].templateId, kPageRows[i].procedure};
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%s Preferences", PLUGIN_NAME);
+    SetWindowTextA(dialog, caption);
+    HWND tree = GetDlgItem(dialog, IDC_PREFS_TREE);
+    if (!tree) return FALSE;
+    HTREEITEM items[PAGE_COUNT] = {};
+    for (int i = 0; i < PAGE_COUNT; ++i) {
+        items[i] = addTreeItem(tree, i);
+        if (i == prefs.currentPage) {
+            SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[i]));
+            if (HWND page = prefs.pages[i].page) ShowWindow(page, SW_SHOWNORMAL);
+        }
+    }
+    for (int i = 0; i + 1 < PAGE_COUNT; ++i)
+        if (kPageRows[i + 1].level == kPageRows[i].level + 1)
+            SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(items[i]));
+    return TRUE;
+}
+
+INT_PTR onNotify(HWND dialog, LPARAM lParam) {
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    // The A and W records of the notice place the new item alike.
+    if (prefs.closing || (hdr->code != TVN_SELCHANGEDA && hdr->code != TVN_SELCHANGEDW)) return FALSE;
+    auto* change = reinterpret_cast<NMTREEVIEWA*>(lParam);
+    if (!change->itemNew.hItem) return FALSE;
+    LPARAM n = change->itemNew.lParam;
+    if (n < 0 || n >= PAGE_COUNT) return FALSE;
+    switchToPage(dialog, static_cast<int>(n));
+    return TRUE;
+}
+
+void onClose(HWND dialog) {
+    prefs.closing = true;
+    for (PageEntry& entry : prefs.pages) entry.page = entry.tooltip = nullptr;
+    prefs.dialog = nullptr;
+    DestroyWindow(dialog); // the pages and their tooltips go with it
+}
+
+INT_PTR CALLBACK preferencesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        return onInitDialog(dialog);
+    case WM_NOTIFY:
+        return onNotify(dialog, lParam);
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_PREFS_CLOSE || LOWORD(wParam) == IDCANCEL) {
+            SendMessageA(dialog, WM_CLOSE, 0, 0);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        onClose(dialog);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+void showPreferences() {
+    if (prefs.dialog && IsWindow(prefs.dialog)) {
+        SetForegroundWindow(prefs.dialog);
+        return;
+    }
+    prefs.dialog = nullptr;
+    CreateDialogParamA(pluginModule(), MAKEINTRESOURCEA(IDD_PREFERENCES), hostWindows.hostMain, preferencesProc, 0);
+}
+
+void closePreferences() {
+    if (prefs.dialog && IsWindow(prefs.dialog)) SendMessageA(prefs.dialog, WM_CLOSE, 0, 0);
+    prefs.dialog = nullptr;
+    closeJumpDialog();
+    freeCreditsPicture();
+}
+
+void relayPageTooltipEvent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const PageEntry& entry = prefs.pages[prefs.currentPage];
+    if (!entry.page || !IsWindow(entry.page) || !IsChild(entry.page, hwnd)) return;
+    switch (msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        break;
+    default:
+        return; // a double click is not relayed as one
+    }
+    if (!entry.tooltip) return;
+    MSG copy{hwnd, msg, wParam, lParam, 0, {0, 0}};
+    SendMessageA(entry.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&copy));
+}
 
 } // namespace folvane

@@ -4,6 +4,7 @@
 // their own, started by another test with runIsolated.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -94,6 +95,10 @@ LONG WINAPI endOnCrash(EXCEPTION_POINTERS*) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The player registers the common controls' classes in its process; the
+    // plug-in only names them (tree, trackbar, tooltips).
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
     if (argc > 1 && std::strcmp(argv[1], "--demo") == 0) return runDemo(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--bench") == 0) return runBench(argc, argv);
     bool child = argc > 1 && std::strcmp(argv[1], "--child") == 0;

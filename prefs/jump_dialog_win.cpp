@@ -1,0 +1,110 @@
+// "Jump to image": a small modal dialog that lists the shown song's images by
+// name. Selecting an entry shows that image at once; Enter or a double click
+// keeps it, Cancel goes back to the image shown before. The slide show waits
+// while the dialog is open, and the list follows the content whenever it is
+// loaded again (a song change included), which also makes the new current
+// image the one that Cancel goes back to.
+
+#include "prefs/jump_dialog_win.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "content/content_loader_win.h"
+#include "display/draw_win.h"
+#include "plugin/shell_state_win.h"
+#include "prefs/preferences_win.h"
+#include "res/resource_ids.h"
+
+namespace folvane {
+
+namespace {
+
+constexpr uint32_t HOLD_FOREVER = 0xFFFFFFFF;
+
+HWND jumpDialog;
+uint16_t indexToRestore;
+
+void refillList(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_JUMP_LIST);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    // Read afresh at each entry: nothing here runs a message loop, but the
+    // list is the shared one and is never held across a call that might.
+    for (uint16_t i = 0; i < imageList.count && i < imageList.paths.size(); ++i) {
+        std::string name = imageDisplayName(imageList.paths[i]);
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        if (i == imageList.current) {
+            SendMessageA(list, LB_SETCURSEL, i, 0);
+            indexToRestore = i;
+        }
+    }
+}
+
+void endJump(HWND dialog) {
+    viewerState.slideHoldUntil = GetTickCount(); // the next tick may step
+    jumpDialog = nullptr;
+    EndDialog(dialog, 0);
+}
+
+void onCommand(HWND dialog, WORD id, WORD code) {
+    switch (id) {
+    case IDC_JUMP_LIST:
+        if (code == LBN_SELCHANGE) {
+            LRESULT sel = SendDlgItemMessageA(dialog, IDC_JUMP_LIST, LB_GETCURSEL, 0, 0);
+            if (sel != LB_ERR) {
+                stepImage(static_cast<uint16_t>(sel));
+                renderContent();
+            }
+        } else if (code == LBN_DBLCLK) {
+            endJump(dialog);
+        }
+        break;
+    case IDOK:
+        endJump(dialog);
+        break;
+    case IDCANCEL:
+        if (indexToRestore != imageList.current) {
+            stepImage(indexToRestore);
+            renderContent();
+        }
+        endJump(dialog);
+        break;
+    default:
+        break;
+    }
+}
+
+INT_PTR CALLBACK jumpProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        jumpDialog = dialog;
+        viewerState.slideHoldUntil = HOLD_FOREVER;
+        SendMessageA(dialog, WM_USER, JUMP_REFILL_LIST, 0);
+        return TRUE;
+    case WM_USER:
+        if (wParam == JUMP_REFILL_LIST) refillList(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        onCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+void showJumpDialog(HWND owner) {
+    if (jumpDialog) return; // one at a time
+    DialogBoxParamA(pluginModule(), MAKEINTRESOURCEA(IDD_JUMP_TO_IMAGE), owner, jumpProc, 0);
+}
+
+HWND jumpDialogWindow() { return jumpDialog; }
+
+void closeJumpDialog() {
+    if (jumpDialog) endJump(jumpDialog);
+}
+
+} // namespace folvane

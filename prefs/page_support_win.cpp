@@ -1,0 +1,39 @@
+#include "prefs/page_support_win.h"
+
+#include <commctrl.h>
+
+#include "content/content_loader_win.h"
+#include "display/draw_win.h"
+#include "display/gdi_win.h"
+#include "plugin/shell_state_win.h"
+#include "prefs/page_tips.h"
+
+namespace folvane {
+
+INT_PTR answerTipRequest(int page, LPARAM lParam) {
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (!hdr || hdr->code != TTN_NEEDTEXTA) return FALSE;
+    auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+    // The tools are registered by window, so idFrom is the control's handle.
+    int id = GetDlgCtrlID(reinterpret_cast<HWND>(hdr->idFrom));
+    if (const char* tip = pageTip(page, id)) info->lpszText = const_cast<char*>(tip);
+    return FALSE;
+}
+
+int controlText(HWND page, int id, char* buffer, int maxChars) {
+    buffer[0] = '\0';
+    int n = GetDlgItemTextA(page, id, buffer, maxChars + 1);
+    buffer[maxChars] = '\0';
+    return n;
+}
+
+void refreshContent() { loadContent(viewerState.currentSongPath, 0); }
+
+void refreshFrame() {
+    if (!viewerWindow) return;
+    drawFrame(0);
+    WindowDc dc(viewerWindow);
+    presentBackBuffer(dc.get());
+}
+
+} // namespace folvane

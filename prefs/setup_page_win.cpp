@@ -1,0 +1,173 @@
+// The Setup page: the skin options, the automatic slide show and its time,
+// how an image is fitted, and how deep the image search goes. The slide time
+// has two controls that follow each other: the slider (0.1 to 30 seconds)
+// and a box in which any time from a tenth of a second can be typed, with a
+// decimal point or comma.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+
+#include "content/content_loader_win.h"
+#include "display/draw_win.h"
+#include "display/skin_win.h"
+#include "plugin/plugin_entry_win.h"
+#include "plugin/settings.h"
+#include "plugin/shell_state_win.h"
+#include "prefs/page_rules.h"
+#include "prefs/page_support_win.h"
+#include "prefs/page_tips.h"
+#include "res/resource_ids.h"
+
+namespace folvane {
+
+namespace {
+
+constexpr int SLIDER_MIN = 1, SLIDER_MAX = 300; // tenths of a second
+constexpr int SLIDER_LINE = 10, SLIDER_PAGE = 30, SLIDER_TICS = 30;
+constexpr int SUBFOLDER_CHARS = 3;
+
+bool initialising;
+
+void setSliderPosition(HWND page, int32_t tenths) {
+    SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_SETPOS, TRUE, tenths);
+}
+
+void onUseSkin(HWND page) {
+    settings.useWinampSkin = isTicked(page, IDC_SETUP_USE_SKIN);
+    enable(page, IDC_SETUP_HIDE_TITLE, settings.useWinampSkin != 0);
+    reloadSkin();
+    refreshFrame();
+}
+
+void onAutoSlideshow(HWND page) {
+    settings.autoSlideshow = isTicked(page, IDC_SETUP_AUTO_SLIDESHOW);
+    const bool on = settings.autoSlideshow != 0;
+    for (int id : {IDC_SETUP_SLIDE_LABEL, IDC_SETUP_SLIDER, IDC_SETUP_SLIDE_TIME, IDC_SETUP_SEC_LABEL})
+        enable(page, id, on);
+}
+
+void onFitChoice(HWND page) {
+    settings.fitImage = isTicked(page, IDC_SETUP_FIT);
+    enable(page, IDC_SETUP_KEEP_RATIO, settings.fitImage != 0);
+    renderContent();
+}
+
+// Every step of the slider, a drag's included.
+void onSlider(HWND page) {
+    settings.slidetime = static_cast<int32_t>(SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_GETPOS, 0, 0));
+    setSlideTimer();
+    // The box notifies in turn, and its parse finds the same time.
+    SetDlgItemTextA(page, IDC_SETUP_SLIDE_TIME, formatSlideTime(settings.slidetime).c_str());
+}
+
+// At every change of the box, so while typing: a text that is no time yet
+// (empty, "0", "0,") leaves everything as it was.
+void onSlideTimeText(HWND page) {
+    char text[PAGE_BOX_READ_CHARS + 1];
+    controlText(page, IDC_SETUP_SLIDE_TIME, text, PAGE_BOX_READ_CHARS);
+    std::optional<int32_t> tenths = parseSlideTime(text);
+    if (!tenths) return;
+    settings.slidetime = *tenths;
+    setSlideTimer();
+    setSliderPosition(page, settings.slidetime); // above 300 it stands at its right end
+}
+
+// A new depth shows at once: the song's images are searched again.
+void onSubfolders(HWND page) {
+    char text[SUBFOLDER_CHARS + 1];
+    controlText(page, IDC_SETUP_SUBFOLDERS, text, SUBFOLDER_CHARS);
+    int32_t depth = std::atoi(text);
+    if (depth == settings.subfoldersToSearch) return;
+    settings.subfoldersToSearch = depth;
+    if (viewerState.currentSongPath[0]) loadContent(viewerState.currentSongPath, 1);
+}
+
+INT_PTR onInitDialog(HWND page) {
+    {
+        Initialising filling(initialising);
+        tick(page, IDC_SETUP_USE_SKIN, settings.useWinampSkin != 0);
+        tick(page, IDC_SETUP_HIDE_TITLE, settings.hideTitle != 0);
+        enable(page, IDC_SETUP_HIDE_TITLE, settings.useWinampSkin != 0);
+        tick(page, IDC_SETUP_AUTO_PLAY, settings.autoPlay != 0);
+        tick(page, IDC_SETUP_AUTO_SLIDESHOW, settings.autoSlideshow != 0);
+        SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_SETRANGE, TRUE, MAKELPARAM(SLIDER_MIN, SLIDER_MAX));
+        SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_SETLINESIZE, 0, SLIDER_LINE);
+        SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_SETPAGESIZE, 0, SLIDER_PAGE);
+        SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_SETTICFREQ, SLIDER_TICS, 0);
+        setSliderPosition(page, settings.slidetime);
+        tick(page, IDC_SETUP_DONT_FIT, settings.fitImage == 0);
+        tick(page, IDC_SETUP_FIT, settings.fitImage != 0);
+        tick(page, IDC_SETUP_KEEP_RATIO, settings.keepRatio != 0);
+        SendDlgItemMessageA(page, IDC_SETUP_SUBFOLDERS, EM_LIMITTEXT, SUBFOLDER_CHARS, 0);
+        SetDlgItemInt(page, IDC_SETUP_SUBFOLDERS, static_cast<UINT>(settings.subfoldersToSearch), TRUE);
+    }
+    // The handlers once, for the enabled states, the box's text, the timer
+    // and the content. Reading the slider back brings a stored time outside
+    // its range into it.
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_SETUP_AUTO_SLIDESHOW, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_SETUP_AUTO_SLIDESHOW)));
+    SendMessageA(page, WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_SETUP_SLIDER)));
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_SETUP_FIT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_SETUP_FIT)));
+    return TRUE;
+}
+
+void onCommand(HWND page, WORD id, WORD code) {
+    switch (id) {
+    case IDC_SETUP_USE_SKIN:
+        onUseSkin(page);
+        break;
+    case IDC_SETUP_HIDE_TITLE:
+        settings.hideTitle = isTicked(page, IDC_SETUP_HIDE_TITLE);
+        refreshFrame();
+        break;
+    case IDC_SETUP_AUTO_PLAY:
+        settings.autoPlay = isTicked(page, IDC_SETUP_AUTO_PLAY); // used at the next start
+        break;
+    case IDC_SETUP_AUTO_SLIDESHOW:
+        onAutoSlideshow(page);
+        break;
+    case IDC_SETUP_DONT_FIT:
+    case IDC_SETUP_FIT:
+        onFitChoice(page);
+        break;
+    case IDC_SETUP_KEEP_RATIO:
+        settings.keepRatio = isTicked(page, IDC_SETUP_KEEP_RATIO);
+        renderContent();
+        break;
+    case IDC_SETUP_SLIDE_TIME:
+        onSlideTimeText(page);
+        break;
+    case IDC_SETUP_SUBFOLDERS:
+        // Only a change: a stored depth the box cannot show whole (say 1000)
+        // stays until the user types another.
+        if (code == EN_CHANGE) onSubfolders(page);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+INT_PTR CALLBACK setupPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (initialising) return FALSE;
+    switch (msg) {
+    case WM_INITDIALOG:
+        return onInitDialog(page);
+    case WM_COMMAND:
+        onCommand(page, LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    case WM_HSCROLL:
+        onSlider(page);
+        return TRUE;
+    case WM_NOTIFY:
+        return answerTipRequest(PAGE_SETUP, lParam);
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace folvane
