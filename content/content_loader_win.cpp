@@ -9,10 +9,18 @@
 // installs the result when the shared list is not in use: a decoder's message
 // box runs a message loop in the middle of a step, and the result that
 // arrives meanwhile waits until the step has finished with the list.
+//
+// Beside the loads, two kinds of decode run in the background, each in a
+// slot of its own that takes only the result of the newest request: the
+// read-ahead of the next image in stepping order, which a step takes instead
+// of decoding, and a sharper decode of the shown image when the area has
+// outgrown the pixels held (the present ones are drawn enlarged meanwhile).
+// Neither is ever waited for: a step that finds no read-ahead decodes itself.
 
 #include "content/content_loader_win.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -66,6 +74,10 @@ struct LoadJob {
     uint32_t generation;
     PluginSettings settings; // a snapshot: the dialog may change the live one meanwhile
     HWND viewer;
+    DecodeTarget target;
+    // The image shown when the song changed, for a list that starts with it.
+    DecodedImage* reuse = nullptr;
+    ~LoadJob() { releaseImage(reuse); }
 };
 
 void freeResult(ContentResult* r) {
@@ -73,6 +85,84 @@ void freeResult(ContentResult* r) {
     releaseImageList(r->images, gdiLoader);
     delete r;
 }
+
+// A decoded image waiting for the window thread. Only the result of the
+// request made last is taken in: asking anew drops what is held and refuses
+// whatever older decodes still offer.
+class ImageSlot {
+public:
+    void attach() { InitializeCriticalSection(&lock_); }
+    void detach() {
+        ask();
+        DeleteCriticalSection(&lock_);
+    }
+
+    // A new request; its generation. Window thread.
+    uint32_t ask() {
+        EnterCriticalSection(&lock_);
+        DecodedImage* dropped = image_;
+        image_ = nullptr;
+        const uint32_t generation = ++wanted_;
+        LeaveCriticalSection(&lock_);
+        releaseImage(dropped);
+        return generation;
+    }
+
+    // Keeps image when it answers the request made last, else frees it.
+    bool offer(uint32_t generation, DecodedImage* image) {
+        EnterCriticalSection(&lock_);
+        const bool taken = generation == wanted_ && !image_;
+        if (taken) image_ = image;
+        LeaveCriticalSection(&lock_);
+        if (!taken) releaseImage(image);
+        return taken;
+    }
+
+    bool wanted(uint32_t generation) {
+        EnterCriticalSection(&lock_);
+        const bool w = generation == wanted_;
+        LeaveCriticalSection(&lock_);
+        return w;
+    }
+
+    // What is held, handed over; NULL when nothing has arrived yet.
+    DecodedImage* take() {
+        EnterCriticalSection(&lock_);
+        DecodedImage* image = image_;
+        image_ = nullptr;
+        LeaveCriticalSection(&lock_);
+        return image;
+    }
+
+private:
+    CRITICAL_SECTION lock_;
+    DecodedImage* image_ = nullptr;
+    uint32_t wanted_ = 0;
+};
+
+ImageSlot readAheadSlot;
+ImageSlot sharperSlot;
+
+// The sharper decode asked for last (window thread): for which image and
+// which target, so that redraws while it runs do not ask again.
+struct SharperRequest {
+    uint32_t serial = 0;
+    DecodeTarget target{};
+};
+SharperRequest sharperAsked;
+
+enum class DecodeKind { READ_AHEAD, SHARPER };
+
+struct DecodeJob {
+    DecodeKind kind;
+    std::string path;
+    std::string extension;
+    DecodeTarget target;
+    uint32_t generation;     // of its slot's request
+    FileStamp stamp;         // a sharper decode: the file must still be the one shown
+    uint32_t contentGeneration;
+    HWND viewer;
+};
 
 // The newest finished result not yet installed, with its generation.
 class ReadySlot {
@@ -125,13 +215,34 @@ uint32_t fixtitlesBits() { return static_cast<uint32_t>(hostIniInt(HOST_KEY_FIX_
 
 // Everything a full load decides, built off to the side. False when the load
 // was superseded on the way.
-bool buildFullResult(ContentResult& r, const std::string& path, const PluginSettings& s, const StopCheck& stop) {
+// The image shown before, when the new list starts with the same file,
+// unchanged since it was read, and its pixels still cover the size drawn.
+bool reuseFirstImage(ImageList& list, DecodedImage*& reuse, const DecodeTarget& target) {
+    if (!reuse || list.count == 0 || list.paths[0] != reuse->path || !reuse->stamped) return false;
+    FileStamp now;
+    if (!readFileStamp(list.paths[0].c_str(), now) || !(now == reuse->stamp)) return false;
+    if (planFittedCopy(target, reuse->width, reuse->height, reuse->pixels.width, reuse->pixels.height).provisional)
+        return false;
+    list.current = 0;
+    list.bitmap = reuse; // the job's reference goes with it
+    list.width = reuse->width;
+    list.height = reuse->height;
+    reuse = nullptr;
+    return true;
+}
+
+bool buildFullResult(ContentResult& r, const std::string& path, const PluginSettings& s, const DecodeTarget& target,
+                     const StopCheck& stop, DecodedImage** reuse = nullptr) {
     int32_t depth = s.subfoldersToSearch == NO_DEPTH_LIMIT ? -1 : s.subfoldersToSearch;
     Win32DirectoryLister lister;
     // A superseded load shows no more decoder messages.
-    GdiImageLoader loader(stop);
+    GdiImageLoader loader(target, stop);
     uint16_t found = searchImages(r.images, songFolder(path), depth, lister, stop);
     if (stop()) return false;
+    if (reuse && reuseFirstImage(r.images, *reuse, target)) {
+        r.textMode = 0;
+        return true;
+    }
     if (found > 0 && showImage(r.images, 0, loader, stop)) {
         r.textMode = 0;
         return true;
@@ -148,12 +259,63 @@ void drawAndNotify() {
     if (HWND jump = jumpDialogWindow()) SendMessageA(jump, WM_USER, JUMP_REFILL_LIST, 0);
 }
 
+void cancelBackgroundDecodes() {
+    readAheadSlot.ask();
+    sharperSlot.ask();
+    sharperAsked = {};
+}
+
+void startDecode(DecodeJob* job);
+
+// The next image in stepping order, decoded beside the window thread.
+void startReadAhead() {
+    const uint32_t generation = readAheadSlot.ask();
+    if (imageList.count < 2 || !imageList.bitmap || viewerState.textMode != 0) return;
+    const uint16_t next = static_cast<uint16_t>(imageList.current + 1 >= imageList.count ? 0 : imageList.current + 1);
+    char name[MAX_PATH_CHARS + 1];
+    const std::string& path = imageList.paths[next];
+    if (path.size() > MAX_PATH_CHARS) return;
+    std::memcpy(name, path.c_str(), path.size() + 1);
+    const char* extension = isImageFileName(name);
+    if (!extension) return;
+    DecodeJob* job = nullptr;
+    try {
+        job = new DecodeJob{DecodeKind::READ_AHEAD, path, extension, currentDecodeTarget(), generation, {},
+                            latestGeneration.load(), viewerWindow};
+    } catch (...) {
+        return;
+    }
+    startDecode(job);
+}
+
 void install(ContentResult& r) {
-    swapImageLists(imageList, r.images); // the old list goes with the result
+    cancelBackgroundDecodes();
+    swapImageLists(imageList, r.images);
+    // The old content goes before anything is drawn: never three copies.
+    releaseImageList(r.images, gdiLoader);
     if (r.textBuilt) std::swap(contentText, r.text);
     viewerState.textMode = r.textMode;
     drawAndNotify();
     if (r.forSongChange && settings.autoHideWindow == 1) applyAutoHide();
+    startReadAhead();
+}
+
+// A sharper copy of the shown image, if one has come for it.
+void installSharperImage() {
+    if (contentBusy > 0) return;
+    DecodedImage* sharper = sharperSlot.take();
+    if (!sharper) return;
+    DecodedImage* shown = static_cast<DecodedImage*>(imageList.bitmap);
+    if (!shown || shown->serial != sharperAsked.serial || viewerState.textMode != 0) {
+        releaseImage(sharper);
+        return;
+    }
+    imageList.bitmap = sharper;
+    releaseImage(shown);
+    sharperAsked = {};
+    ++contentBusy;
+    renderContent();
+    --contentBusy;
 }
 
 // Installs the waiting result when it is the newest and the list is free.
@@ -171,7 +333,10 @@ class ContentInUse {
 public:
     ContentInUse() { ++contentBusy; }
     ~ContentInUse() {
-        if (--contentBusy == 0) installReadyResult();
+        if (--contentBusy == 0) {
+            installReadyResult();
+            installSharperImage();
+        }
     }
     ContentInUse(const ContentInUse&) = delete;
     ContentInUse& operator=(const ContentInUse&) = delete;
@@ -191,7 +356,8 @@ DWORD WINAPI loaderThread(LPVOID param) {
         result->forSongChange = true;
         // A viewer that is gone would never take the result: PostMessage to
         // no window posts to this thread's own queue and reports success.
-        if (buildFullResult(*result, job->path, job->settings, stop) && !stop() && IsWindow(job->viewer)) {
+        if (buildFullResult(*result, job->path, job->settings, job->target, stop, &job->reuse) && !stop() &&
+            IsWindow(job->viewer)) {
             readySlot.offer(gen, result);
             result = nullptr; // the slot owns it now; a result nobody takes is freed at quit
             PostMessageA(job->viewer, WM_CONTENT_READY, gen, 0);
@@ -200,6 +366,30 @@ DWORD WINAPI loaderThread(LPVOID param) {
         // Out of memory: this song keeps the previous content.
     }
     freeResult(result);
+    return 0;
+}
+
+DWORD WINAPI decodeThread(LPVOID param) {
+    std::unique_ptr<DecodeJob> job(static_cast<DecodeJob*>(param));
+    ImageSlot& slot = job->kind == DecodeKind::READ_AHEAD ? readAheadSlot : sharperSlot;
+    try {
+        if (!slot.wanted(job->generation)) return 0;
+        // Quiet: a file that fails here is tried again by the step, which
+        // shows the decoder's message.
+        DecodedImage* image = loadDecodedImage(job->path.c_str(), job->extension.c_str(), job->target, {});
+        if (!image) return 0;
+        if (job->kind == DecodeKind::SHARPER && !(image->stamp == job->stamp)) {
+            releaseImage(image); // another file now: the next song change or F5 shows it
+            return 0;
+        }
+        // Nobody else has the image yet: its fitted copy is made here, so
+        // that the window thread only copies it.
+        fittedCopyFor(*image, job->target);
+        if (slot.offer(job->generation, image) && job->kind == DecodeKind::SHARPER && IsWindow(job->viewer))
+            PostMessageA(job->viewer, WM_CONTENT_READY, job->contentGeneration, 0);
+    } catch (...) {
+        // Out of memory: the step decodes for itself.
+    }
     return 0;
 }
 
@@ -224,25 +414,92 @@ void closeLoaderBoxes() {
     for (const LoaderThread& t : loaderThreads) EnumThreadWindows(t.id, closeDecoderBox, 0);
 }
 
+void startDecode(DecodeJob* job) {
+    closeFinishedLoaders();
+    try {
+        loaderThreads.reserve(loaderThreads.size() + 1);
+    } catch (...) {
+        delete job;
+        return;
+    }
+    DWORD id = 0;
+    HANDLE h = CreateThread(nullptr, 0, decodeThread, job, 0, &id);
+    if (!h) {
+        delete job;
+        return;
+    }
+    loaderThreads.push_back({h, id});
+}
+
+// Steps take the read-ahead image when it is the one asked for and its file
+// is unchanged; otherwise they decode as always.
+class SteppingLoader final : public GdiImageLoader {
+public:
+    using GdiImageLoader::GdiImageLoader;
+    std::optional<LoadedImage> load(const char* path, const char* extension) override {
+        if (DecodedImage* ahead = readAheadSlot.take()) {
+            FileStamp now;
+            if (ahead->path == path && ahead->stamped && readFileStamp(path, now) && now == ahead->stamp)
+                return LoadedImage{ahead, ahead->width, ahead->height};
+            releaseImage(ahead);
+        }
+        return GdiImageLoader::load(path, extension);
+    }
+};
+
 } // namespace
 
-void contentLoadingAttach() { readySlot.attach(); }
+void requestSharperImage() {
+    DecodedImage* shown = static_cast<DecodedImage*>(imageList.bitmap);
+    if (!shown || viewerState.textMode != 0) return;
+    const DecodeTarget target = currentDecodeTarget();
+    if (sharperAsked.serial == shown->serial && sharperAsked.target == target) return;
+    DecodeJob* job = nullptr;
+    try {
+        job = new DecodeJob{DecodeKind::SHARPER, shown->path, shown->extension, target, 0, shown->stamp,
+                            latestGeneration.load(), viewerWindow};
+    } catch (...) {
+        return;
+    }
+    job->generation = sharperSlot.ask();
+    sharperAsked = {shown->serial, target};
+    startDecode(job);
+}
+
+namespace {
+
+int afterStep(int shown) {
+    if (shown) startReadAhead();
+    return shown;
+}
+
+} // namespace
+
+void contentLoadingAttach() {
+    readySlot.attach();
+    readAheadSlot.attach();
+    sharperSlot.attach();
+}
 
 void contentLoadingDetach() {
     readySlot.clear();
     readySlot.detach();
+    readAheadSlot.detach();
+    sharperSlot.detach();
 }
 
 void startContentLoad(const char* path) {
     closeFinishedLoaders();
     LoadJob* job = nullptr;
     try {
-        job = new LoadJob{path ? path : "", 0, settings, viewerWindow};
+        job = new LoadJob{path ? path : "", 0, settings, viewerWindow, currentDecodeTarget()};
         loaderThreads.reserve(loaderThreads.size() + 1);
     } catch (...) {
         delete job;
         return;
     }
+    job->reuse = retainImage(static_cast<DecodedImage*>(imageList.bitmap));
+    cancelBackgroundDecodes();
     // Bumping the generation supersedes the load that runs now, if any.
     job->generation = ++latestGeneration;
     closeLoaderBoxes();
@@ -256,7 +513,9 @@ void startContentLoad(const char* path) {
 }
 
 void onContentReady(WPARAM generation) {
-    if (static_cast<uint32_t>(generation) == latestGeneration.load()) installReadyResult();
+    if (static_cast<uint32_t>(generation) != latestGeneration.load()) return;
+    installReadyResult();
+    installSharperImage();
 }
 
 void loadContent(const char* path, int full) {
@@ -266,9 +525,10 @@ void loadContent(const char* path, int full) {
             if (contentBusy > 0) return; // a decoder's box of an earlier step is open
             ContentInUse inUse;
             const uint32_t gen = ++latestGeneration; // whatever is on its way is older now
+            cancelBackgroundDecodes();
             closeLoaderBoxes();
             auto* r = new ContentResult;
-            if (buildFullResult(*r, p, settings, supersededCheck(gen)))
+            if (buildFullResult(*r, p, settings, currentDecodeTarget(), supersededCheck(gen)))
                 readySlot.offer(gen, r); // installed as the guard ends, if still the newest
             else
                 freeResult(r);
@@ -283,6 +543,7 @@ void loadContent(const char* path, int full) {
 
 bool stopContentLoads() {
     ++latestGeneration;
+    cancelBackgroundDecodes();
     bool allEnded = true;
     DWORD start = GetTickCount();
     for (const LoaderThread& t : loaderThreads) {
@@ -302,25 +563,39 @@ bool stopContentLoads() {
     loaderThreads.clear();
     // A result posted before the stop would never be taken; its messages, if
     // any, find an empty slot.
-    if (allEnded) readySlot.clear();
+    if (allEnded) {
+        readySlot.clear();
+        cancelBackgroundDecodes();
+    }
     return allEnded;
 }
 
 void freeContent() {
+    cancelBackgroundDecodes();
     releaseImageList(imageList, gdiLoader);
     contentText = ContentText{};
 }
 
 int stepImage(uint16_t request) {
     if (contentBusy > 0) return 0;
-    ContentInUse inUse;
-    return showImage(imageList, request, gdiLoader);
+    int shown;
+    {
+        ContentInUse inUse;
+        SteppingLoader loader(currentDecodeTarget());
+        shown = showImage(imageList, request, loader);
+    }
+    return afterStep(shown);
 }
 
 int stepPreviousImage() {
     if (contentBusy > 0) return 0;
-    ContentInUse inUse;
-    return showPreviousImage(imageList, gdiLoader);
+    int shown;
+    {
+        ContentInUse inUse;
+        SteppingLoader loader(currentDecodeTarget());
+        shown = showPreviousImage(imageList, loader);
+    }
+    return afterStep(shown);
 }
 
 } // namespace folvane

@@ -37,4 +37,8 @@ void freeContent();
 int stepImage(uint16_t request);
 int stepPreviousImage();
 
+// The drawing found the shown image's pixels short of the size drawn: a
+// sharper copy is decoded in the background and shown when it is ready.
+void requestSharperImage();
+
 } // namespace folvane

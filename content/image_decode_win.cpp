@@ -1,10 +1,13 @@
 // GDI side of the image readers: pixel arrays from the portable decoder and
-// resize become device-dependent bitmaps compatible with the screen.
+// resizes become bitmaps. The viewer's images keep their decoded pixels in
+// memory and one fitted copy as a DIB section, written in place, so a redraw
+// copies a bitmap of the size drawn and nothing else.
 #include "content/image_decode_win.h"
 
+#include <atomic>
 #include <cstring>
+#include <new>
 
-#include "content/jpeg_decode.h"
 #include "content/pixel_resize.h"
 #include "display/gdi_win.h"
 
@@ -46,42 +49,44 @@ void showDecoderMessage(const char* message) {
     MessageBoxA(nullptr, message, nullptr, MB_OK);
 }
 
+// All rows of a bitmap as 32-bit bottom-up pixels, or none.
+std::optional<PixelBuffer> pixelsOfBitmap(HBITMAP bitmap) {
+    BITMAP bm;
+    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm))
+        return std::nullopt;
+    std::optional<PixelBuffer> pixels = allocatePixelBuffer(bm.bmWidth, bm.bmHeight);
+    if (!pixels)
+        return std::nullopt;
+    WindowDc screen(nullptr);
+    if (!screen)
+        return std::nullopt;
+    DibInfo info = dibInfo(bm.bmWidth, bm.bmHeight);
+    if (GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(bm.bmHeight), pixels->data.get(),
+                  reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) <= 0)
+        return std::nullopt;
+    return pixels;
+}
+
+std::atomic<uint32_t> lastSerial;
+
 } // namespace
 
 HBITMAP loadBmpFile(const char* path) {
     return static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 
-namespace {
-
-HBITMAP decodeJpegReporting(const char* path, const JpegErrorReport& report) {
-    std::optional<PixelBuffer> pixels = decodeJpegPixels(path, report);
+HBITMAP decodeJpegFile(const char* path) {
+    std::optional<PixelBuffer> pixels = decodeJpegPixels(path, showDecoderMessage);
     if (!pixels)
         return nullptr;
     return bitmapFromPixels(*pixels);
 }
 
-} // namespace
-
-HBITMAP decodeJpegFile(const char* path) { return decodeJpegReporting(path, showDecoderMessage); }
-
 HBITMAP resizeBitmap(HBITMAP bitmap, int width, int height) {
-    BITMAP bm;
-    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm))
+    if (pixelArrayBytes(width, height) == 0)
         return nullptr;
-    std::optional<PixelBuffer> src = allocatePixelBuffer(bm.bmWidth, bm.bmHeight);
-    if (!src || pixelArrayBytes(width, height) == 0)
-        return nullptr;
-    int lines;
-    {
-        WindowDc screen(nullptr);
-        if (!screen)
-            return nullptr;
-        DibInfo info = dibInfo(bm.bmWidth, bm.bmHeight);
-        lines = GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(bm.bmHeight), src->data.get(),
-                          reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-    }
-    if (lines <= 0)
+    std::optional<PixelBuffer> src = pixelsOfBitmap(bitmap);
+    if (!src)
         return nullptr;
     std::optional<PixelBuffer> dst = resizePixels(*src, width, height);
     if (!dst)
@@ -90,42 +95,161 @@ HBITMAP resizeBitmap(HBITMAP bitmap, int width, int height) {
     return bitmapFromPixels(*dst);
 }
 
-void drawImage(const ImageList& list, HDC target, int x, int y, int width, int height) {
-    HBITMAP bitmap = static_cast<HBITMAP>(list.bitmap);
-    if (!bitmap)
+bool readFileStamp(const char* path, FileStamp& stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return false;
+    stamp.size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+    stamp.writeTime = uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
+DecodedImage* retainImage(DecodedImage* image) {
+    if (image)
+        InterlockedIncrement(&image->refs);
+    return image;
+}
+
+void releaseImage(DecodedImage* image) {
+    if (!image || InterlockedDecrement(&image->refs) != 0)
         return;
-    const bool ownSize = width == list.width && height == list.height;
-    GdiObject<HBITMAP> resized(ownSize ? nullptr : resizeBitmap(bitmap, width, height));
-    if (!ownSize) {
-        if (!resized)
-            return;
-        bitmap = resized.get();
+    if (image->fitted.bitmap)
+        DeleteObject(image->fitted.bitmap);
+    delete image;
+}
+
+namespace {
+
+// The file's pixels for target; for a BMP the platform reads the file and a
+// picture larger than drawn is reduced at once, so only the reduced copy is
+// kept.
+std::optional<ScaledPixels> readPixels(const char* path, const char* extension, const DecodeTarget& target,
+                                       const JpegErrorReport& report) {
+    if (std::strcmp(extension, "BMP") != 0)
+        return decodeJpegScaled(path, report,
+                                [&target](int32_t w, int32_t h) { return coverFor(target, w, h); });
+    std::optional<PixelBuffer> full;
+    {
+        GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
+            LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+        full = pixelsOfBitmap(bitmap.get());
     }
-    MemoryDc memory;
-    if (!memory)
-        return;
-    Selection selected(memory.get(), bitmap);
-    BitBlt(target, x, y, width, height, memory.get(), 0, 0, SRCCOPY);
+    if (!full)
+        return std::nullopt;
+    ScaledPixels result;
+    result.fullWidth = full->width;
+    result.fullHeight = full->height;
+    const FittedPlan plan = planFittedCopy(target, full->width, full->height, full->width, full->height);
+    if (plan.kind == FittedKind::AVERAGE || plan.kind == FittedKind::NEAREST) {
+        std::optional<PixelBuffer> reduced = plan.kind == FittedKind::AVERAGE
+                                                 ? averagePixels(*full, plan.width, plan.height)
+                                                 : resizePixels(*full, plan.width, plan.height);
+        if (reduced) {
+            result.pixels = std::move(*reduced);
+            return result;
+        }
+    }
+    result.pixels = std::move(*full);
+    return result;
+}
+
+// Writes the fitted copy's pixels into the DIB section's bits.
+bool fillFitted(const DecodedImage& image, const FittedPlan& plan, HBITMAP section, uint8_t* bits) {
+    const PixelBuffer& src = image.pixels;
+    switch (plan.kind) {
+    case FittedKind::OWN:
+    case FittedKind::COPY:
+        std::memcpy(bits, src.data.get(), src.rowBytes() * size_t(src.height));
+        return true;
+    case FittedKind::NEAREST:
+        return resizePixelsFrom(src.data.get(), src.width, src.height, image.width, image.height, bits, plan.width,
+                                plan.height);
+    case FittedKind::AVERAGE:
+        return averagePixels(src.data.get(), src.width, src.height, bits, plan.width, plan.height);
+    case FittedKind::STRETCH: {
+        // The platform's stretch, as a StretchBlt of the picture would draw
+        // it; the stretch mode of the DC is left as it comes.
+        MemoryDc dc;
+        if (!dc)
+            return false;
+        Selection selected(dc.get(), section);
+        DibInfo info = dibInfo(src.width, src.height);
+        return StretchDIBits(dc.get(), 0, 0, plan.width, plan.height, 0, 0, src.width, src.height, src.data.get(),
+                             reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY) != 0;
+    }
+    case FittedKind::NONE:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+DecodedImage* loadDecodedImage(const char* path, const char* extension, const DecodeTarget& target,
+                               const JpegErrorReport& report) {
+    FileStamp stamp;
+    const bool stamped = readFileStamp(path, stamp);
+    std::optional<ScaledPixels> decoded = readPixels(path, extension, target, report);
+    if (!decoded || !decoded->pixels.data)
+        return nullptr;
+    DecodedImage* image = new (std::nothrow) DecodedImage;
+    if (!image)
+        return nullptr;
+    try {
+        image->path = path;
+        image->extension = extension;
+    } catch (...) {
+        delete image;
+        return nullptr;
+    }
+    image->serial = ++lastSerial;
+    image->stamp = stamp;
+    image->stamped = stamped;
+    image->width = decoded->fullWidth;
+    image->height = decoded->fullHeight;
+    image->pixels = std::move(decoded->pixels);
+    return image;
+}
+
+const FittedCopy* fittedCopyFor(DecodedImage& image, const DecodeTarget& target) {
+    const FittedPlan plan = planFittedCopy(target, image.width, image.height, image.pixels.width, image.pixels.height);
+    if (plan.kind == FittedKind::NONE)
+        return nullptr;
+    if (image.fitted.bitmap && image.fitted.plan == plan)
+        return &image.fitted;
+    // The old copy goes first: at no time are two held.
+    if (image.fitted.bitmap) {
+        DeleteObject(image.fitted.bitmap);
+        image.fitted = {};
+    }
+    if (pixelArrayBytes(plan.width, plan.height) == 0)
+        return nullptr;
+    DibInfo info = dibInfo(plan.width, plan.height);
+    void* bits = nullptr;
+    GdiObject<HBITMAP> section(
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!section || !bits)
+        return nullptr;
+    if (!fillFitted(image, plan, section.get(), static_cast<uint8_t*>(bits)))
+        return nullptr;
+    GdiFlush(); // the pixels written through the pointer are complete before any blit
+    image.fitted.bitmap = section.release();
+    image.fitted.plan = plan;
+    return &image.fitted;
 }
 
 std::optional<LoadedImage> GdiImageLoader::load(const char* path, const char* extension) {
-    HBITMAP bitmap = std::strcmp(extension, "BMP") == 0 ? loadBmpFile(path)
-                     : decodeJpegReporting(path, [this](const char* message) {
-                           if (!quietWhen_ || !quietWhen_())
-                               showDecoderMessage(message);
-                       });
-    if (!bitmap)
+    DecodedImage* image = loadDecodedImage(path, extension, target_, [this](const char* message) {
+        if (!quietWhen_ || !quietWhen_())
+            showDecoderMessage(message);
+    });
+    if (!image)
         return std::nullopt;
-    BITMAP bm;
-    if (!GetObjectA(bitmap, sizeof bm, &bm)) {
-        DeleteObject(bitmap);
-        return std::nullopt;
-    }
-    return LoadedImage{bitmap, bm.bmWidth, bm.bmHeight};
+    return LoadedImage{image, image->width, image->height};
 }
 
 void GdiImageLoader::release(ImageHandle handle) {
-    DeleteObject(static_cast<HBITMAP>(handle));
+    releaseImage(static_cast<DecodedImage*>(handle));
 }
 
 } // namespace folvane

@@ -59,32 +59,29 @@ void drawText(const Rect& area) {
     SelectClipRgn(dc, nullptr);
 }
 
-void drawCurrentImage(const Rect& area) {
-    HBITMAP bitmap = static_cast<HBITMAP>(imageList.bitmap);
-    ImageFit fit = fitImage(area, imageList.width, imageList.height, settings.fitImage, settings.keepRatio);
-    if (!fit.drawn || !bitmap) return;
+// A redraw copies the kept fitted copy; it is made again only when the
+// image, the area's size or the fit has changed.
+void drawCurrentImage() {
+    DecodedImage* image = static_cast<DecodedImage*>(imageList.bitmap);
+    if (!image) return;
+    const DecodeTarget target = currentDecodeTarget();
+    ImageFit fit = fitFor(target, imageList.width, imageList.height);
+    if (!fit.drawn) return;
+    const FittedCopy* copy = fittedCopyFor(*image, target);
+    if (!copy) return;
     const Rect& d = fit.dest;
-    switch (imageCopyFor(fit, imageList.width, imageList.height, win9xFamily())) {
-    case ImageCopy::BLIT:
-    case ImageCopy::STRETCH: {
-        MemoryDc mem;
-        Selection selected(mem.get(), bitmap);
-        if (fit.drawWidth == imageList.width && fit.drawHeight == imageList.height)
-            BitBlt(backBuffer.dc, d.left, d.top, d.width(), d.height(), mem.get(), 0, 0, SRCCOPY);
-        else
-            StretchBlt(backBuffer.dc, d.left, d.top, d.width(), d.height(), mem.get(), 0, 0, imageList.width,
-                       imageList.height, SRCCOPY);
-        break;
-    }
-    case ImageCopy::RESAMPLE:
-        drawImage(imageList, backBuffer.dc, d.left, d.top, d.width(), d.height());
-        break;
-    case ImageCopy::NONE:
-        break;
-    }
+    MemoryDc mem;
+    Selection selected(mem.get(), copy->bitmap);
+    BitBlt(backBuffer.dc, d.left, d.top, d.width(), d.height(), mem.get(), 0, 0, SRCCOPY);
+    if (copy->plan.provisional) requestSharperImage();
 }
 
 } // namespace
+
+DecodeTarget currentDecodeTarget() {
+    return {contentArea(settings.width, settings.height, viewerState.fullScreen != 0), settings.fitImage,
+            settings.keepRatio, settings.smoothResize, win9xFamily()};
+}
 
 void presentBackBuffer(HDC dc) {
     if (backBuffer.dc) BitBlt(dc, 0, 0, settings.width, settings.height, backBuffer.dc, 0, 0, SRCCOPY);
@@ -113,7 +110,7 @@ void renderContent() {
         if (viewerState.textMode == 1)
             drawText(area);
         else
-            drawCurrentImage(area);
+            drawCurrentImage();
     }
     WindowDc window(viewerWindow);
     presentBackBuffer(window.get());

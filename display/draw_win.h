@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "display/image_fitting.h"
+
 namespace folvane {
 
 // Draws the frame into the back buffer: active -1 decides from the active
@@ -13,5 +15,8 @@ void presentBackBuffer(HDC dc);
 // Fills the content area with the image or the text and shows the whole
 // back buffer on the window.
 void renderContent();
+// What an image decoded now is for: the content area and fit settings of
+// the viewer as it is. Window thread.
+DecodeTarget currentDecodeTarget();
 
 } // namespace folvane

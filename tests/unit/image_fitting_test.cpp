@@ -1,0 +1,123 @@
+// What the viewer decodes and keeps for an image: the DCT scale picked for
+// the area and fit (never short of the size drawn), and how the fitted copy
+// is made, at the place and size the fit rules give in both resize modes.
+#include "display/image_fitting.h"
+
+#include <gtest/gtest.h>
+
+namespace folvane {
+namespace {
+
+DecodeTarget target(int32_t W, int32_t H, bool fullScreen, int32_t fit, int32_t keep, int32_t smooth = 1,
+                    bool win9x = false) {
+    return {contentArea(W, H, fullScreen), fit, keep, smooth, win9x};
+}
+
+TEST(ImageFitting, ScaleForTheAreaNeverFallsShortOfTheSizeDrawn) {
+    struct Case {
+        int line;
+        DecodeTarget target;
+        int32_t width, height;
+        int denom;
+    } const kCases[] = {
+        // The default viewer: 6000 x 4000 is drawn 120 x 80; an eighth (750 x 500) covers it.
+        {__LINE__, target(275, 116, false, 1, 1), 6000, 4000, 8},
+        // Full screen 1280 x 1024: drawn 1280 x 853; an eighth is 750 wide, a quarter 1500.
+        {__LINE__, target(1280, 1024, true, 1, 1), 6000, 4000, 4},
+        // A viewer of 1000 x 800 (area 968 x 764) and a square 3000: 764 x 764 needs 1500.
+        {__LINE__, target(1000, 800, false, 1, 1), 3000, 3000, 2},
+        // 600 x 600 in the default viewer, drawn 80 x 80: an eighth is 75, short; a quarter.
+        {__LINE__, target(275, 116, false, 1, 1), 600, 600, 4},
+        // Not fitted and smaller than the area: drawn at its own size.
+        {__LINE__, target(1000, 800, false, 0, 1), 600, 600, 1},
+        // Not fitted and wider than the area: reduced to 243 x 40 from 486 x 80.
+        {__LINE__, target(275, 116, false, 0, 1), 486, 80, 2},
+        // Stretched to the area: each side on its own, 243 of 2000 and 80 of 4000.
+        {__LINE__, target(275, 116, false, 1, 0), 2000, 4000, 8},
+        {__LINE__, target(275, 116, false, 1, 0), 1900, 4000, 4}, // 1900 / 8 = 237.5 is short of 243
+        // Enlarged to fit: the full size, the most there is.
+        {__LINE__, target(1000, 800, false, 1, 1), 50, 20, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        const CoverSize cover = coverFor(c.target, c.width, c.height);
+        const int denom = jpegScaleDenom(c.width, c.height, cover);
+        EXPECT_EQ(denom, c.denom);
+        // Whatever the denominator, the copy covers what is drawn, or is
+        // the whole picture.
+        const ImageFit fit = fitFor(c.target, c.width, c.height);
+        const int32_t w = (c.width + denom - 1) / denom, h = (c.height + denom - 1) / denom;
+        EXPECT_TRUE(denom == 1 || (w >= fit.drawWidth && h >= fit.drawHeight)) << w << "x" << h;
+    }
+}
+
+TEST(ImageFitting, FittedCopyIsMadeAtThePlaceAndSizeTheFitGivesInBothModes) {
+    struct Case {
+        int line;
+        DecodeTarget target; // smooth resize set per run
+        int32_t width, height;
+        Rect dest;        // where the fit puts it, window coordinates
+        FittedKind kind;  // with "smooth resize" 1; 0 gives NEAREST for AVERAGE
+        int32_t copyWidth, copyHeight;
+    } const kCases[] = {
+        // Smaller than the area, not fitted: its own size, centred.
+        {__LINE__, target(275, 116, false, 0, 1), 100, 50, {83, 35, 183, 85}, FittedKind::OWN, 100, 50},
+        // 486 x 80 into 243 x 80: 243 x 40, drawn 242 x 40 at (12, 40).
+        {__LINE__, target(275, 116, false, 0, 1), 486, 80, {12, 40, 254, 80}, FittedKind::AVERAGE, 242, 40},
+        // Keep-aspect fit enlarges a small image: by the platform's stretch.
+        {__LINE__, target(275, 116, false, 1, 1), 50, 20, {33, 20, 233, 100}, FittedKind::STRETCH, 200, 80},
+        // Stretch fills the area; 243 is odd, so 242 wide.
+        {__LINE__, target(275, 116, false, 1, 0), 50, 20, {12, 20, 254, 100}, FittedKind::STRETCH, 242, 80},
+        // An odd size that fits: copied 100 x 50 from the top-left of 101 x 51.
+        {__LINE__, target(275, 116, false, 0, 1), 101, 51, {83, 35, 183, 85}, FittedKind::OWN, 101, 51},
+        // The 9x family stretches reductions itself.
+        {__LINE__, target(275, 116, false, 0, 1, 1, true), 486, 80, {12, 40, 254, 80}, FittedKind::STRETCH, 242, 40},
+        // Full screen: the whole window is the area.
+        {__LINE__, target(1280, 1024, true, 1, 1), 6000, 4000, {0, 86, 1280, 938}, FittedKind::AVERAGE, 1280, 852},
+    };
+    for (int smooth : {0, 1}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(testing::Message() << "line " << c.line << ", smooth resize " << smooth);
+            DecodeTarget t = c.target;
+            t.smoothResize = smooth;
+            const ImageFit fit = fitFor(t, c.width, c.height);
+            EXPECT_EQ(fit.dest, c.dest);
+            const FittedPlan plan = planFittedCopy(t, c.width, c.height, c.width, c.height);
+            const FittedKind want = c.kind == FittedKind::AVERAGE && smooth == 0 ? FittedKind::NEAREST : c.kind;
+            EXPECT_EQ(plan, (FittedPlan{want, c.copyWidth, c.copyHeight, false}));
+        }
+    }
+}
+
+TEST(ImageFitting, AReducedCopyIsUsedWhileItCoversAndEnlargedForNowWhenItDoesNot) {
+    const DecodeTarget small = target(275, 116, false, 1, 1); // 6000 x 4000 is drawn 120 x 80
+    const DecodeTarget wide = target(1280, 1024, true, 1, 1); // drawn 1280 x 852
+    const DecodeTarget ownSize = target(1280, 1024, true, 0, 1);
+    struct Case {
+        int line;
+        DecodeTarget target;
+        int32_t width, height, heldWidth, heldHeight;
+        FittedPlan want;
+    } const kCases[] = {
+        // An eighth of the scan, reduced further by averaging.
+        {__LINE__, small, 6000, 4000, 750, 500, {FittedKind::AVERAGE, 120, 80, false}},
+        // A copy already of the size drawn (a BMP reduced on load) is copied.
+        {__LINE__, small, 6000, 4000, 120, 80, {FittedKind::COPY, 120, 80, false}},
+        // The area grew past the eighth: stretched meanwhile, a sharper one asked.
+        {__LINE__, wide, 6000, 4000, 750, 500, {FittedKind::STRETCH, 1280, 852, true}},
+        {__LINE__, wide, 6000, 4000, 1500, 1000, {FittedKind::AVERAGE, 1280, 852, false}},
+        // Shown at its own size but held reduced: only the whole picture will do.
+        {__LINE__, ownSize, 600, 400, 75, 50, {FittedKind::STRETCH, 600, 400, true}},
+        {__LINE__, ownSize, 600, 400, 600, 400, {FittedKind::OWN, 600, 400, false}},
+        // Nothing held, or nothing to draw.
+        {__LINE__, small, 6000, 4000, 0, 0, {FittedKind::NONE, 0, 0, false}},
+        {__LINE__, small, 0, 4000, 0, 4000, {FittedKind::NONE, 0, 0, false}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        EXPECT_EQ(planFittedCopy(c.target, c.width, c.height, c.heldWidth, c.heldHeight), c.want);
+    }
+}
+
+} // namespace
+} // namespace folvane
