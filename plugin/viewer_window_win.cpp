@@ -72,7 +72,7 @@ void onSize(HWND hwnd) {
     if (!createSurface(&backBuffer, settings.width, settings.height))
         MessageBoxA(nullptr, "Graphic error!\r\n\r\nCreate DC & bitmap", "Error", MB_ICONERROR);
     if (backBuffer.dc) SetBkMode(backBuffer.dc, TRANSPARENT);
-    redrawViewer(true);
+    redrawViewer(false);
 }
 
 void onActivate(HWND hwnd, WPARAM wParam) {
