@@ -1,7 +1,8 @@
 # Shared by scripts/test and scripts/demo: configure and build the trees,
 # lay out the host's folder, and run a command on a private X display.
 root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
-jobs=${jobs:-$(nproc 2>/dev/null || echo 2)}
+# JOBS=N caps the build's parallelism (and the unit tests'); all cores by default.
+jobs=${JOBS:-${jobs:-$(nproc 2>/dev/null || echo 2)}}
 # The trees, the host's folder and the Wine prefix live under $bdir (build/ by
 # default; FOLVANE_BUILD picks another, so that two checkouts' runs or two
 # developers' runs in one checkout keep apart). build/deps is always shared.
