@@ -1,17 +1,24 @@
 // The demo: the test host with the plug-in, playing the songs it is given,
-// each followed by the picture file to save once its content is shown.
-//   folvane_host.exe --demo <song> <picture.png> [<song> <picture.png> ...]
+// each followed by the picture file to save once its content is shown. In
+// place of a song, --roll-up rolls the viewer up to its strip (or down
+// again), as a double click on its caption does.
+//   folvane_host.exe --demo <song> <picture.png> [<song>|--roll-up <picture.png> ...]
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tests/host/test_host.h"
 
 using namespace host;
 
+namespace {
+const char* const ROLL_UP = "--roll-up";
+}
+
 int runDemo(int argc, char** argv) {
     if (argc < 4 || (argc - 2) % 2 != 0) {
-        std::fprintf(stderr, "usage: folvane_host.exe --demo <song> <picture.png> [...]\n");
+        std::fprintf(stderr, "usage: folvane_host.exe --demo <song> <picture.png> [<song>|--roll-up <picture.png> ...]\n");
         return 2;
     }
     // The viewer beside the player's column of windows, as tall as the column.
@@ -28,6 +35,7 @@ int runDemo(int argc, char** argv) {
     options.al = false;
     TestHost h(options);
     for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], ROLL_UP) == 0) continue;
         std::string song = argv[i];
         size_t slash = song.rfind('\\');
         std::string title = slash == std::string::npos ? song : song.substr(slash + 1);
@@ -38,11 +46,19 @@ int runDemo(int argc, char** argv) {
         return 1;
     }
     int failures = 0;
-    for (int i = 2, song = 0; i + 1 < argc; i += 2, ++song) {
-        h.play(song);
-        TestHost::pumpFor(1500);
+    for (int i = 2, song = 0; i + 1 < argc; i += 2) {
         HWND viewer = FindWindowA("Winamp FV", nullptr);
+        // The player's column of windows; beside the strip, its main window.
         RECT area = {0, 0, 275, 348};
+        if (std::strcmp(argv[i], ROLL_UP) == 0) {
+            area.bottom = 116;
+            // Well left of the caption's buttons, on the part that moves the window.
+            if (viewer) SendMessageA(viewer, WM_LBUTTONDBLCLK, 0, MAKELPARAM(60, 6));
+            TestHost::pumpFor(500);
+        } else {
+            h.play(song++);
+            TestHost::pumpFor(1500);
+        }
         if (viewer) {
             RECT v;
             GetWindowRect(viewer, &v);
