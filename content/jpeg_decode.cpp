@@ -204,15 +204,25 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
         failWith(err, "Not enough memory for the image");
     uint8_t* const pixels = job->pixels;
     const size_t rowBytes = size_t(outWidth) * 4;
+    // Several rows a call: the library hands out whole row groups without
+    // copying them through a buffer of its own.
+    constexpr JDIMENSION ROWS_PER_CALL = 16;
+    JSAMPROW rows[ROWS_PER_CALL];
     while (cinfo->output_scanline < outHeight) {
+        const JDIMENSION first = cinfo->output_scanline;
+        const JDIMENSION wanted = std::min<JDIMENSION>(ROWS_PER_CALL, outHeight - first);
         // The first scanline is the top of the picture: the last row here.
-        JSAMPROW row = pixels + size_t(outHeight - 1 - cinfo->output_scanline) * rowBytes;
-        if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
+        for (JDIMENSION k = 0; k < wanted; ++k)
+            rows[k] = pixels + size_t(outHeight - 1 - (first + k)) * rowBytes;
+        const JDIMENSION got = jpeg_read_scanlines(cinfo, rows, wanted);
+        if (got == 0)
             failWith(err, "JPEG data ended early");
-        if (grey)
-            widenGreyRow(row, outWidth);
-        else if (cmyk)
-            cmykRowToBgrx(row, outWidth, inverted);
+        for (JDIMENSION k = 0; k < got; ++k) {
+            if (grey)
+                widenGreyRow(rows[k], outWidth);
+            else if (cmyk)
+                cmykRowToBgrx(rows[k], outWidth, inverted);
+        }
     }
     jpeg_finish_decompress(cinfo);
     std::fclose(job->file);
