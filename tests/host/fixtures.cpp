@@ -82,4 +82,17 @@ int colourDistance(uint32_t a, uint32_t b) {
     return d;
 }
 
+uint32_t placeColour(int x, int y) {
+    return static_cast<uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x80 | (x >> 8));
+}
+
+std::string makeTestSkin(const char* name) {
+    std::string skin = tempFolder(name);
+    makeBmp(skin + "\\Pledit.bmp", 280, 186, placeColour);
+    makeBmp(skin + "\\Text.bmp", 155, 18, placeColour);
+    writeFile(skin + "\\Pledit.txt", "[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r\nNormalBG=#000000\r\n"
+                                     "SelectedBG=#0000C8\r\nFont=Arial\r\n");
+    return skin;
+}
+
 } // namespace host

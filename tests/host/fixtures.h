@@ -17,6 +17,13 @@ bool makeBmp(const std::string& path, int width, int height, uint32_t rgb);
 // a little filler.
 bool makeSong(const std::string& path, const std::string& title = "", const std::string& artist = "");
 
+// A skin pixel that names its own source place: red and the low bits of blue
+// hold x, green holds y, and the top bit of blue marks it as skin art.
+uint32_t placeColour(int x, int y);
+// A test skin folder: a Pledit.bmp and a Text.bmp of named places and a
+// Pledit.txt with plain colours (text green on black).
+std::string makeTestSkin(const char* name);
+
 // Channel distance of two 0x00RRGGBB colours: the largest of the three.
 int colourDistance(uint32_t a, uint32_t b);
 

@@ -2,6 +2,7 @@
 
 #include "tests/host/gdi_count.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -86,8 +87,28 @@ LRESULT TestHost::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case 201:
             if (wParam) lstrcpynA(reinterpret_cast<char*>(wParam), skinFolder.c_str(), MAX_PATH);
             return wParam;
+        case 334:
+            return settingsFile.empty() ? 0 : reinterpret_cast<LRESULT>(settingsFile.c_str());
         default:
             return 0;
+        }
+    }
+    if (which == MAIN) {
+        switch (msg) {
+        case WM_LBUTTONDOWN:
+            startDrag();
+            return 0;
+        case WM_MOUSEMOVE:
+            if (dragging_ && GetCapture() == hwnd) dragTo();
+            return 0;
+        case WM_LBUTTONUP:
+            if (dragging_) ReleaseCapture();
+            return 0;
+        case WM_CAPTURECHANGED:
+            dragging_ = false;
+            return 0;
+        default:
+            break;
         }
     }
     switch (msg) {
@@ -110,9 +131,95 @@ LRESULT TestHost::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-TestHost::TestHost(const HostOptions& options) : skinFolder(options.skinFolder) {
+namespace {
+
+bool touches(const RECT& a, const RECT& b) {
+    bool vertical = (a.bottom == b.top || a.top == b.bottom) && a.left < b.right && a.right > b.left;
+    bool horizontal = (a.right == b.left || a.left == b.right) && a.top < b.bottom && a.bottom > b.top;
+    return vertical || horizontal;
+}
+
+} // namespace
+
+// The player's main window carries the windows docked to it, and those
+// docked to them, through its drag.
+void TestHost::startDrag() {
+    HWND main = windows_[MAIN];
+    SetCapture(main);
+    GetCursorPos(&dragFrom_);
+    dragging_ = true;
+    carried_.clear();
+    std::vector<HostWindow> chain = {MAIN};
+    for (size_t i = 0; i < chain.size(); ++i)
+        for (int w = EQ; w < WINDOW_COUNT; ++w) {
+            auto hw = static_cast<HostWindow>(w);
+            if (!windows_[w] || std::find(chain.begin(), chain.end(), hw) != chain.end()) continue;
+            if (touches(rectOf(chain[i]), rectOf(hw))) {
+                chain.push_back(hw);
+                carried_.push_back(hw);
+            }
+        }
+}
+
+void TestHost::dragTo() {
+    POINT p;
+    GetCursorPos(&p);
+    int dx = p.x - dragFrom_.x, dy = p.y - dragFrom_.y;
+    if (!dx && !dy) return;
+    dragFrom_ = p;
+    std::vector<HostWindow> moving = {MAIN};
+    moving.insert(moving.end(), carried_.begin(), carried_.end());
+    for (HostWindow w : moving) {
+        RECT r = rectOf(w);
+        SetWindowPos(windows_[w], nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ++mainDragMoves;
+}
+
+void TestHost::place(HostWindow w, const RECT& r) {
+    SetWindowPos(windows_[w], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    pump();
+}
+
+RECT TestHost::rectOf(HostWindow w) const {
+    RECT r{};
+    GetWindowRect(windows_[w], &r);
+    return r;
+}
+
+// As the player rolls a window up or down: its top stays.
+void TestHost::rollUp(HostWindow w, bool up) {
+    RECT r = rectOf(w);
+    if (up) normalHeight_[w] = r.bottom - r.top;
+    int height = up ? 14 : (normalHeight_[w] ? normalHeight_[w] : 116);
+    SetWindowPos(windows_[w], nullptr, r.left, r.top, r.right - r.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    pump();
+}
+
+namespace {
+
+// The system's desktop window, whose child covers the screen; Wine's virtual
+// desktop has none, so the host's process makes one as Windows has it.
+void ensureDesktopWindow(HINSTANCE self) {
+    if (FindWindowA("Progman", "Program Manager")) return;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = self;
+    wc.lpszClassName = "Progman";
+    RegisterClassExA(&wc);
+    HWND progman = CreateWindowExA(WS_EX_TOOLWINDOW, "Progman", "Program Manager", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                   nullptr, self, nullptr);
+    CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                    progman, nullptr, self, nullptr);
+}
+
+} // namespace
+
+TestHost::TestHost(const HostOptions& options) : skinFolder(options.skinFolder), settingsFile(options.settingsFile) {
     current = this;
     HINSTANCE self = GetModuleHandleA(nullptr);
+    ensureDesktopWindow(self);
     if (!classesRegistered) {
         for (const char* name : kClasses) {
             WNDCLASSEXA wc{};
@@ -132,8 +239,9 @@ TestHost::TestHost(const HostOptions& options) : skinFolder(options.skinFolder) 
         const RECT& p = kPlaces[i];
         DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS;
         if (i == MAIN && options.startMinimized) style |= WS_MINIMIZE;
+        // The player's windows are all top-level windows without an owner.
         windows_[i] = CreateWindowExA(0, kClasses[i], kTitles[i], style, p.left, p.top, p.right - p.left,
-                                      p.bottom - p.top, i == MAIN ? nullptr : windows_[MAIN], nullptr, self, nullptr);
+                                      p.bottom - p.top, nullptr, nullptr, self, nullptr);
     }
     mainMenu_ = CreatePopupMenu();
     AppendMenuA(mainMenu_, MF_STRING, 40041, "&About Winamp...");
@@ -360,6 +468,127 @@ Capture captureScreen(const RECT& area) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return c;
+}
+
+namespace {
+
+void sendMouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    in.mi.dx = dx;
+    in.mi.dy = dy;
+    SendInput(1, &in, sizeof in);
+}
+
+// The system maps back with pixel = value * size / 65536, rounded down.
+LONG toAbsolute(int pixel, int size) { return static_cast<LONG>((static_cast<long long>(pixel) * 65536 + size - 1) / size); }
+
+} // namespace
+
+// Input reaches the window a moment after SendInput, and under Wine the X
+// server's echo of the pointer warp may bring an older position back a
+// moment later: each move waits until the cursor has stayed at its place for
+// a while, sending it there again when an echo moved it.
+void mouseTo(int x, int y) {
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    auto send = [&] { sendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, toAbsolute(x, w), toAbsolute(y, h)); };
+    send();
+    DWORD start = GetTickCount(), sent = start, stableSince = 0;
+    while (GetTickCount() - start < 2000) {
+        TestHost::pump();
+        POINT p{};
+        GetCursorPos(&p);
+        DWORD now = GetTickCount();
+        if (p.x == x && p.y == y) {
+            if (!stableSince) stableSince = now;
+            if (now - stableSince >= 60) break;
+        } else {
+            stableSince = 0;
+            if (now - sent >= 25) {
+                send();
+                sent = now;
+            }
+        }
+        Sleep(1);
+    }
+    TestHost::pump();
+}
+
+void mouseTo(HWND hwnd, int clientX, int clientY) {
+    POINT p{clientX, clientY};
+    ClientToScreen(hwnd, &p);
+    mouseTo(p.x, p.y);
+}
+
+void leftDown() {
+    sendMouse(MOUSEEVENTF_LEFTDOWN);
+    TestHost::pumpFor(10);
+}
+void leftUp() {
+    sendMouse(MOUSEEVENTF_LEFTUP);
+    TestHost::pumpFor(10);
+}
+
+// Wine leaves keys pressed through SendInput out of a mouse message's key
+// state, so the moves are the system's own with the keys added: each real
+// move is taken from the queue and given to the window with the keys held.
+void dragWithKeys(HWND hwnd, POINT from, const std::vector<POINT>& path, WPARAM keys) {
+    mouseTo(hwnd, from.x, from.y);
+    leftDown();
+    POINT start{from.x, from.y};
+    ClientToScreen(hwnd, &start);
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    for (POINT p : path) {
+        POINT screen{start.x + p.x - from.x, start.y + p.y - from.y};
+        sendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, toAbsolute(screen.x, w), toAbsolute(screen.y, h));
+        DWORD begin = GetTickCount(), stableSince = 0;
+        MSG m;
+        while (GetTickCount() - begin < 2000) {
+            while (PeekMessageA(&m, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+            }
+            POINT c{};
+            GetCursorPos(&c);
+            bool there = c.x == screen.x && c.y == screen.y;
+            if (!there) stableSince = 0;
+            if (there && !stableSince) stableSince = GetTickCount();
+            if (there && GetTickCount() - stableSince >= 60) break;
+            Sleep(1);
+        }
+        HWND to = GetCapture() ? GetCapture() : hwnd;
+        POINT client = screen;
+        ScreenToClient(to, &client);
+        SendMessageA(to, WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(client.x, client.y));
+    }
+    leftUp();
+}
+
+void keyDown(WORD vk) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    SendInput(1, &in, sizeof in);
+    TestHost::pump();
+}
+
+void keyUp(WORD vk) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &in, sizeof in);
+    TestHost::pump();
+}
+
+void dragInWindow(HWND hwnd, POINT from, const std::vector<POINT>& path) {
+    mouseTo(hwnd, from.x, from.y);
+    leftDown();
+    // The window may move under the cursor: the path is in screen terms
+    // relative to the press.
+    POINT start{from.x, from.y};
+    ClientToScreen(hwnd, &start);
+    for (POINT p : path) mouseTo(start.x + p.x - from.x, start.y + p.y - from.y);
+    leftUp();
 }
 
 } // namespace host

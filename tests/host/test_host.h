@@ -31,6 +31,7 @@ struct HostOptions {
     bool al = true;
     bool startMinimized = false;
     std::string skinFolder; // what WM_USER 201 answers
+    std::string settingsFile; // what WM_USER 334 answers; empty: 0, as older players do
 };
 
 struct PlaylistEntry {
@@ -68,6 +69,16 @@ public:
 
     HMENU mainMenu() const { return mainMenu_; }
     std::string skinFolder;
+    std::string settingsFile;
+
+    // The host's windows as the player moves them: a press in the main window
+    // drags it (with the host windows docked to it) until the release; a
+    // roll-up keeps the window's top and makes it 14 high; parking puts it
+    // off screen.
+    void place(HostWindow w, const RECT& r);
+    RECT rectOf(HostWindow w) const;
+    void rollUp(HostWindow w, bool up);
+    int mainDragMoves = 0; // moves made by the host's own drags
 
     std::vector<Recorded> received;
     std::vector<Recorded> recorded(UINT msg) const;
@@ -80,8 +91,14 @@ public:
 private:
     friend LRESULT CALLBACK hostWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void startDrag();
+    void dragTo();
 
     HWND windows_[WINDOW_COUNT] = {};
+    bool dragging_ = false;
+    POINT dragFrom_{};
+    std::vector<HostWindow> carried_;
+    int normalHeight_[WINDOW_COUNT] = {};
     HMENU mainMenu_ = nullptr;
     HMODULE module_ = nullptr;
     PluginRecord* record_ = nullptr;
@@ -113,6 +130,19 @@ Capture captureBitmap(HBITMAP bitmap); // at its own size
 // may show them a moment later.
 Capture captureWindow(HWND hwnd);
 bool writePng(const std::string& path, const Capture& image);
+
+// Real input, as the user gives it: the cursor moved to a screen point, the
+// left button pressed and released there, a key held. Each pumps after.
+void mouseTo(int x, int y);
+void mouseTo(HWND hwnd, int clientX, int clientY); // a point of a window
+void leftDown();
+void leftUp();
+void keyDown(WORD vk);
+void keyUp(WORD vk);
+// Press at a window's point, move in the given steps, release at the last.
+void dragInWindow(HWND hwnd, POINT from, const std::vector<POINT>& path);
+// The same with modifier keys (MK_SHIFT, MK_CONTROL) in the moves' key state.
+void dragWithKeys(HWND hwnd, POINT from, const std::vector<POINT>& path, WPARAM keys);
 
 // Runs the test Isolated.<test> in a child process; its exit code.
 int runIsolated(const std::string& test, DWORD timeoutMs = 60000);

@@ -27,27 +27,10 @@ constexpr UINT CMD_NEXT_IMAGE = 40010, CMD_DONT_FIT = 40005, CMD_STRETCH = 40006
 
 HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
 
-// A skin pixel that names its own source place: red and the low bits of blue
-// hold x, green holds y, and the top bit of blue marks it as skin art.
-uint32_t placeColour(int x, int y) {
-    return static_cast<uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x80 | (x >> 8));
-}
-
 struct Place {
     int x, y;
     bool operator==(const Place&) const = default;
 };
-
-// The test skin: a Pledit.bmp of named places, a Text.bmp likewise, and a
-// Pledit.txt with plain colours.
-std::string makeTestSkin(const char* name) {
-    std::string skin = tempFolder(name);
-    makeBmp(skin + "\\Pledit.bmp", 280, 186, placeColour);
-    makeBmp(skin + "\\Text.bmp", 155, 18, placeColour);
-    writeFile(skin + "\\Pledit.txt", "[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r\nNormalBG=#000000\r\n"
-                                     "SelectedBG=#0000C8\r\nFont=Arial\r\n");
-    return skin;
-}
 
 Capture captureViewer() { return captureWindow(viewer()); }
 

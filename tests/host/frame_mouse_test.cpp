@@ -1,0 +1,364 @@
+// The viewer's frame under the user's mouse: real presses, moves and
+// releases on the title-bar buttons, drags of the title bar with and without
+// snapping, the stepped resize, a click in the content area, the double
+// click, and the skin's cursors.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "display/frame_layout.h"
+#include "tests/host/fixtures.h"
+#include "tests/host/test_host.h"
+
+using namespace host;
+using folvane::ButtonImage;
+
+namespace {
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+
+RECT viewerRect() {
+    RECT r{};
+    GetWindowRect(viewer(), &r);
+    return r;
+}
+
+void writeViewerIni(int x, int y, std::vector<std::pair<const char*, std::string>> keys = {}) {
+    const std::string ini = pluginIniPath();
+    removeFile(ini);
+    WritePrivateProfileStringA("QUENTARO Folvane", "x", std::to_string(x).c_str(), ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "y", std::to_string(y).c_str(), ini.c_str());
+    for (auto& [k, v] : keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v.c_str(), ini.c_str());
+}
+
+std::string savedValue(TestHost& h, const char* key) {
+    SendMessageA(h.main(), WM_CLOSE, 0, 0); // the host's close writes plugin.ini
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
+    return readIniString(pluginIniPath(), "QUENTARO Folvane", key);
+}
+
+// Whether the window shows the button image (a copy from the test skin, whose
+// pixels name their own place) at its place in the title bar.
+bool shows(ButtonImage image) {
+    RECT r = viewerRect();
+    folvane::Blit b = folvane::buttonBlit(image, r.right - r.left);
+    Capture shot = captureWindow(viewer());
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x)
+            if (shot.at(b.dstX + x, b.dstY + y) != placeColour(b.srcX + x, b.srcY + y)) return false;
+    return true;
+}
+
+// Client points of the two buttons, of the title bar and of the content area
+// of a 275 x 116 window.
+constexpr POINT kShadeButton{259, 7}, kCloseButton{269, 7}, kTitleBar{100, 7}, kContent{137, 60};
+
+class FrameMouse : public testing::Test {
+protected:
+    void SetUp() override {
+        writeHostIni({});
+        mouseTo(1270, 1010); // away from every window
+    }
+    void TearDown() override {
+        leftUp();
+        removeFile(pluginIniPath());
+    }
+    HostOptions skinned() {
+        HostOptions o;
+        o.skinFolder = makeTestSkin("mouse-skin");
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(FrameMouse, TitleBarButtonsShowPressedUnderTheCursorAndActOnRelease) {
+    enum Effect { NOTHING, ROLLED_UP, HIDDEN };
+    struct Step {
+        POINT at;
+        bool shadePressed, closePressed; // what the title bar shows there
+    };
+    struct Case {
+        int line;
+        POINT press;
+        std::vector<Step> slide;
+        Effect effect;
+    } kCases[] = {
+        // Pressed and released on the button itself.
+        {__LINE__, kShadeButton, {}, ROLLED_UP},
+        {__LINE__, kCloseButton, {}, HIDDEN},
+        // From the close button onto the roll-up button: it shows pressed and acts.
+        {__LINE__, kCloseButton, {{kShadeButton, true, false}}, ROLLED_UP},
+        // Slid off onto the title bar: both drawn released, nothing happens.
+        {__LINE__, kShadeButton, {{kTitleBar, false, false}}, NOTHING},
+        {__LINE__, kCloseButton, {{kTitleBar, false, false}}, NOTHING},
+        // Off and back again: it acts.
+        {__LINE__, kCloseButton, {{kTitleBar, false, false}, {kCloseButton, false, true}}, HIDDEN},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeViewerIni(600, 300);
+        TestHost h(skinned());
+        ASSERT_TRUE(h.loadPlugin());
+        RECT before = viewerRect();
+        mouseTo(viewer(), c.press.x, c.press.y);
+        leftDown();
+        bool onShade = c.press.x == kShadeButton.x;
+        EXPECT_TRUE(shows(onShade ? ButtonImage::SHADE_PRESSED : ButtonImage::CLOSE_PRESSED));
+        for (const Step& s : c.slide) {
+            mouseTo(viewer(), s.at.x, s.at.y);
+            EXPECT_EQ(shows(ButtonImage::SHADE_PRESSED), s.shadePressed);
+            EXPECT_EQ(shows(ButtonImage::CLOSE_PRESSED), s.closePressed);
+            if (!s.shadePressed && !s.closePressed) {
+                EXPECT_TRUE(shows(ButtonImage::RELEASED));
+            }
+        }
+        leftUp();
+        RECT after = viewerRect();
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.bottom - after.top, c.effect == ROLLED_UP ? 14 : 116);
+        EXPECT_EQ(IsWindowVisible(viewer()) != FALSE, c.effect != HIDDEN);
+        if (c.effect == ROLLED_UP) {
+            EXPECT_TRUE(shows(ButtonImage::RELEASED_ROLLED_UP));
+        } else if (c.effect == NOTHING) {
+            EXPECT_TRUE(shows(ButtonImage::RELEASED));
+        }
+        EXPECT_EQ(savedValue(h, "visible"), c.effect == HIDDEN ? "0" : "1");
+        EXPECT_EQ(readIniString(pluginIniPath(), "QUENTARO Folvane", "windowshade"), c.effect == ROLLED_UP ? "1" : "0");
+    }
+}
+
+TEST_F(FrameMouse, RollUpButtonInTheStripRollsDownToTheStoredHeight) {
+    writeViewerIni(600, 300, {{"height", "174"}});
+    TestHost h(skinned());
+    ASSERT_TRUE(h.loadPlugin());
+    ASSERT_EQ(viewerRect().bottom - viewerRect().top, 174);
+    mouseTo(viewer(), kShadeButton.x, kShadeButton.y);
+    leftDown();
+    leftUp();
+    ASSERT_EQ(viewerRect().bottom - viewerRect().top, 14);
+    TestHost::pumpFor(GetDoubleClickTime() + 50); // a second press, not a double click
+    mouseTo(viewer(), kShadeButton.x, kShadeButton.y);
+    leftDown();
+    EXPECT_TRUE(shows(ButtonImage::SHADE_PRESSED_ROLLED_UP));
+    leftUp();
+    EXPECT_EQ(viewerRect().bottom - viewerRect().top, 174);
+    EXPECT_EQ(savedValue(h, "normal height"), "174");
+}
+
+TEST_F(FrameMouse, DoubleClickOnTheTitleBarRollsUpAndDown) {
+    writeViewerIni(600, 300);
+    TestHost h(skinned());
+    ASSERT_TRUE(h.loadPlugin());
+    for (int want : {14, 116}) {
+        mouseTo(viewer(), kTitleBar.x, kTitleBar.y);
+        leftDown();
+        leftUp();
+        leftDown();
+        leftUp();
+        EXPECT_EQ(viewerRect().bottom - viewerRect().top, want);
+        TestHost::pumpFor(GetDoubleClickTime() + 50); // the next pair is a new double click
+    }
+}
+
+TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
+    // The viewer starts at (600, 300); the host's windows are the column at
+    // x 0 to 275 (main, equalizer, playlist) and the library at (275, 0)-(550, 348).
+    struct Case {
+        int line;
+        std::vector<std::pair<std::string, std::string>> hostIni;
+        int toX, toY;   // the top-left the drag proposes
+        int wantX, wantY;
+        WPARAM heldKeys = 0;
+    } kCases[] = {
+        // The left edge 4 from the library's right edge: onto it.
+        {__LINE__, {}, 554, 300, 550, 300},
+        // Beside the library, tops 5 apart: aligned as well.
+        {__LINE__, {}, 556, 5, 550, 0},
+        // 11 away with the default distance of 10: no snap.
+        {__LINE__, {}, 561, 300, 561, 300},
+        // A longer snap distance reaches further.
+        {__LINE__, {{"snaplen", "15"}}, 561, 300, 550, 300},
+        // Snapping off, or a distance of 0: exactly where the cursor says.
+        {__LINE__, {{"snap", "0"}}, 554, 300, 554, 300},
+        {__LINE__, {{"snaplen", "0"}}, 554, 300, 554, 300},
+        // The desktop's edges: the left edge and the bottom right corner.
+        {__LINE__, {}, 4, 600, 0, 600},
+        {__LINE__, {}, 1280 - 275 + 3, 1024 - 116 - 2, 1280 - 275, 1024 - 116},
+        // Under the playlist editor, 6 below its bottom and 3 right of its left edge.
+        {__LINE__, {}, 3, 354, 0, 348},
+        // With a modifier held the drag does not move the window.
+        {__LINE__, {}, 554, 300, 600, 300, MK_SHIFT},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeHostIni(c.hostIni);
+        writeViewerIni(600, 300);
+        TestHost h(skinned());
+        ASSERT_TRUE(h.loadPlugin());
+        // Pressed at the title bar's (100, 7): the window's top-left is the
+        // cursor minus that grab point.
+        POINT from = kTitleBar;
+        std::vector<POINT> path;
+        for (int i = 1; i <= 4; ++i)
+            path.push_back({from.x + (c.toX - 600) * i / 4, from.y + (c.toY - 300) * i / 4});
+        if (c.heldKeys)
+            dragWithKeys(viewer(), from, path, c.heldKeys);
+        else
+            dragInWindow(viewer(), from, path);
+        RECT r = viewerRect();
+        EXPECT_EQ(r.left, c.wantX);
+        EXPECT_EQ(r.top, c.wantY);
+        EXPECT_EQ(r.right - r.left, 275);
+        EXPECT_EQ(savedValue(h, "x"), std::to_string(c.wantX));
+    }
+}
+
+TEST_F(FrameMouse, ResizeGripResizesInSteps) {
+    struct Case {
+        int line;
+        bool rolledUp;
+        int dx, dy;
+        int wantW, wantH;
+        WPARAM heldKeys = 0;
+    } kCases[] = {
+        {__LINE__, false, 60, 70, 325, 174},    // two steps across, two down
+        {__LINE__, false, -200, -100, 150, 116}, // floored at the least size
+        {__LINE__, false, 24, 28, 275, 116},     // short of a step
+        {__LINE__, false, 60, 70, 275, 116, MK_CONTROL},
+        // Rolled up the grip is the 9 pixels left of the roll-up button; the height stays 14.
+        {__LINE__, true, 55, 40, 325, 14},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeViewerIni(600, 300, {{"windowshade", c.rolledUp ? "1" : "0"}, {"normal height", "116"}});
+        TestHost h(skinned());
+        ASSERT_TRUE(h.loadPlugin());
+        RECT r = viewerRect();
+        int W = r.right - r.left, H = r.bottom - r.top;
+        ASSERT_EQ(H, c.rolledUp ? 14 : 116);
+        POINT grip = c.rolledUp ? POINT{W - 25, 7} : POINT{W - 8, H - 8};
+        std::vector<POINT> path = {{grip.x + c.dx / 2, grip.y + c.dy / 2}, {grip.x + c.dx, grip.y + c.dy}};
+        if (c.heldKeys)
+            dragWithKeys(viewer(), grip, path, c.heldKeys);
+        else
+            dragInWindow(viewer(), grip, path);
+        r = viewerRect();
+        EXPECT_EQ(r.right - r.left, c.wantW);
+        EXPECT_EQ(r.bottom - r.top, c.wantH);
+        EXPECT_EQ(r.left, 600); // the top-left stays
+        EXPECT_EQ(r.top, 300);
+    }
+}
+
+TEST_F(FrameMouse, ClickInTheContentAreaShowsTheNextImage) {
+    std::string album = tempFolder("click-album");
+    ASSERT_TRUE(makeBmp(album + "\\1.bmp", 40, 40, 0xFF0000));
+    ASSERT_TRUE(makeBmp(album + "\\2.bmp", 40, 40, 0x0000FF));
+    ASSERT_TRUE(makeSong(album + "\\song.mp3"));
+    auto centre = [] {
+        Capture shot = captureWindow(viewer());
+        return shot.width ? shot.at(137, 60) : 0u;
+    };
+    struct Case {
+        int line;
+        bool rolledUp;
+        uint32_t want;
+    } kCases[] = {
+        {__LINE__, false, 0x0000FF},
+        {__LINE__, true, 0xFF0000}, // the strip has no content zone
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeViewerIni(600, 300);
+        TestHost h(skinned());
+        h.playlist = {{album + "\\song.mp3", "song"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        ASSERT_TRUE(TestHost::pumpUntil([&] { return colourDistance(centre(), 0xFF0000) < 40; }));
+        if (c.rolledUp) {
+            keyDown(VK_CONTROL);
+            SendMessageA(viewer(), WM_KEYDOWN, 'W', 0);
+            keyUp(VK_CONTROL);
+            ASSERT_EQ(viewerRect().bottom - viewerRect().top, 14);
+            mouseTo(viewer(), kContent.x, 7);
+        } else {
+            mouseTo(viewer(), kContent.x, kContent.y);
+        }
+        leftDown();
+        leftUp();
+        if (c.rolledUp) {
+            keyDown(VK_CONTROL);
+            SendMessageA(viewer(), WM_KEYDOWN, 'W', 0);
+            keyUp(VK_CONTROL);
+        }
+        TestHost::pumpFor(100);
+        EXPECT_LT(colourDistance(centre(), c.want), 40) << std::hex << centre();
+    }
+}
+
+namespace {
+
+// A 32 x 32 monochrome cursor file with its hot spot at (hx, hy).
+std::string cursorFile(int hx, int hy) {
+    std::string f;
+    auto u16 = [&](int v) { f += static_cast<char>(v & 0xFF); f += static_cast<char>(v >> 8 & 0xFF); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    u16(0); u16(2); u16(1);                                      // a cursor file with one image
+    f += static_cast<char>(32); f += static_cast<char>(32); f += '\0'; f += '\0';
+    u16(hx); u16(hy); u32(40 + 8 + 128 + 128); u32(22);
+    u32(40); u32(32); u32(64); u16(1); u16(1); u32(0); u32(256); u32(0); u32(0); u32(0); u32(0);
+    u32(0x000000); u32(0xFFFFFF);                                // black and white
+    for (int i = 0; i < 128; ++i) f += static_cast<char>(i % 8 < 4 ? 0xF0 : 0x0F); // image
+    for (int i = 0; i < 128; ++i) f += '\0';                                       // mask: all shown
+    return f;
+}
+
+} // namespace
+
+TEST_F(FrameMouse, SkinCursorsAreLoadedOncePerSkin) {
+    writeHostIni({{"usecursors", "1"}});
+    writeViewerIni(600, 300);
+    HostOptions o = skinned();
+    const char* files[] = {"normal.cur", "titlebar.cur", "close.cur", "psize.cur", "pwsnorm.cur"};
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(writeFile(o.skinFolder + "\\" + files[i], cursorFile(i, i)));
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    std::set<HCURSOR> seen;
+    auto crossFrame = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            const POINT stops[] = {kTitleBar, kCloseButton, kContent, {268, 108}};
+            for (POINT p : stops) {
+                mouseTo(viewer(), p.x, p.y);
+                seen.insert(GetCursor());
+            }
+        }
+    };
+    crossFrame(25);
+    // One cursor per zone's file, not one per crossing.
+    EXPECT_GE(seen.size(), 3u);
+    EXPECT_LE(seen.size(), 5u);
+    // The skin reloaded (F5) loads them afresh, once more.
+    SendMessageA(viewer(), WM_KEYDOWN, VK_F5, 0);
+    crossFrame(25);
+    EXPECT_LE(seen.size(), 10u);
+    // None is left behind by the module.
+    h.unloadPlugin();
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    int alive = 0;
+    for (HCURSOR c : seen) {
+        ICONINFO info{};
+        if (c && c != arrow && GetIconInfo(c, &info)) {
+            ++alive;
+            if (info.hbmMask) DeleteObject(info.hbmMask);
+            if (info.hbmColor) DeleteObject(info.hbmColor);
+        }
+    }
+    EXPECT_EQ(alive, 0);
+}
