@@ -77,3 +77,33 @@ ensure_deb_src() {
     $sudo_cmd apt-get update -qq || fail "apt-get update (deb-src)"
   fi
 }
+
+# Downloads the Debian source package PACKAGE into DIR, unpacks it (with
+# Debian's patches) into DIR/PACKAGE, prints that folder and writes the
+# version to DIR/PACKAGE.version. The newest version apt knows of comes
+# first; when a mirror lacks one of its files (as it may for a fresh security
+# update), the next older one is taken. Messages go to stderr.
+fetch_deb_source() { # PACKAGE DIR
+  local pkg=$1 dir=$2 versions v got=""
+  list_versions() {
+    apt-cache showsrc "$pkg" 2>/dev/null | sed -n "/^Package: $pkg\$/,/^\$/s/^Version: //p" | sort -Vru
+  }
+  versions=$(list_versions)
+  if [ -z "$versions" ]; then
+    $sudo_cmd apt-get update -qq >&2 || true
+    versions=$(list_versions)
+  fi
+  [ -n "$versions" ] || { printf '[deb-src] no source package %s known to apt\n' "$pkg" >&2; return 1; }
+  for v in $versions; do
+    if (cd "$dir" && apt-get source --download-only -qq "$pkg=$v" >/dev/null 2>"$dir/$pkg.fetch.log"); then
+      got=$v
+      break
+    fi
+    printf '[deb-src] %s %s could not be fetched; trying an older version\n' "$pkg" "$v" >&2
+  done
+  [ -n "$got" ] || { cat "$dir/$pkg.fetch.log" >&2; return 1; }
+  rm -rf "${dir:?}/$pkg"
+  (cd "$dir" && dpkg-source --no-check -x "${pkg}_${got#*:}.dsc" "$pkg" >/dev/null) || return 1
+  printf '%s\n' "$got" >"$dir/$pkg.version"
+  printf '%s\n' "$dir/$pkg"
+}
