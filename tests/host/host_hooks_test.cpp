@@ -132,24 +132,55 @@ TEST_F(HostHooks, CdTracksGoByTheirTitle) {
 }
 
 TEST_F(HostHooks, MenuItemAfterMainWindowEachTimeTheMenuOpens) {
-    TestHost h;
-    ASSERT_TRUE(h.loadPlugin());
-    HMENU menu = h.mainMenu();
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        SendMessageA(h.main(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-        int at = -1, seen = 0;
-        for (int i = 0; i < GetMenuItemCount(menu); ++i)
-            if (GetMenuItemID(menu, i) == 1977) at = i, ++seen;
-        EXPECT_EQ(seen, 1);
-        ASSERT_GT(at, 0);
-        EXPECT_EQ(GetMenuItemID(menu, at - 1), 40298u);
-        char text[64] = "";
-        GetMenuStringA(menu, 1977, text, sizeof text, MF_BYCOMMAND);
-        EXPECT_STREQ(text, "Folvane\tAlt+B");
-        EXPECT_EQ(GetMenuState(menu, 1977, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
-        SendMessageA(h.main(), WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-        EXPECT_EQ(GetMenuState(menu, 1977, MF_BYCOMMAND), static_cast<UINT>(-1)); // gone again
+    struct Case {
+        int line;
+        bool throughPopup; // WM_INITMENUPOPUP on the menu that holds it, not WM_INITMENU
+        bool anchor;       // the menu has "Main Window" (40298); later players have not
+    } kCases[] = {
+        {__LINE__, false, true},
+        {__LINE__, true, true},
+        {__LINE__, false, false}, // then the item goes last
+        {__LINE__, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HMENU menu = h.mainMenu();
+        if (!c.anchor) {
+            menu = CreatePopupMenu();
+            AppendMenuA(menu, MF_STRING, 40041, "&About Winamp...");
+            AppendMenuA(menu, MF_STRING, 40258, "Playlist Editor\tAlt+E");
+        }
+        HMENU bar = CreatePopupMenu();
+        AppendMenuA(bar, MF_STRING, 100, "Other");
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), "Winamp");
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            if (c.throughPopup)
+                SendMessageA(h.main(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(bar), MAKELPARAM(1, FALSE));
+            else
+                SendMessageA(h.main(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+            int at = -1, seen = 0;
+            for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                if (GetMenuItemID(menu, i) == 1977) at = i, ++seen;
+            EXPECT_EQ(seen, 1);
+            ASSERT_GT(at, 0);
+            if (c.anchor) {
+                EXPECT_EQ(GetMenuItemID(menu, at - 1), 40298u);
+            } else {
+                EXPECT_EQ(at, GetMenuItemCount(menu) - 1);
+            }
+            char text[64] = "";
+            GetMenuStringA(menu, 1977, text, sizeof text, MF_BYCOMMAND);
+            EXPECT_STREQ(text, "Folvane\tAlt+B");
+            EXPECT_EQ(GetMenuState(menu, 1977, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+            SendMessageA(h.main(), WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+            EXPECT_EQ(GetMenuState(menu, 1977, MF_BYCOMMAND), static_cast<UINT>(-1)); // gone again
+        }
+        RemoveMenu(bar, 1, MF_BYPOSITION); // the host's own menu is not the bar's to destroy
+        DestroyMenu(bar);
+        if (!c.anchor) DestroyMenu(menu);
     }
 }
 

@@ -563,22 +563,28 @@ void dragWithKeys(HWND hwnd, POINT from, const std::vector<POINT>& path, WPARAM 
     leftUp();
 }
 
-void keyDown(WORD vk) {
+namespace {
+
+// Like the mouse, a key reaches the system's key state a moment later.
+void sendKey(WORD vk, bool down) {
     INPUT in{};
     in.type = INPUT_KEYBOARD;
     in.ki.wVk = vk;
+    in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
     SendInput(1, &in, sizeof in);
-    TestHost::pump();
+    DWORD start = GetTickCount();
+    do {
+        TestHost::pump();
+        if (((GetAsyncKeyState(vk) & 0x8000) != 0) == down) break;
+        Sleep(1);
+    } while (GetTickCount() - start < 1000);
 }
 
-void keyUp(WORD vk) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &in, sizeof in);
-    TestHost::pump();
-}
+} // namespace
+
+void keyDown(WORD vk) { sendKey(vk, true); }
+
+void keyUp(WORD vk) { sendKey(vk, false); }
 
 void dragInWindow(HWND hwnd, POINT from, const std::vector<POINT>& path) {
     mouseTo(hwnd, from.x, from.y);

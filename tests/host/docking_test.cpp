@@ -1,0 +1,216 @@
+// The viewer as one of the player's windows: it moves with the host window it
+// is docked to during the host's own drag, it moves by the roll-up of the
+// window it hangs under, it follows the window it touches when another one
+// rolls up, Ctrl+Tab rings through the shown windows, and the host's own
+// settings file is the one read.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/host/fixtures.h"
+#include "tests/host/test_host.h"
+
+using namespace host;
+
+namespace {
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+
+POINT viewerAt() {
+    RECT r{};
+    GetWindowRect(viewer(), &r);
+    return {r.left, r.top};
+}
+
+void writeViewerIni(int x, int y) {
+    const std::string ini = pluginIniPath();
+    removeFile(ini);
+    WritePrivateProfileStringA("QUENTARO Folvane", "x", std::to_string(x).c_str(), ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "y", std::to_string(y).c_str(), ini.c_str());
+}
+
+// The user drags the host's main window by (dx, dy) from a point inside it.
+void dragMainWindow(TestHost& h, int dx, int dy) {
+    std::vector<POINT> path;
+    for (int i = 1; i <= 4; ++i) path.push_back({120 + dx * i / 4, 60 + dy * i / 4});
+    dragInWindow(h.main(), {120, 60}, path);
+}
+
+class Docking : public testing::Test {
+protected:
+    void SetUp() override {
+        writeHostIni({});
+        mouseTo(1270, 1010);
+    }
+    void TearDown() override {
+        leftUp();
+        removeFile(pluginIniPath());
+    }
+};
+
+} // namespace
+
+TEST_F(Docking, ViewerDockedToTheMainWindowFollowsItsDrag) {
+    struct Case {
+        int line;
+        int viewerX, viewerY;
+        bool follows;
+    } kCases[] = {
+        {__LINE__, 275, 0, true},   // against its right edge
+        {__LINE__, 275, 80, true},  // against its right edge, lower down
+        {__LINE__, 276, 0, false},  // one pixel away
+        {__LINE__, 600, 300, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeViewerIni(c.viewerX, c.viewerY);
+        HostOptions o;
+        o.al = false;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        dragMainWindow(h, 40, 30);
+        ASSERT_EQ(h.rectOf(MAIN).left, 40); // the host's own drag moved it
+        POINT p = viewerAt();
+        EXPECT_EQ(p.x, c.viewerX + (c.follows ? 40 : 0));
+        EXPECT_EQ(p.y, c.viewerY + (c.follows ? 30 : 0));
+        // The drag is over: a later move of the main window leaves the viewer.
+        h.place(MAIN, {0, 0, 275, 116});
+        EXPECT_EQ(viewerAt().x, p.x);
+        EXPECT_EQ(viewerAt().y, p.y);
+    }
+}
+
+TEST_F(Docking, TouchingTwoMovingWindowsMovesOncePerStep) {
+    // Beside the main window and on the corner of the equalizer under it:
+    // both move in the host's drag, and the viewer moves with the first only.
+    writeViewerIni(275, 0);
+    HostOptions o;
+    o.al = false;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    dragMainWindow(h, 24, 36);
+    ASSERT_EQ(h.rectOf(EQ).top, 116 + 36); // the equalizer went along
+    EXPECT_EQ(viewerAt().x, 275 + 24);
+    EXPECT_EQ(viewerAt().y, 36);
+}
+
+TEST_F(Docking, RollUpOfTheWindowAboveMovesTheViewerByTheChange) {
+    writeViewerIni(0, 116); // hanging under the main window
+    HostOptions o;
+    o.eq = o.pe = o.al = false;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    h.rollUp(MAIN, true);
+    EXPECT_EQ(viewerAt().y, 14); // up by 102
+    h.rollUp(MAIN, false);
+    EXPECT_EQ(viewerAt().y, 116); // and down again
+    // A move that keeps the size, or a size change that is no roll-up, does nothing.
+    SetWindowPos(h.main(), nullptr, 0, 0, 275, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TestHost::pump();
+    EXPECT_EQ(viewerAt().y, 116);
+    SetWindowPos(h.main(), nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TestHost::pump();
+    EXPECT_EQ(viewerAt().y, 116);
+}
+
+TEST_F(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonRelease) {
+    // Main, equalizer and playlist in a column; the viewer under the playlist.
+    writeViewerIni(0, 348);
+    HostOptions o;
+    o.al = false;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    h.rollUp(MAIN, true);
+    EXPECT_EQ(viewerAt().y, 348); // it does not touch the main window
+    // The player moves the windows under its main window up after it.
+    h.place(EQ, {0, 14, 275, 130});
+    h.place(PE, {0, 130, 275, 246});
+    EXPECT_EQ(viewerAt().y, 246);
+    // A click in one of the host's windows ends the link.
+    mouseTo(h.window(PE), 100, 50);
+    leftDown();
+    leftUp();
+    h.place(PE, {0, 232, 275, 348});
+    EXPECT_EQ(viewerAt().y, 246);
+}
+
+TEST_F(Docking, CtrlTabRingsThroughTheShownWindows) {
+    enum Park { SHOWN, AT_X, AT_Y };
+    struct Case {
+        int line;
+        bool sideWindowsShown;
+        Park main;
+        bool fromViewer; // else from the main window
+        HostWindow want; // WINDOW_COUNT: the viewer
+    } kCases[] = {
+        {__LINE__, false, SHOWN, true, MAIN},        // after the viewer the ring starts again
+        {__LINE__, false, AT_X, true, WINDOW_COUNT}, // a parked main window is passed over
+        {__LINE__, false, AT_Y, true, WINDOW_COUNT}, // ... as later players park it
+        {__LINE__, true, SHOWN, false, EQ},          // from the main window to the next one
+        {__LINE__, true, AT_X, true, EQ},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeViewerIni(600, 300);
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        if (!c.sideWindowsShown)
+            for (HostWindow w : {EQ, PE, AL}) ShowWindow(h.window(w), SW_HIDE);
+        if (c.main == AT_X) h.place(MAIN, {3000, 0, 3275, 116});
+        if (c.main == AT_Y) h.place(MAIN, {0, -30000, 275, -29884});
+        // The user types Ctrl+Tab in the window that has the focus.
+        HWND from = c.fromViewer ? viewer() : h.main();
+        SetForegroundWindow(from);
+        SetFocus(from);
+        // Wine takes the key state from the X server when the focus moves:
+        // let that pass before the keys go down.
+        TestHost::pumpFor(300);
+        ASSERT_EQ(GetForegroundWindow(), from);
+        h.clearRecord();
+        keyDown(VK_CONTROL);
+        keyDown(VK_TAB);
+        keyUp(VK_TAB);
+        keyUp(VK_CONTROL);
+        EXPECT_EQ(GetForegroundWindow(), c.want == WINDOW_COUNT ? viewer() : h.window(c.want));
+        for (const Recorded& r : h.recorded(WM_KEYDOWN)) EXPECT_NE(r.wParam, static_cast<WPARAM>(VK_TAB));
+    }
+}
+
+TEST_F(Docking, TheHostsOwnSettingsFileIsRead) {
+    // Winamp.ini beside the host says snap; the other file says no snap. The
+    // drag proposes the viewer 4 from the library's right edge.
+    std::string other = tempFolder("host-settings") + "\\Wa.ini";
+    std::string named = hostFolder() + "\\folvane_host.ini"; // named after the host's program
+    struct Case {
+        int line;
+        std::string answer; // what the host says where its settings are
+        bool namedFileExists;
+        bool snaps;
+    } kCases[] = {
+        {__LINE__, "", false, true},        // an older player: Winamp.ini
+        {__LINE__, other, false, false},    // a later player says where
+        {__LINE__, other + "x", false, true}, // a file that is not there: as before
+        {__LINE__, "", true, false},        // a copy run under another name keeps its own file
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeHostIni({});
+        WritePrivateProfileStringA("Winamp", "snap", "0", other.c_str());
+        if (c.namedFileExists) WritePrivateProfileStringA("Winamp", "snap", "0", named.c_str());
+        writeViewerIni(600, 300);
+        HostOptions o;
+        o.settingsFile = c.answer;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        std::vector<POINT> path = {{100 - 23, 7}, {100 - 46, 7}};
+        dragInWindow(viewer(), {100, 7}, path);
+        EXPECT_EQ(viewerAt().x, c.snaps ? 550 : 554);
+        h.unloadPlugin();
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, named.c_str());
+        removeFile(named);
+    }
+}
