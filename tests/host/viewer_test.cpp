@@ -475,6 +475,25 @@ TEST_F(Viewer, FullScreenLeavesOnDeactivation) {
     EXPECT_FALSE(GetWindowLongA(viewer(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+TEST_F(Viewer, LeavingFullScreenForAnotherWindowDrawsTheInactiveFrame) {
+    setViewerIni({});
+    HostOptions o;
+    o.skinFolder = makeTestSkin("fullscreen-skin");
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    SetForegroundWindow(viewer());
+    TestHost::pumpFor(100);
+    SendMessageA(viewer(), WM_COMMAND, 40015, 0);
+    TestHost::pump();
+    ASSERT_TRUE(GetWindowLongA(viewer(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // The user switches to another window (as with Alt+Tab).
+    SetForegroundWindow(h.main());
+    TestHost::pumpFor(100);
+    ASSERT_NE(GetForegroundWindow(), viewer());
+    ASSERT_FALSE(GetWindowLongA(viewer(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    expectFrameFromSkin(captureViewer(), 275, 116, false, false, false);
+}
+
 TEST_F(Viewer, SkinFrameOffKeepsTheSkinsColours) {
     std::string skin = tempFolder("skin-colours");
     makeBmp(skin + "\\Pledit.bmp", 280, 186, placeColour);
