@@ -244,6 +244,9 @@ bool buildFullResult(ContentResult& r, const std::string& path, const PluginSett
         return true;
     }
     if (found > 0 && showImage(r.images, 0, loader, stop)) {
+        // Nobody else has the new image yet: its fitted copy is made here,
+        // and the window thread only copies it.
+        fittedCopyFor(*static_cast<DecodedImage*>(r.images.bitmap), target);
         r.textMode = 0;
         return true;
     }

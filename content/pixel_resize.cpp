@@ -68,15 +68,38 @@ Axis axisWeights(int32_t src, int32_t dst) {
 // One source row reduced across: 4 values a pixel, each the weighted sum
 // shifted down by 8 bits, so at most 255 << 8.
 void averageRow(const uint8_t* row, const Axis& across, uint32_t* out) {
+    const uint32_t* weights = across.weights.data();
     for (const AxisSpan& span : across.spans) {
-        uint32_t b = 0, g = 0, r = 0, x = 0;
         const uint8_t* p = row + size_t(span.first) * 4;
-        const uint32_t* w = across.weights.data() + span.weights;
-        for (int32_t k = 0; k < span.count; ++k, p += 4) {
-            b += p[0] * w[k];
-            g += p[1] * w[k];
-            r += p[2] * w[k];
-            x += p[3] * w[k];
+        const uint32_t* w = weights + span.weights;
+        uint32_t b, g, r, x;
+        // Reductions by less than two, the viewer's usual case, cover one to
+        // three source pixels: those without a loop.
+        switch (span.count) {
+        case 1:
+            b = p[0] << 16, g = p[1] << 16, r = p[2] << 16, x = p[3] << 16;
+            break;
+        case 2:
+            b = p[0] * w[0] + p[4] * w[1];
+            g = p[1] * w[0] + p[5] * w[1];
+            r = p[2] * w[0] + p[6] * w[1];
+            x = p[3] * w[0] + p[7] * w[1];
+            break;
+        case 3:
+            b = p[0] * w[0] + p[4] * w[1] + p[8] * w[2];
+            g = p[1] * w[0] + p[5] * w[1] + p[9] * w[2];
+            r = p[2] * w[0] + p[6] * w[1] + p[10] * w[2];
+            x = p[3] * w[0] + p[7] * w[1] + p[11] * w[2];
+            break;
+        default:
+            b = g = r = x = 0;
+            for (int32_t k = 0; k < span.count; ++k, p += 4) {
+                b += p[0] * w[k];
+                g += p[1] * w[k];
+                r += p[2] * w[k];
+                x += p[3] * w[k];
+            }
+            break;
         }
         out[0] = (b + 128) >> 8;
         out[1] = (g + 128) >> 8;
@@ -119,25 +142,43 @@ bool resizePixelsFrom(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, i
 bool averagePixels(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
                    int32_t dstHeight) {
     Axis across, down;
-    std::vector<uint32_t> row, sum;
+    std::vector<uint32_t> rows[3], sum;
     try {
         across = axisWeights(srcWidth, dstWidth);
         down = axisWeights(srcHeight, dstHeight);
-        row.resize(size_t(dstWidth) * 4);
+        for (std::vector<uint32_t>& r : rows)
+            r.resize(size_t(dstWidth) * 4);
         sum.resize(size_t(dstWidth) * 4);
     } catch (const std::bad_alloc&) {
         return false;
     }
     const size_t srcRowBytes = size_t(srcWidth) * 4;
     const size_t values = size_t(dstWidth) * 4;
-    // A source row on the border of two destination rows is reduced across
-    // for each of them: one row in every destination row at most.
+    // A source row on the border of two destination rows serves both: the
+    // rows reduced across last are kept for the next destination row.
+    // Three buffers, taken in turn: the rows of one destination row (up to
+    // three at once) never push out each other.
+    int32_t held[3] = {-1, -1, -1};
+    int next = 0;
+    auto reducedRow = [&](int32_t index) -> const uint32_t* {
+        for (int b = 0; b < 3; ++b)
+            if (held[b] == index) return rows[b].data();
+        averageRow(src + size_t(index) * srcRowBytes, across, rows[next].data());
+        held[next] = index;
+        const uint32_t* r = rows[next].data();
+        next = (next + 1) % 3;
+        return r;
+    };
     for (int32_t j = 0; j < dstHeight; ++j) {
         const AxisSpan& span = down.spans[size_t(j)];
         const uint32_t* w = down.weights.data() + span.weights;
-        std::fill(sum.begin(), sum.end(), 0u);
-        for (int32_t k = 0; k < span.count; ++k) {
-            averageRow(src + size_t(span.first + k) * srcRowBytes, across, row.data());
+        {
+            const uint32_t* row = reducedRow(span.first);
+            for (size_t v = 0; v < values; ++v)
+                sum[v] = row[v] * w[0];
+        }
+        for (int32_t k = 1; k < span.count; ++k) {
+            const uint32_t* row = reducedRow(span.first + k);
             // (255 << 8) * (1 << 16) in all stays below 2^32.
             for (size_t v = 0; v < values; ++v)
                 sum[v] += row[v] * w[k];

@@ -1,15 +1,24 @@
-// The host's timing mode: the viewer with a 3000 x 3000 scan shown fitted at
-// the default size (the resampling path), timed over repeated redraws, and
-// the process's memory before and after. Printed, never asserted.
-//   folvane_host.exe --bench
+// The host's timing mode: the DLL's own path under Wine, on the files that
+// the native benchmark made (and timed djpeg on). Each case runs in a fresh
+// child process, so that its memory high-water mark is its own. Printed,
+// never asserted.
+//   folvane_host.exe --bench --files DIR [--anchor NAME=MS]...
+// where NAME is file/denominator as the native benchmark prints it, the
+// djpeg time that a song change is held against.
 
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "content/image_decode_win.h"
+#include "content/jpeg_decode.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
 
@@ -17,63 +26,337 @@ using namespace host;
 
 namespace {
 
-SIZE_T privateBytes() {
+constexpr UINT WM_CONTENT_READY = WM_APP + 0x46; // the plug-in's content-ready message
+constexpr UINT CMD_KEEP_ASPECT = 40007, CMD_NEXT_IMAGE = 40010, CMD_FULL_SCREEN = 40015;
+constexpr UINT_PTR SLIDE_TIMER_ID = 123;
+constexpr int RUNS = 7;
+
+struct Options {
+    std::string files;                    // the bench files' folder, a Windows path
+    std::map<std::string, double> anchor; // djpeg's times
+    std::string benchCase;
+};
+
+Options options;
+
+double nowMs() {
+    static LARGE_INTEGER f = [] {
+        LARGE_INTEGER v;
+        QueryPerformanceFrequency(&v);
+        return v;
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+struct Memory {
+    double privateMiB;
+    double peakPrivateMiB; // the process's own high-water marks
+    double peakWorkingMiB;
+};
+
+Memory memory() {
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
     GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-    return pmc.PagefileUsage;
+    return {pmc.PagefileUsage / 1048576.0, pmc.PeakPagefileUsage / 1048576.0, pmc.PeakWorkingSetSize / 1048576.0};
 }
 
-double seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+
+// Pumps the host's messages until the plug-in has installed a result (the
+// content-ready message dispatched: the picture is then on screen); the time
+// from start in milliseconds, or -1 when nothing came in time.
+double untilContentReady(double start, DWORD timeoutMs = 30000) {
+    const DWORD begun = GetTickCount();
+    for (;;) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+            if (m.message == WM_CONTENT_READY && m.hwnd == viewer()) return nowMs() - start;
+        }
+        if (GetTickCount() - begun > timeoutMs) return -1;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+}
+
+double timedPlay(TestHost& h, int index) {
+    const double start = nowMs();
+    h.play(index);
+    return untilContentReady(start);
+}
+
+// A folder with the given bench files (copied under the names given) and
+// two songs.
+std::string album(const char* name, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string folder = tempFolder(name);
+    for (auto& [from, to] : files) CopyFileA((options.files + "\\" + from).c_str(), (folder + "\\" + to).c_str(), FALSE);
+    makeSong(folder + "\\s1.mp3");
+    makeSong(folder + "\\s2.mp3");
+    return folder;
+}
+
+void writePluginIni(const std::vector<std::pair<const char*, const char*>>& keys) {
+    const std::string ini = pluginIniPath();
+    removeFile(ini);
+    for (auto& [k, v] : keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v, ini.c_str());
+}
+
+double anchorFor(const std::string& file, int denom) {
+    auto it = options.anchor.find(file + "/" + std::to_string(denom));
+    return it == options.anchor.end() ? -1 : it->second;
+}
+
+// ---- the cases -------------------------------------------------------------
+
+// Song change to an image in the default viewer or in full screen, and the
+// memory it holds and took at its peak.
+int songChange(const std::string& file, bool fullScreen) {
+    writeHostIni({});
+    writePluginIni({});
+    std::string images = album("bench-images", {{file, "page.jpg"}});
+    std::string text = tempFolder("bench-text");
+    makeSong(text + "\\t.mp3");
+    TestHost h;
+    h.playlist = {{images + "\\s1.mp3", "s1"}, {text + "\\t.mp3", "t"}};
+    if (!h.loadPlugin()) return 1;
+    if (fullScreen) SendMessageA(viewer(), WM_COMMAND, CMD_FULL_SCREEN, 0);
+    TestHost::pumpFor(200);
+    const Memory loaded = memory();
+    const double first = timedPlay(h, 0);
+    TestHost::pumpFor(300);
+    const Memory shown = memory();
+    std::vector<double> runs;
+    for (int i = 0; i < RUNS; ++i) {
+        timedPlay(h, 1); // the text between, so that each change decodes anew
+        runs.push_back(timedPlay(h, 0));
+    }
+    RECT r;
+    GetWindowRect(viewer(), &r);
+    const int denom = fullScreen ? 4 : 8;
+    const double djpeg = anchorFor(file, denom);
+    const double med = median(runs);
+    // The decode alone, in this process at the same scale, for what the rest costs.
+    std::vector<double> decodes;
+    const std::string path = images + "\\page.jpg";
+    for (int i = 0; i < RUNS; ++i) {
+        const double start = nowMs();
+        auto p = folvane::decodeJpegScaled(path.c_str(), {}, [denom](int32_t w, int32_t h) {
+            return folvane::CoverSize{(w + denom - 1) / denom, (h + denom - 1) / denom};
+        });
+        decodes.push_back(p ? nowMs() - start : -1);
+    }
+    std::printf("song change -> on screen  %-12s viewer %4ldx%-4ld  first %7.1f ms  median %7.1f ms  "
+                "(decode alone %.1f ms)  djpeg 1/%d %7.1f ms  ratio %.2f\n",
+                file.c_str(), r.right - r.left, r.bottom - r.top, first, med, median(decodes), denom, djpeg,
+                djpeg > 0 ? med / djpeg : 0.0);
+    std::printf("memory                    %-12s viewer %4ldx%-4ld  shown +%.1f MiB private above the plug-in "
+                "loaded; peak while loading +%.1f MiB private, +%.1f MiB working set (high-water marks)\n",
+                file.c_str(), r.right - r.left, r.bottom - r.top, shown.privateMiB - loaded.privateMiB,
+                shown.peakPrivateMiB - loaded.privateMiB, shown.peakWorkingMiB - loaded.peakWorkingMiB);
+    h.unloadPlugin();
+    return 0;
+}
+
+// One redraw of the image shown, fitted, at a viewer size.
+int redraw(const std::string& file, int W, int H) {
+    writeHostIni({});
+    writePluginIni({});
+    std::string images = album("bench-redraw", {{file, "page.jpg"}});
+    TestHost h;
+    h.playlist = {{images + "\\s1.mp3", "s1"}};
+    if (!h.loadPlugin()) return 1;
+    RECT r;
+    GetWindowRect(viewer(), &r);
+    MoveWindow(viewer(), r.left, r.top, W, H, TRUE);
+    timedPlay(h, 0);
+    TestHost::pumpFor(1500); // a sharper decode, if the area asked for one, is in
+    std::vector<double> runs;
+    for (int i = 0; i < 30; ++i) {
+        const double start = nowMs();
+        SendMessageA(viewer(), WM_COMMAND, CMD_KEEP_ASPECT, 0); // renderContent
+        runs.push_back(nowMs() - start);
+    }
+    std::printf("one redraw, fitted        %-12s viewer %4dx%-4d  median %6.2f ms  min %6.2f ms over %zu\n",
+                file.c_str(), W, H, median(runs), *std::min_element(runs.begin(), runs.end()), runs.size());
+    h.unloadPlugin();
+    return 0;
+}
+
+// Slide-show steps and Page Down through a folder of scans, each after the
+// read-ahead has had its time, and one that comes before it is done.
+int steps(const std::string& file) {
+    writeHostIni({});
+    writePluginIni({{"auto slideshow", "1"}, {"slidetime", "36000"}});
+    std::string images = album("bench-steps", {{file, "a.jpg"}, {file, "b.jpg"}, {file, "c.jpg"}});
+    TestHost h;
+    h.playlist = {{images + "\\s1.mp3", "s1"}};
+    if (!h.loadPlugin()) return 1;
+    timedPlay(h, 0);
+    std::vector<double> slide, pageDown;
+    for (int i = 0; i < 4; ++i) {
+        TestHost::pumpFor(2500); // past the manual step's two-second hold, and the read-ahead done
+        double start = nowMs();
+        SendMessageA(viewer(), WM_TIMER, SLIDE_TIMER_ID, 0);
+        slide.push_back(nowMs() - start);
+        TestHost::pumpFor(1500);
+        start = nowMs();
+        SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
+        pageDown.push_back(nowMs() - start);
+    }
+    // No time for the read-ahead: the step decodes on the window thread.
+    double start = nowMs();
+    SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
+    const double unready = nowMs() - start;
+    std::printf("slide-show step           %-12s to a read-ahead image: median %6.2f ms on the window thread\n",
+                file.c_str(), median(slide));
+    std::printf("Page Down                 %-12s to a read-ahead image: median %6.2f ms; before the read-ahead "
+                "is done: %.1f ms\n",
+                file.c_str(), median(pageDown), unready);
+    h.unloadPlugin();
+    return 0;
+}
+
+// Track changes between two songs of one folder, whose first image stays.
+int sameFolder(const std::string& file) {
+    writeHostIni({});
+    writePluginIni({});
+    std::string images = album("bench-same", {{file, "page.jpg"}});
+    TestHost h;
+    h.playlist = {{images + "\\s1.mp3", "s1"}, {images + "\\s2.mp3", "s2"}};
+    if (!h.loadPlugin()) return 1;
+    timedPlay(h, 0);
+    TestHost::pumpFor(300);
+    std::vector<double> runs;
+    for (int i = 0; i < RUNS; ++i) runs.push_back(timedPlay(h, (i + 1) % 2));
+    std::printf("track change, same folder %-12s median %6.2f ms (song change -> image installed)\n", file.c_str(),
+                median(runs));
+    h.unloadPlugin();
+    return 0;
+}
+
+// The decoder alone, in this process under Wine, at the scales the viewer
+// uses, against djpeg's native process on the same file.
+int decodeAlone(const std::string& file) {
+    const std::string path = options.files + "\\" + file;
+    for (int denom : {1, 4, 8}) {
+        auto cover = [denom](int32_t w, int32_t h) {
+            return folvane::CoverSize{(w + denom - 1) / denom, (h + denom - 1) / denom};
+        };
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i) {
+            const double start = nowMs();
+            auto p = folvane::decodeJpegScaled(path.c_str(), {}, cover);
+            runs.push_back(p ? nowMs() - start : -1);
+        }
+        const double djpeg = anchorFor(file, denom);
+        std::printf("decoder under Wine        %-12s 1/%d  median %7.1f ms  djpeg 1/%d %7.1f ms  ratio %.2f\n",
+                    file.c_str(), denom, median(runs), denom, djpeg, djpeg > 0 ? median(runs) / djpeg : 0.0);
+    }
+    // The viewer's own reader, and the making of the fitted copy from what it holds.
+    for (bool fullScreen : {false, true}) {
+        const folvane::DecodeTarget target{folvane::contentArea(fullScreen ? 1280 : 275, fullScreen ? 1024 : 116,
+                                                                fullScreen),
+                                           1, 1, 1, false};
+        std::vector<double> loads, fits;
+        for (int i = 0; i < 5; ++i) {
+            double start = nowMs();
+            folvane::DecodedImage* image = folvane::loadDecodedImage(path.c_str(), "JPG", target, {});
+            loads.push_back(nowMs() - start);
+            if (!image) break;
+            start = nowMs();
+            folvane::fittedCopyFor(*image, target);
+            fits.push_back(nowMs() - start);
+            folvane::releaseImage(image);
+        }
+        std::printf("viewer's reader           %-12s %s: read %7.1f ms, fitted copy made in %6.1f ms\n",
+                    file.c_str(), fullScreen ? "full screen   " : "default viewer", median(loads), median(fits));
+    }
+    return 0;
+}
+
+int runCase(const std::string& c) {
+    if (c == "decode-photo") return decodeAlone("photo.jpg");
+    if (c == "decode-scan") return decodeAlone("scan.jpg");
+    const std::string big = "scan.jpg";
+    if (c == "load-default-photo") return songChange("photo.jpg", false);
+    if (c == "load-default-scan") return songChange(big, false);
+    if (c == "load-full-photo") return songChange("photo.jpg", true);
+    if (c == "load-full-scan") return songChange(big, true);
+    for (const char* f : {"scan600.jpg", "scan3000.jpg", "scan.jpg"}) {
+        if (c == std::string("redraw-small-") + f) return redraw(f, 275, 116);
+        if (c == std::string("redraw-large-") + f) return redraw(f, 1000, 800);
+    }
+    if (c == "steps") return steps(big);
+    if (c == "same-folder") return sameFolder(big);
+    std::printf("no bench case %s\n", c.c_str());
+    return 1;
+}
+
+const char* const kCases[] = {
+    "decode-scan", "decode-photo",
+    "load-default-scan", "load-default-photo", "load-full-scan", "load-full-photo",
+    "redraw-small-scan600.jpg", "redraw-small-scan3000.jpg", "redraw-small-scan.jpg",
+    "redraw-large-scan600.jpg", "redraw-large-scan3000.jpg", "redraw-large-scan.jpg",
+    "steps", "same-folder",
+};
+
+// Runs each case in a child of its own, which prints to our output.
+int runCases(int argc, char** argv) {
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string args;
+    for (int i = 2; i < argc; ++i) args += std::string(" \"") + argv[i] + "\"";
+    std::fflush(stdout);
+    for (const char* c : kCases) {
+        std::string cmd = std::string("\"") + self + "\" --bench --case " + c + args;
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+            std::printf("%s: cannot start\n", c);
+            continue;
+        }
+        if (WaitForSingleObject(pi.hProcess, 180000) != WAIT_OBJECT_0) {
+            TerminateProcess(pi.hProcess, 1);
+            std::printf("%s: did not end in time\n", c);
+        }
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    return 0;
 }
 
 } // namespace
 
-int runBench(int, char**) {
-    removeFile(pluginIniPath());
-    writeHostIni({});
-    std::string album = tempFolder("bench");
-    makeJpeg(album + "\\scan.jpg", 3000, 3000, 0x8090A0, 85);
-    makeSong(album + "\\s.mp3");
-
-    TestHost h;
-    h.playlist = {{album + "\\s.mp3", "s"}};
-    SIZE_T before = privateBytes();
-    if (!h.loadPlugin()) return 1;
-    SIZE_T loaded = privateBytes();
-    h.play(0);
-    HWND viewer = FindWindowA("Winamp FV", nullptr);
-    if (!TestHost::pumpUntil([&] {
-            HDC dc = GetDC(viewer);
-            COLORREF c = GetPixel(dc, 137, 60);
-            ReleaseDC(viewer, dc);
-            return c != 0 && c != CLR_INVALID;
-        }, 20000)) {
-        std::printf("the image did not show\n");
+int runBench(int argc, char** argv) {
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--files") == 0) options.files = argv[++i];
+        else if (std::strcmp(argv[i], "--case") == 0) options.benchCase = argv[++i];
+        else if (std::strcmp(argv[i], "--anchor") == 0) {
+            std::string a = argv[++i];
+            size_t eq = a.find('=');
+            if (eq != std::string::npos) options.anchor[a.substr(0, eq)] = std::atof(a.c_str() + eq + 1);
+        }
+    }
+    if (options.files.empty()) {
+        std::printf("--files DIR: the folder of the native benchmark's files (folvane_bench --make-files)\n");
         return 1;
     }
-    SIZE_T shown = privateBytes();
-
-    std::vector<double> runs;
-    for (int i = 0; i < 30; ++i) {
-        LARGE_INTEGER a, b;
-        QueryPerformanceCounter(&a);
-        SendMessageA(viewer, WM_COMMAND, 40007, 0); // fit keeping the ratio: renderContent
-        QueryPerformanceCounter(&b);
-        runs.push_back(seconds(a, b) * 1000);
-    }
-    std::sort(runs.begin(), runs.end());
-    double sum = 0;
-    for (double r : runs) sum += r;
-    std::printf("renderContent, 3000 x 3000 fitted into 243 x 80 (resampling): median %.2f ms, min %.2f ms, "
-                "mean %.2f ms over %zu\n",
-                runs[runs.size() / 2], runs.front(), sum / runs.size(), runs.size());
-    std::printf("private bytes: %.1f MiB before the plug-in, %.1f MiB loaded, %.1f MiB with the image shown "
-                "(+%.1f MiB)\n",
-                before / 1048576.0, loaded / 1048576.0, shown / 1048576.0, (shown - loaded) / 1048576.0);
-    h.unloadPlugin();
-    return 0;
+    if (options.benchCase.empty()) return runCases(argc, argv);
+    const int rc = runCase(options.benchCase);
+    std::fflush(stdout);
+    return rc;
 }
