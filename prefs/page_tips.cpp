@@ -33,6 +33,8 @@ constexpr TipRow kTips[] = {
      "Start playing the song when Winamp started (it's same as click to the play button)."},
     {PAGE_SETUP, IDC_SETUP_SUBFOLDERS,
      "Enter how many subfolders (from file folder) you want to search for a lyrics file."},
+    {PAGE_SETUP, IDC_SETUP_SMOOTH_RESIZE,
+     "Check this for a smooth picture when an image is made smaller, otherwise the nearest pixels are taken (faster)."},
 
     {PAGE_ADVANCED, IDC_ADVANCED_AUTO_HIDE, "Check this to hide window if lyrics not exist"},
     {PAGE_ADVANCED, IDC_ADVANCED_HOR, "Select text alignment."},

@@ -1,5 +1,5 @@
 // The Setup page: the skin options, the automatic slide show and its time,
-// how an image is fitted, and how deep the image search goes. The slide time
+// how an image is fitted and reduced, and how deep the image search goes. The slide time
 // has two controls that follow each other: the slider (0.1 to 30 seconds)
 // and a box in which any time from a tenth of a second can be typed, with a
 // decimal point or comma.
@@ -100,6 +100,7 @@ INT_PTR onInitDialog(HWND page) {
         tick(page, IDC_SETUP_DONT_FIT, settings.fitImage == 0);
         tick(page, IDC_SETUP_FIT, settings.fitImage != 0);
         tick(page, IDC_SETUP_KEEP_RATIO, settings.keepRatio != 0);
+        tick(page, IDC_SETUP_SMOOTH_RESIZE, settings.smoothResize != 0);
         SendDlgItemMessageA(page, IDC_SETUP_SUBFOLDERS, EM_LIMITTEXT, SUBFOLDER_CHARS, 0);
         SetDlgItemInt(page, IDC_SETUP_SUBFOLDERS, static_cast<UINT>(settings.subfoldersToSearch), TRUE);
     }
@@ -135,6 +136,10 @@ void onCommand(HWND page, WORD id, WORD code) {
         break;
     case IDC_SETUP_KEEP_RATIO:
         settings.keepRatio = isTicked(page, IDC_SETUP_KEEP_RATIO);
+        renderContent();
+        break;
+    case IDC_SETUP_SMOOTH_RESIZE:
+        settings.smoothResize = isTicked(page, IDC_SETUP_SMOOTH_RESIZE);
         renderContent();
         break;
     case IDC_SETUP_SLIDE_TIME:

@@ -1,0 +1,307 @@
+// "Jump to image" as the viewer's user meets it: the modal list opened by the
+// viewer's command, driven from inside its own message loop by a thread
+// timer: the list in the image list's own order, the preview on selection,
+// Enter, a double click, Esc and the close box, the slide show held while it
+// is open, and the list refilled by a song change that comes meanwhile.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "res/resource_ids.h"
+#include "tests/host/fixtures.h"
+#include "tests/host/test_host.h"
+
+using namespace host;
+
+namespace {
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+HWND jumpDialog() { return FindWindowA("#32770", "Jump to image"); }
+HWND jumpList() { return GetDlgItem(jumpDialog(), IDC_JUMP_LIST); }
+uint32_t shownColour() { return captureWindow(viewer()).at(137, 60); }
+
+void writeIni(const std::vector<std::pair<const char*, std::string>>& keys) {
+    const std::string ini = pluginIniPath();
+    removeFile(ini);
+    WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "y", "300", ini.c_str());
+    for (const auto& [k, v] : keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v.c_str(), ini.c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+}
+
+// An album of one-colour images named by their album's prefix, a letter that
+// runs backwards (so that no order by name is the order found) and their
+// colour's place in colours.
+struct Album {
+    std::string song;
+    std::string prefix;
+    std::vector<uint32_t> colours;
+};
+Album makeAlbum(const char* name, const std::string& prefix, std::vector<uint32_t> colours) {
+    std::string folder = tempFolder(name);
+    for (size_t i = 0; i < colours.size(); ++i)
+        makeBmp(folder + "\\" + prefix + static_cast<char>('z' - i) + std::to_string(i) + ".bmp", 40, 40, colours[i]);
+    makeSong(folder + "\\s.mp3", "Title", "Artist");
+    return {folder + "\\s.mp3", prefix, colours};
+}
+bool ofAlbum(const Album& a, const std::string& name) { return name.rfind(a.prefix, 0) == 0; }
+// The colour of the image a list entry names ("az0.bmp" is colours[0]).
+uint32_t colourNamed(const Album& a, const std::string& name) {
+    if (!ofAlbum(a, name) || name.size() < a.prefix.size() + 2) return 0xFFFFFFFF;
+    size_t i = static_cast<size_t>(std::atoi(name.c_str() + a.prefix.size() + 1));
+    return i < a.colours.size() ? a.colours[i] : 0xFFFFFFFF;
+}
+
+std::vector<std::string> entries() {
+    std::vector<std::string> out;
+    HWND list = jumpList();
+    LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char text[MAX_PATH] = "";
+        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        out.push_back(text);
+    }
+    return out;
+}
+LRESULT selected() { return SendMessageA(jumpList(), LB_GETCURSEL, 0, 0); }
+
+// A click on an entry: the list selects it and tells the dialog.
+void selectEntry(LRESULT i) {
+    SendMessageA(jumpList(), LB_SETCURSEL, i, 0);
+    SendMessageA(jumpDialog(), WM_COMMAND, MAKEWPARAM(IDC_JUMP_LIST, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(jumpList()));
+}
+
+// The images in the viewer's own order, read by stepping: Home, then Next.
+std::vector<uint32_t> coloursInListOrder(size_t count) {
+    std::vector<uint32_t> out;
+    SendMessageA(viewer(), WM_COMMAND, CMD_FIRST_IMAGE, 0);
+    for (size_t i = 0; i < count; ++i) {
+        out.push_back(shownColour());
+        SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
+    }
+    SendMessageA(viewer(), WM_COMMAND, CMD_FIRST_IMAGE, 0);
+    return out;
+}
+
+// Run by a thread timer, which ticks in any message loop of this thread: at
+// each tick until the dialog is up, then once.
+std::function<void()> insideModal;
+DWORD insideDeadline;
+void CALLBACK runInsideModal(HWND, UINT, UINT_PTR id, DWORD) {
+    if (!jumpDialog() && GetTickCount() < insideDeadline) return;
+    KillTimer(nullptr, id);
+    std::function<void()> f;
+    f.swap(insideModal);
+    if (f) f();
+}
+
+// A failed check must not leave the dialog's loop running for ever; the
+// ends that a test posts have long arrived by then.
+void CALLBACK endLeftoverDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (HWND d = jumpDialog()) PostMessageA(d, WM_COMMAND, IDOK, 0);
+}
+
+// Opens the dialog as Shift+J does and runs inside in its message loop; true
+// when the dialog had ended by the time the command returned.
+bool withJumpDialog(const std::function<void()>& inside) {
+    bool ran = false;
+    insideModal = [&] {
+        ran = jumpDialog() != nullptr;
+        if (ran) inside();
+        SetTimer(nullptr, 0, 5000, endLeftoverDialog);
+    };
+    insideDeadline = GetTickCount() + 10000;
+    SetTimer(nullptr, 0, 50, runInsideModal);
+    SendMessageA(viewer(), WM_COMMAND, CMD_JUMP_TO_IMAGE, 0);
+    insideModal = nullptr;
+    return ran && jumpDialog() == nullptr;
+}
+
+class Jump : public testing::Test {
+protected:
+    void SetUp() override {
+        writeIni({});
+        writeHostIni({});
+    }
+    void TearDown() override { removeFile(pluginIniPath()); }
+};
+
+const std::vector<uint32_t> kFive = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF};
+
+} // namespace
+
+TEST_F(Jump, ListsTheImagesInTheirOwnOrderAndEachEntryShowsItsImage) {
+    Album a = makeAlbum("jump-order", "a", kFive);
+    TestHost h;
+    h.playlist = {{a.song, "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
+    const std::vector<uint32_t> order = coloursInListOrder(kFive.size());
+    EXPECT_TRUE(withJumpDialog([&] {
+        EXPECT_EQ(GetWindowLongA(jumpList(), GWL_STYLE) & LBS_SORT, 0);
+        std::vector<std::string> names = entries();
+        ASSERT_EQ(names.size(), kFive.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            EXPECT_EQ(colourNamed(a, names[i]), order[i]); // position i names image i
+            selectEntry(static_cast<LRESULT>(i));
+            EXPECT_EQ(shownColour(), order[i]); // shown at once, the dialog still open
+            EXPECT_NE(jumpDialog(), nullptr);
+        }
+    }));
+}
+
+TEST_F(Jump, EachWayOfEndingKeepsOrRestoresTheImage) {
+    enum End { BY_ENTER, BY_DOUBLE_CLICK, BY_ESC, BY_CANCEL_BUTTON, BY_CLOSE_BOX };
+    struct Case {
+        int line;
+        End end;
+        bool keep;
+    } kCases[] = {
+        {__LINE__, BY_ENTER, true},
+        {__LINE__, BY_DOUBLE_CLICK, true},
+        {__LINE__, BY_ESC, false},
+        {__LINE__, BY_CANCEL_BUTTON, false},
+        {__LINE__, BY_CLOSE_BOX, false},
+    };
+    Album a = makeAlbum("jump-end", "a", kFive);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        TestHost h;
+        h.playlist = {{a.song, "s"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
+        const std::vector<uint32_t> order = coloursInListOrder(kFive.size());
+        SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
+        SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0); // the third is shown
+        EXPECT_TRUE(withJumpDialog([&] {
+            EXPECT_EQ(selected(), 2);
+            // The down arrow moves the selection, and the list tells the dialog.
+            SendMessageA(jumpList(), WM_KEYDOWN, VK_DOWN, 0);
+            EXPECT_EQ(selected(), 3);
+            EXPECT_EQ(shownColour(), order[3]);
+            HWND list = jumpList(), dialog = jumpDialog();
+            switch (c.end) {
+            case BY_ENTER: // through the dialog's own loop, as a key press comes
+                PostMessageA(list, WM_KEYDOWN, VK_RETURN, 0);
+                break;
+            case BY_ESC:
+                PostMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0);
+                break;
+            case BY_DOUBLE_CLICK: {
+                RECT item{};
+                SendMessageA(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&item));
+                PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(item.left + 2, item.top + 2));
+                PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(item.left + 2, item.top + 2));
+                break;
+            }
+            case BY_CANCEL_BUTTON:
+                SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
+                break;
+            case BY_CLOSE_BOX:
+                PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+                break;
+            }
+        }));
+        TestHost::pump();
+        EXPECT_EQ(shownColour(), c.keep ? order[3] : order[2]);
+        EXPECT_EQ(jumpDialog(), nullptr);
+    }
+}
+
+TEST_F(Jump, CancelAfterChoosingTheCurrentEntryLoadsNothing) {
+    Album a = makeAlbum("jump-same", "a", {0xFF0000, 0x0000FF});
+    TestHost h;
+    h.playlist = {{a.song, "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
+    const uint32_t shown = shownColour();
+    EXPECT_TRUE(withJumpDialog([&] {
+        const LRESULT current = selected();
+        selectEntry(current);
+        EXPECT_EQ(shownColour(), shown);
+        // Its file gone, a new load of the current image would step on to
+        // the other one: Cancel must not load it again.
+        char name[MAX_PATH] = "";
+        SendMessageA(jumpList(), LB_GETTEXT, current, reinterpret_cast<LPARAM>(name));
+        std::string folder = a.song.substr(0, a.song.rfind('\\'));
+        EXPECT_TRUE(DeleteFileA((folder + "\\" + name).c_str()));
+        PostMessageA(jumpDialog(), WM_COMMAND, IDCANCEL, 0);
+    }));
+    TestHost::pump();
+    EXPECT_EQ(shownColour(), shown);
+}
+
+TEST_F(Jump, TheSlideShowWaitsWhileTheListIsOpenAndGoesOnAfter) {
+    Album a = makeAlbum("jump-slides", "a", {0xFF0000, 0x00FF00, 0x0000FF});
+    writeIni({{"auto slideshow", "1"}, {"slidetime", "1"}}); // a tick every 100 ms
+    TestHost h;
+    h.playlist = {{a.song, "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
+    uint32_t held = 0;
+    EXPECT_TRUE(withJumpDialog([&] {
+        held = shownColour();
+        for (int i = 0; i < 8; ++i) { // ticks come and go without a step
+            TestHost::pumpFor(100);
+            EXPECT_EQ(shownColour(), held);
+        }
+        PostMessageA(jumpDialog(), WM_COMMAND, IDOK, 0);
+    }));
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return shownColour() != held; }, 3000));
+}
+
+TEST_F(Jump, ASongChangeWhileOpenRefillsTheListAndCancelKeepsTheNewSong) {
+    struct Case {
+        int line;
+        std::vector<uint32_t> second; // the next song's images
+    } kCases[] = {
+        {__LINE__, {0x00FFFF, 0xFF00FF}},
+        {__LINE__, {}}, // no images: the list empties and Cancel shows no other image
+    };
+    Album first = makeAlbum("jump-first", "first", {0xFF0000, 0x00FF00, 0x0000FF});
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        Album second = makeAlbum("jump-second", "second", c.second);
+        TestHost h;
+        h.playlist = {{first.song, "one"}, {second.song, "two"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
+        SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
+        uint32_t afterRefill = 0;
+        EXPECT_TRUE(withJumpDialog([&] {
+            EXPECT_EQ(entries().size(), 3u);
+            h.play(1);
+            ASSERT_TRUE(TestHost::pumpUntil([&] {
+                std::vector<std::string> names = entries();
+                return names.size() == c.second.size() &&
+                       std::all_of(names.begin(), names.end(), [&](const std::string& n) { return ofAlbum(second, n); });
+            }));
+            std::vector<std::string> names = entries();
+            if (!c.second.empty()) {
+                EXPECT_EQ(selected(), 0); // the new song's first image is current
+                EXPECT_EQ(shownColour(), colourNamed(second, names[0]));
+            } else {
+                EXPECT_EQ(selected(), LB_ERR);
+            }
+            afterRefill = shownColour();
+            PostMessageA(jumpDialog(), WM_COMMAND, IDCANCEL, 0);
+        }));
+        TestHost::pump();
+        EXPECT_EQ(shownColour(), afterRefill);
+    }
+}

@@ -1,0 +1,1361 @@
+// The preferences dialog as the host's user meets it: opened from the
+// player's Configure entry, Ctrl+P and the popup menu, its tree of six pages,
+// each page's controls driven by their own messages, with the setting read
+// back from plugin.ini after the player closes and the viewer's reaction read
+// from its pixels; the tips, asked as a tooltip asks (TTN_NEEDTEXTA), and the
+// relay of the mouse to them through the plug-in's message hook.
+
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+#include <colordlg.h>
+#include <dlgs.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "display/content_layout.h"
+#include "display/frame_layout.h"
+#include "prefs/contact_mail.h"
+#include "res/resource_ids.h"
+#include "tests/host/fixtures.h"
+#include "tests/host/gdi_count.h"
+#include "tests/host/test_host.h"
+
+using namespace host;
+
+namespace {
+
+constexpr const char* SECTION = "QUENTARO Folvane";
+constexpr const char* kTreeOrder[] = {"Setup", "Advanced", "Substitutions", "Fonts", "Information", "Credits"};
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+HWND prefsDialog() { return FindWindowA("#32770", "Winamp Folvane Preferences"); }
+HWND tree() { return GetDlgItem(prefsDialog(), IDC_PREFS_TREE); }
+
+void writeIni(const std::vector<std::pair<const char*, std::string>>& keys) {
+    const std::string ini = pluginIniPath();
+    removeFile(ini);
+    WritePrivateProfileStringA(SECTION, "x", "600", ini.c_str());
+    WritePrivateProfileStringA(SECTION, "y", "300", ini.c_str());
+    for (const auto& [k, v] : keys) WritePrivateProfileStringA(SECTION, k, v.c_str(), ini.c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+}
+
+// The player closing: the plug-in writes plugin.ini.
+void closePlayer(TestHost& h) {
+    SendMessageA(h.main(), WM_CLOSE, 0, 0);
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
+}
+std::string saved(const char* key) { return readIniString(pluginIniPath(), SECTION, key, "<none>"); }
+
+struct TreeItem {
+    std::string title;
+    HTREEITEM item;
+    HTREEITEM parent;
+    LPARAM data;
+};
+
+// The items a user sees, top to bottom (only those whose parents are open).
+std::vector<TreeItem> visibleItems() {
+    std::vector<TreeItem> out;
+    HWND t = tree();
+    auto item = reinterpret_cast<HTREEITEM>(SendMessageA(t, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    while (item) {
+        char text[64] = "";
+        TVITEMA tv{};
+        tv.mask = TVIF_TEXT | TVIF_PARAM | TVIF_HANDLE;
+        tv.hItem = item;
+        tv.pszText = text;
+        tv.cchTextMax = sizeof text;
+        SendMessageA(t, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+        auto parent = reinterpret_cast<HTREEITEM>(
+            SendMessageA(t, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item)));
+        out.push_back({text, item, parent, tv.lParam});
+        item = reinterpret_cast<HTREEITEM>(
+            SendMessageA(t, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)));
+    }
+    return out;
+}
+
+std::string selectedTitle() {
+    auto sel = reinterpret_cast<HTREEITEM>(SendMessageA(tree(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+    for (const TreeItem& i : visibleItems())
+        if (i.item == sel) return i.title;
+    return "";
+}
+
+struct PageSearch {
+    std::vector<HWND> pages;
+};
+BOOL CALLBACK collectPage(HWND w, LPARAM param) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") == 0 && GetParent(w) == prefsDialog())
+        reinterpret_cast<PageSearch*>(param)->pages.push_back(w);
+    return TRUE;
+}
+std::vector<HWND> pages() {
+    PageSearch s;
+    EnumChildWindows(prefsDialog(), collectPage, reinterpret_cast<LPARAM>(&s));
+    return s.pages;
+}
+HWND shownPage() {
+    for (HWND p : pages())
+        if (IsWindowVisible(p)) return p;
+    return nullptr;
+}
+
+// Selects a page by its tree title, as a click on it does; the page shown.
+HWND openPage(const char* title) {
+    for (const TreeItem& i : visibleItems())
+        if (i.title == title) SendMessageA(tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(i.item));
+    TestHost::pump();
+    return shownPage();
+}
+
+HWND openPreferences(TestHost& h, const char* title) {
+    h.pluginRecord()->config();
+    TestHost::pump();
+    return openPage(title);
+}
+
+void closePreferencesDialog() {
+    if (HWND d = prefsDialog()) SendMessageA(d, WM_COMMAND, IDC_PREFS_CLOSE, 0);
+    TestHost::pump();
+}
+
+// A page's control changed as the user changes it.
+void click(HWND page, int id) {
+    SendDlgItemMessageA(page, id, BM_CLICK, 0, 0);
+    TestHost::pump();
+}
+// Typed or pasted over the whole text: the box's limit applies and it tells
+// its page (a several-line box does not for WM_SETTEXT).
+void type(HWND page, int id, const char* text) {
+    SendDlgItemMessageA(page, id, EM_SETSEL, 0, -1);
+    SendDlgItemMessageA(page, id, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
+    TestHost::pump();
+}
+void choose(HWND page, int id, int position) {
+    SendDlgItemMessageA(page, id, CB_SETCURSEL, position, 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+    TestHost::pump();
+}
+std::string textOf(HWND page, int id) {
+    char buf[512] = "";
+    GetDlgItemTextA(page, id, buf, sizeof buf);
+    return buf;
+}
+bool ticked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+bool enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+std::string listText(HWND page, int id) {
+    LRESULT sel = SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0);
+    if (sel == CB_ERR) return "<none>";
+    char buf[64] = "";
+    SendDlgItemMessageA(page, id, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+// The tip a page gives when its tooltip asks for a control's text.
+std::string tipOf(HWND page, int id) {
+    NMTTDISPINFOA info{};
+    info.hdr.code = TTN_NEEDTEXTA;
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(GetDlgItem(page, id));
+    info.uFlags = TTF_IDISHWND;
+    info.lpszText = info.szText;
+    SendMessageA(page, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&info));
+    return info.lpszText ? info.lpszText : "";
+}
+
+// The tooltips of the open dialog: a page's is owned by the page's top-level
+// window, the dialog, as every window owned by a child is.
+BOOL CALLBACK collectTooltip(HWND w, LPARAM param) {
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && GetWindow(w, GW_OWNER) == prefsDialog())
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(w);
+    return TRUE;
+}
+std::vector<HWND> tooltips() {
+    std::vector<HWND> found;
+    EnumThreadWindows(GetCurrentThreadId(), collectTooltip, reinterpret_cast<LPARAM>(&found));
+    auto treesOwn = reinterpret_cast<HWND>(SendMessageA(tree(), TVM_GETTOOLTIPS, 0, 0));
+    std::erase(found, treesOwn);
+    return found;
+}
+// The tooltip whose tools are the page's controls.
+HWND tooltipOf(HWND page) {
+    for (HWND tip : tooltips()) {
+        TOOLINFOA ti{};
+        ti.cbSize = TTTOOLINFOA_V2_SIZE;
+        if (SendMessageA(tip, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&ti)) && ti.hwnd == page) return tip;
+    }
+    return nullptr;
+}
+
+Capture captureViewer() { return captureWindow(viewer()); }
+
+// A skin pixel that names its own source place (as in the viewer's tests).
+uint32_t skinPlace(int x, int y) {
+    return static_cast<uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x80 | (x >> 8));
+}
+std::string makePlaceSkin(const char* name, const char* textIni) {
+    std::string skin = tempFolder(name);
+    makeBmp(skin + "\\Pledit.bmp", 280, 186, skinPlace);
+    makeBmp(skin + "\\Text.bmp", 155, 18, skinPlace);
+    writeFile(skin + "\\Pledit.txt", textIni);
+    return skin;
+}
+constexpr const char* kSkinText = "[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r\nNormalBG=#102030\r\n"
+                                  "SelectedBG=#0000C8\r\nFont=Arial\r\n";
+
+// Where the frame's copy list takes the pixel (x, y) of a W x H viewer from.
+uint32_t framePixel(int W, int H, bool active, bool hideTitle, int x, int y) {
+    uint32_t want = 0xFFFFFFFF;
+    for (const folvane::Blit& b : folvane::frameBlits(W, H, active, false, hideTitle, false))
+        if (x >= b.dstX && x < b.dstX + b.w && y >= b.dstY && y < b.dstY + b.h)
+            want = skinPlace(b.srcX + x - b.dstX, b.srcY + y - b.dstY);
+    return want;
+}
+
+folvane::Rect inkBounds(const Capture& shot, bool (*isInk)(uint32_t)) {
+    folvane::Rect area = folvane::contentArea(shot.width, shot.height, false);
+    folvane::Rect b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (isInk(shot.at(x, y))) {
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x + 1);
+                b.bottom = std::max(b.bottom, y + 1);
+            }
+    return b;
+}
+bool isGreen(uint32_t p) { return colourDistance(p, 0x00FF00) < 100; }
+bool notBlack(uint32_t p) { return p != 0; }
+
+// A song with a tag and no images: the viewer shows its text.
+std::string textSong(const char* name) {
+    std::string album = tempFolder(name);
+    makeSong(album + "\\s.mp3", "Title", "Artist");
+    return album + "\\s.mp3";
+}
+
+
+struct BoxSearch {
+    const char* skipTitle;
+    HWND found;
+};
+BOOL CALLBACK findCommonDialog(HWND w, LPARAM param) {
+    auto* s = reinterpret_cast<BoxSearch*>(param);
+    char cls[16] = "", title[128] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, title, sizeof title);
+    if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(w) && lstrcmpA(title, s->skipTitle) != 0) s->found = w;
+    return TRUE;
+}
+// The common dialog that the page opened: a visible top-level dialog of the
+// thread other than the preferences.
+HWND commonDialog() {
+    BoxSearch s{"Winamp Folvane Preferences", nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), findCommonDialog, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// Runs inside(box) in the message loop of the common dialog that open()
+// starts: a thread timer ticks in any loop of this thread, and waits at each
+// tick until the dialog is up (building it may itself run a loop). Should a
+// check fail, the dialog is cancelled so that open() comes back.
+std::function<void(HWND)> insideDialog;
+DWORD insideDeadline;
+void CALLBACK runInsideDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = commonDialog();
+    if (!box && GetTickCount() < insideDeadline) return;
+    KillTimer(nullptr, id);
+    std::function<void(HWND)> f;
+    f.swap(insideDialog);
+    if (box && f) f(box);
+    if (HWND left = commonDialog()) PostMessageA(left, WM_COMMAND, IDCANCEL, 0);
+}
+bool withCommonDialog(const std::function<void(HWND)>& inside, const std::function<void()>& open) {
+    bool seen = false;
+    insideDialog = [&](HWND box) {
+        seen = true;
+        inside(box);
+    };
+    insideDeadline = GetTickCount() + 10000;
+    SetTimer(nullptr, 0, 50, runInsideDialog);
+    open();
+    insideDialog = nullptr;
+    return seen;
+}
+
+class Prefs : public testing::Test {
+protected:
+    void SetUp() override {
+        writeIni({});
+        writeHostIni({{"hilite", "1"}});
+    }
+    void TearDown() override { removeFile(pluginIniPath()); }
+};
+
+} // namespace
+
+// ---- the shell ---------------------------------------------------------------
+
+TEST_F(Prefs, OpensFromEachEntryWithItsTreeAndTheSetupPage) {
+    enum How { CONFIG, CTRL_P, MENU_COMMAND };
+    struct Case {
+        int line;
+        How how;
+    } kCases[] = {
+        {__LINE__, CONFIG},       // the player's Configure button
+        {__LINE__, CTRL_P},       // the viewer's key
+        {__LINE__, MENU_COMMAND}, // the popup menu's "Preferences..."
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        ASSERT_EQ(prefsDialog(), nullptr);
+        if (c.how == CONFIG) h.pluginRecord()->config();
+        if (c.how == MENU_COMMAND) SendMessageA(viewer(), WM_COMMAND, CMD_PREFERENCES, 0);
+        if (c.how == CTRL_P) {
+            // The viewer reads the real state of Ctrl.
+            INPUT in[2] = {};
+            in[0].type = in[1].type = INPUT_KEYBOARD;
+            in[0].ki.wVk = in[1].ki.wVk = VK_CONTROL;
+            in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(1, &in[0], sizeof(INPUT));
+            TestHost::pump();
+            SendMessageA(viewer(), WM_KEYDOWN, 'P', 0);
+            SendInput(1, &in[1], sizeof(INPUT));
+        }
+        TestHost::pump();
+        HWND d = prefsDialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(GetWindow(d, GW_OWNER), h.main());
+        std::vector<TreeItem> items = visibleItems();
+        ASSERT_EQ(items.size(), 6u); // "Advanced" and "Information" are open
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].title, kTreeOrder[i]);
+            EXPECT_EQ(items[i].data, static_cast<LPARAM>(i));
+        }
+        EXPECT_EQ(items[0].parent, nullptr);
+        EXPECT_EQ(items[2].parent, items[1].item); // Substitutions and Fonts under Advanced
+        EXPECT_EQ(items[3].parent, items[1].item);
+        EXPECT_EQ(items[5].parent, items[4].item); // Credits under Information
+        EXPECT_EQ(selectedTitle(), "Setup");
+        HWND page = shownPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_NE(GetDlgItem(page, IDC_SETUP_USE_SKIN), nullptr);
+        EXPECT_EQ(pages().size(), 1u); // the other pages are made when first chosen
+        // The page stands right of the tree.
+        RECT treeRect, pageRect;
+        GetWindowRect(tree(), &treeRect);
+        GetWindowRect(page, &pageRect);
+        EXPECT_GT(pageRect.left, treeRect.right);
+
+        // Asking again brings the same dialog forward.
+        h.pluginRecord()->config();
+        TestHost::pump();
+        EXPECT_EQ(prefsDialog(), d);
+        closePreferencesDialog();
+        EXPECT_EQ(prefsDialog(), nullptr);
+        EXPECT_FALSE(IsWindow(page));
+    }
+}
+
+TEST_F(Prefs, EachWayOfClosingEndsTheDialogAndTheLastPageComesBack) {
+    struct Case {
+        int line;
+        UINT msg;
+        WPARAM wParam;
+    } kCases[] = {
+        {__LINE__, WM_COMMAND, IDC_PREFS_CLOSE}, // "Close"
+        {__LINE__, WM_COMMAND, IDCANCEL},        // Esc
+        {__LINE__, WM_CLOSE, 0},                 // the caption's close box
+    };
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    const char* last = "Setup";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        h.pluginRecord()->config();
+        TestHost::pump();
+        EXPECT_EQ(selectedTitle(), last);
+        HWND shown = shownPage();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(IsWindowVisible(shown));
+        last = c.line % 2 ? "Fonts" : "Credits";
+        openPage(last);
+        SendMessageA(prefsDialog(), c.msg, c.wParam, 0);
+        TestHost::pump();
+        EXPECT_EQ(prefsDialog(), nullptr);
+    }
+    h.pluginRecord()->config();
+    TestHost::pump();
+    EXPECT_EQ(selectedTitle(), last);
+    EXPECT_EQ(pages().size(), 1u);
+}
+
+TEST_F(Prefs, APageIsMadeOnceAndKeepsWhatItShowsUntilTheDialogCloses) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HWND setup = openPreferences(h, "Setup");
+    type(setup, IDC_SETUP_SLIDE_TIME, "7,5");
+    HWND advanced = openPage("Advanced");
+    EXPECT_FALSE(IsWindowVisible(setup));
+    EXPECT_NE(advanced, setup);
+    EXPECT_EQ(openPage("Setup"), setup); // the same window, not made again
+    EXPECT_EQ(textOf(setup, IDC_SETUP_SLIDE_TIME), "7,5");
+    EXPECT_EQ(pages().size(), 2u);
+    closePreferencesDialog();
+    closePlayer(h);
+    EXPECT_EQ(saved("slidetime"), "75");
+}
+
+TEST_F(Prefs, TipsComeFromTheirPagesRowsAndControlsWithoutOneHaveNone) {
+    const std::string alternativeTip =
+        "Write here an alternative text, which will be displayed if a lyrics not exist.\r\n"
+        "You can use this substitutions: (from TAG)\r\n ART - replace by the artist\r\n"
+        " ALB - replace by the album\r\n SNG - replace by the song title\r\n YEAR - replace by the year\r\n"
+        " CMT - replace by the comment\r\n TRK - replace by the track number\r\n\r\n"
+        " %ART - replace by the text in the edit box %ART\r\n ...";
+    const std::string mailTip = std::string("If you have some problems or remarks mail me >>> ") +
+                                folvane::CONTACT_MAIL + " <<<";
+    struct Case {
+        int line;
+        const char* page;
+        int id;
+        std::string tip; // empty: no tip
+    } kCases[] = {
+        {__LINE__, "Setup", IDC_SETUP_USE_SKIN,
+         "Check this for using the winamp skin, otherwise will be used base skin."},
+        // 1047 is also a box on Substitutions: each page answers for its own.
+        {__LINE__, "Setup", IDC_SETUP_HIDE_TITLE,
+         "If you want to hide title in the middle of the window, check this box."},
+        {__LINE__, "Substitutions", IDC_SUBST_TRK,
+         "Write here text which will be replaced instead of %TRK. (you can use TRK)."},
+        // 1016 likewise on Setup and Fonts.
+        {__LINE__, "Setup", IDC_SETUP_AUTO_PLAY,
+         "Start playing the song when Winamp started (it's same as click to the play button)."},
+        {__LINE__, "Fonts", IDC_FONTS_USE_SKIN_COLOR,
+         "Check this for using the skin's colors. Otherwise the user colors will be used."},
+        // 1024 likewise on Advanced and Fonts.
+        {__LINE__, "Advanced", IDC_ADVANCED_HOR, "Select text alignment."},
+        {__LINE__, "Fonts", IDC_FONTS_SEL_TEXT, "Click here to select user selected text color."},
+        {__LINE__, "Setup", IDC_SETUP_SUBFOLDERS,
+         "Enter how many subfolders (from file folder) you want to search for a lyrics file."},
+        {__LINE__, "Setup", IDC_SETUP_AUTO_SLIDESHOW, ""}, // a control left without a tip
+        {__LINE__, "Setup", IDC_SETUP_SLIDER, ""},
+        {__LINE__, "Setup", IDC_SETUP_SLIDE_LABEL, ""},    // a label
+        {__LINE__, "Setup", IDC_SETUP_GROUP, ""},          // a group box
+        {__LINE__, "Advanced", IDC_ADVANCED_ENTERS,
+         "Check this to draw enters (\\r\\n) in a comment on one line (only TAGv2)."},
+        {__LINE__, "Advanced", IDC_ADVANCED_ALT_TEXT, alternativeTip}, // eleven lines
+        {__LINE__, "Advanced", IDC_ADVANCED_VER, "Select modification of the lyrics characters"},
+        {__LINE__, "Substitutions", IDC_SUBST_TAG, "Select version of TAG for substituions."},
+        {__LINE__, "Substitutions", IDC_SUBST_UNYEAR,
+         "Write here text which will be replaced instead of %YEAR. if YEAR is NULL."},
+        {__LINE__, "Fonts", IDC_FONTS_FONT, "Click here to select user font, or use winamp skin's font"},
+        {__LINE__, "Fonts", IDC_FONTS_SEL_BG, "Click here to select user selected background color."},
+        {__LINE__, "Fonts", IDC_FONTS_TEXT_LABEL, ""},
+        {__LINE__, "Information", IDC_INFO_TEXT, mailTip}, // names the build's contact e-mail
+    };
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    h.pluginRecord()->config();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        HWND page = openPage(c.page);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(GetDlgItem(page, c.id), nullptr);
+        EXPECT_EQ(tipOf(page, c.id), c.tip);
+    }
+}
+
+namespace {
+
+// Counts a page's controls that are not labels: those its tooltip knows.
+BOOL CALLBACK countTools(HWND w, LPARAM count) {
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpiA(cls, "Static") != 0) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+std::vector<UINT> relayed;
+WNDPROC tooltipProc;
+LRESULT CALLBACK recordRelay(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == TTM_RELAYEVENT) relayed.push_back(reinterpret_cast<const MSG*>(lParam)->message);
+    return CallWindowProcA(tooltipProc, w, msg, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(Prefs, EveryPageHasATooltipThatKnowsItsControls) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    h.pluginRecord()->config();
+    for (const char* title : kTreeOrder) {
+        SCOPED_TRACE(title);
+        HWND page = openPage(title);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(tooltips().size(), pages().size()); // one made with each page, Credits' too
+        int controls = 0;
+        EnumChildWindows(page, countTools, reinterpret_cast<LPARAM>(&controls));
+        if (controls == 0) continue; // Credits: nothing to register
+        HWND tip = tooltipOf(page);
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), controls);
+        EXPECT_EQ(SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0), 550);
+        EXPECT_EQ(GetWindowLongA(tip, GWL_STYLE) & TTS_ALWAYSTIP, TTS_ALWAYSTIP);
+    }
+    EXPECT_EQ(pages().size(), 6u);
+}
+
+TEST_F(Prefs, TheMouseReachesTheShownPagesTooltipThroughTheHookButNoDoubleClick) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HWND setup = openPreferences(h, "Setup");
+    HWND tip = tooltipOf(setup);
+    ASSERT_NE(tip, nullptr);
+    tooltipProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recordRelay)));
+    HWND box = GetDlgItem(setup, IDC_SETUP_USE_SKIN);
+    struct Case {
+        int line;
+        HWND target;
+        UINT msg;
+        bool relayed;
+    } kCases[] = {
+        {__LINE__, box, WM_MOUSEMOVE, true},
+        {__LINE__, box, WM_LBUTTONDOWN, true},
+        {__LINE__, box, WM_LBUTTONUP, true},
+        {__LINE__, box, WM_LBUTTONDBLCLK, false}, // the presses around it are relayed
+        {__LINE__, box, WM_RBUTTONDOWN, true},
+        {__LINE__, box, WM_RBUTTONUP, true},
+        {__LINE__, box, WM_MBUTTONDOWN, false},
+        {__LINE__, box, WM_KEYDOWN, false},
+        {__LINE__, tree(), WM_MOUSEMOVE, false}, // not on the page
+        {__LINE__, viewer(), WM_MOUSEMOVE, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        relayed.clear();
+        PostMessageA(c.target, c.msg, 0, MAKELPARAM(3, 3)); // retrieved by the thread: the hook sees it
+        TestHost::pump();
+        std::vector<UINT> want;
+        if (c.relayed) want.push_back(c.msg);
+        EXPECT_EQ(relayed, want);
+    }
+    // A page that is hidden relays nothing: its tooltip is not the current one.
+    openPage("Advanced");
+    relayed.clear();
+    PostMessageA(box, WM_MOUSEMOVE, 0, 0);
+    TestHost::pump();
+    EXPECT_TRUE(relayed.empty());
+    SetWindowLongPtrA(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(tooltipProc));
+}
+
+// ---- Setup -------------------------------------------------------------------
+
+TEST_F(Prefs, SetupShowsTheStoredSettingsAndTheirEnabledStates) {
+    struct Case {
+        int line;
+        const char* useSkin;
+        const char* slideshow;
+        const char* fit;
+        const char* slidetime;
+        const char* wantTimeText;
+        const char* wantSavedTime; // the page brings the time into the slider's range
+    } kCases[] = {
+        {__LINE__, "1", "1", "1", "50", "5.0", "50"},
+        {__LINE__, "0", "0", "0", "5", "0.5", "5"},       // greyed controls still hold the time
+        {__LINE__, "1", "0", "1", "0", "0.1", "1"},       // below the slider: its left end
+        {__LINE__, "1", "1", "1", "1000", "30.0", "300"}, // above it: its right end
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({{"use Winamp skin", c.useSkin}, {"auto slideshow", c.slideshow}, {"fit image", c.fit},
+                  {"slidetime", c.slidetime}, {"hide title", "1"}, {"subfolders to search", "1000"}});
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Setup");
+        const bool skin = c.useSkin[0] == '1', show = c.slideshow[0] == '1', fit = c.fit[0] == '1';
+        EXPECT_EQ(ticked(p, IDC_SETUP_USE_SKIN), skin);
+        EXPECT_TRUE(ticked(p, IDC_SETUP_HIDE_TITLE));
+        EXPECT_EQ(enabled(p, IDC_SETUP_HIDE_TITLE), skin);
+        EXPECT_EQ(ticked(p, IDC_SETUP_AUTO_SLIDESHOW), show);
+        for (int id : {IDC_SETUP_SLIDE_LABEL, IDC_SETUP_SLIDER, IDC_SETUP_SLIDE_TIME, IDC_SETUP_SEC_LABEL})
+            EXPECT_EQ(enabled(p, id), show) << id;
+        EXPECT_EQ(ticked(p, IDC_SETUP_FIT), fit);
+        EXPECT_EQ(ticked(p, IDC_SETUP_DONT_FIT), !fit);
+        EXPECT_EQ(enabled(p, IDC_SETUP_KEEP_RATIO), fit);
+        EXPECT_EQ(textOf(p, IDC_SETUP_SLIDE_TIME), c.wantTimeText);
+        EXPECT_EQ(SendDlgItemMessageA(p, IDC_SETUP_SLIDER, TBM_GETRANGEMIN, 0, 0), 1);
+        EXPECT_EQ(SendDlgItemMessageA(p, IDC_SETUP_SLIDER, TBM_GETRANGEMAX, 0, 0), 300);
+        EXPECT_EQ(SendDlgItemMessageA(p, IDC_SETUP_SLIDER, TBM_GETLINESIZE, 0, 0), 10);
+        EXPECT_EQ(SendDlgItemMessageA(p, IDC_SETUP_SLIDER, TBM_GETPAGESIZE, 0, 0), 30);
+        // A depth the three-digit box cannot take is shown and kept while untouched.
+        EXPECT_EQ(textOf(p, IDC_SETUP_SUBFOLDERS), "1000");
+        EXPECT_EQ(SendDlgItemMessageA(p, IDC_SETUP_SUBFOLDERS, EM_GETLIMITTEXT, 0, 0), 3);
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(saved("slidetime"), c.wantSavedTime);
+        EXPECT_EQ(saved("subfolders to search"), "1000");
+    }
+}
+
+TEST_F(Prefs, SetupSlideTimeFromTheBoxAndTheSlider) {
+    struct Case {
+        int line;
+        const char* typed; // null: the slider is moved instead
+        int sliderKey;
+        const char* wantTime; // "slidetime" afterwards
+        int wantSlider;
+        const char* wantText; // the box afterwards
+    } kCases[] = {
+        {__LINE__, "2,5", 0, "25", 25, "2,5"},             // a decimal comma
+        {__LINE__, "2.35", 0, "23", 23, "2.35"},           // tenths cut toward zero
+        {__LINE__, "0", 0, "50", 50, "0"},                 // below a tenth: nothing changes
+        {__LINE__, "abc", 0, "50", 50, "abc"},             // no number: nothing changes
+        {__LINE__, "", 0, "50", 50, ""},                   // an emptied box: nothing changes
+        {__LINE__, "45", 0, "450", 300, "45"},             // past the slider: it stands at its end
+        {__LINE__, "3 sec", 0, "30", 30, "3 sec"},         // the rest after the number is ignored
+        {__LINE__, "99999999", 0, "50", 50, "99999999"},   // a period past 32 bits is refused
+        {__LINE__, nullptr, VK_RIGHT, "60", 60, "6.0"},    // one second per arrow key
+        {__LINE__, nullptr, VK_NEXT, "80", 80, "8.0"},     // three seconds per page key
+        {__LINE__, nullptr, VK_HOME, "1", 1, "0.1"},       // the left end shows 0.1
+        {__LINE__, nullptr, VK_END, "300", 300, "30.0"},   // the right end 30.0
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({{"auto slideshow", "1"}});
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Setup");
+        if (c.typed) {
+            type(p, IDC_SETUP_SLIDE_TIME, c.typed);
+        } else {
+            // The slider moves by its keys and tells the page with WM_HSCROLL.
+            SendDlgItemMessageA(p, IDC_SETUP_SLIDER, WM_KEYDOWN, c.sliderKey, 0);
+            SendDlgItemMessageA(p, IDC_SETUP_SLIDER, WM_KEYUP, c.sliderKey, 0);
+            TestHost::pump();
+        }
+        EXPECT_EQ(SendDlgItemMessageA(p, IDC_SETUP_SLIDER, TBM_GETPOS, 0, 0), c.wantSlider);
+        EXPECT_EQ(textOf(p, IDC_SETUP_SLIDE_TIME), c.wantText);
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(saved("slidetime"), c.wantTime);
+    }
+}
+
+TEST_F(Prefs, SetupTypedSlideTimeReArmsTheRunningSlideShow) {
+    std::string album = tempFolder("prefs-slides");
+    makeBmp(album + "\\a.bmp", 40, 40, 0xFF0000);
+    makeBmp(album + "\\b.bmp", 40, 40, 0x0000FF);
+    makeSong(album + "\\s.mp3");
+    writeIni({{"auto slideshow", "1"}, {"slidetime", "300"}}); // 30 seconds
+    TestHost h;
+    h.playlist = {{album + "\\s.mp3", "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return captureViewer().at(137, 60) != 0; }));
+    const uint32_t first = captureViewer().at(137, 60);
+    HWND p = openPreferences(h, "Setup");
+    type(p, IDC_SETUP_SLIDE_TIME, "0,2");
+    // At the old period nothing would step for half a minute.
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return captureViewer().at(137, 60) != first; }, 10000));
+}
+
+TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
+    struct Case {
+        int line;
+        int id;
+        const char* key;
+        const char* before;
+        int dependant; // greyed when the box is cleared, or 0
+    } kCases[] = {
+        {__LINE__, IDC_SETUP_USE_SKIN, "use Winamp skin", "1", IDC_SETUP_HIDE_TITLE},
+        {__LINE__, IDC_SETUP_AUTO_PLAY, "auto play", "0", 0},
+        {__LINE__, IDC_SETUP_AUTO_SLIDESHOW, "auto slideshow", "0", IDC_SETUP_SLIDER},
+        {__LINE__, IDC_SETUP_KEEP_RATIO, "keep ratio", "1", 0},
+        {__LINE__, IDC_SETUP_SMOOTH_RESIZE, "smooth resize", "1", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({{c.key, c.before}});
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Setup");
+        const bool was = c.before[0] == '1';
+        EXPECT_EQ(ticked(p, c.id), was);
+        click(p, c.id);
+        EXPECT_EQ(ticked(p, c.id), !was);
+        if (c.dependant) { EXPECT_EQ(enabled(p, c.dependant), !was); }
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(saved(c.key), was ? "0" : "1");
+    }
+}
+
+TEST_F(Prefs, SetupSkinAndTitleBoxesRedrawTheFrame) {
+    const std::string skin = makePlaceSkin("prefs-skin", kSkinText);
+    writeIni({{"use Winamp skin", "0"}, {"hide title", "0"}});
+    HostOptions o;
+    o.skinFolder = skin;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    HWND p = openPreferences(h, "Setup");
+    const int W = 275, H = 116;
+    // A pixel of the title bar's middle, where the title art stands unless hidden.
+    int tx = -1, ty = 5;
+    for (int x = 0; x < W && tx < 0; ++x)
+        if (framePixel(W, H, false, false, x, ty) != framePixel(W, H, false, true, x, ty)) tx = x;
+    ASSERT_GE(tx, 0);
+    EXPECT_NE(captureViewer().at(0, 0), skinPlace(0, 21)); // our own frame
+    EXPECT_FALSE(enabled(p, IDC_SETUP_HIDE_TITLE));
+
+    click(p, IDC_SETUP_USE_SKIN);
+    EXPECT_TRUE(enabled(p, IDC_SETUP_HIDE_TITLE));
+    Capture shot = captureViewer();
+    EXPECT_EQ(shot.at(0, 0), skinPlace(0, 21)); // the skin's inactive corner
+    EXPECT_EQ(shot.at(tx, ty), framePixel(W, H, false, false, tx, ty));
+
+    click(p, IDC_SETUP_HIDE_TITLE);
+    EXPECT_EQ(captureViewer().at(tx, ty), framePixel(W, H, false, true, tx, ty));
+    click(p, IDC_SETUP_HIDE_TITLE);
+    EXPECT_EQ(captureViewer().at(tx, ty), framePixel(W, H, false, false, tx, ty));
+    closePreferencesDialog();
+    closePlayer(h);
+    EXPECT_EQ(saved("use Winamp skin"), "1");
+    EXPECT_EQ(saved("hide title"), "0");
+}
+
+TEST_F(Prefs, SetupFitChoicesRedrawTheImage) {
+    std::string album = tempFolder("prefs-fit");
+    makeBmp(album + "\\img.bmp", 50, 20, 0x40C040);
+    makeSong(album + "\\s.mp3");
+    writeIni({{"fit image", "1"}, {"keep ratio", "1"}});
+    TestHost h;
+    h.playlist = {{album + "\\s.mp3", "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return captureViewer().at(137, 60) != 0; }));
+    HWND p = openPreferences(h, "Setup");
+    auto drawnWidth = [] {
+        folvane::Rect b = inkBounds(captureViewer(), notBlack);
+        return b.right - b.left;
+    };
+    EXPECT_EQ(drawnWidth(), 200); // kept ratio: 80 high, so 200 wide
+    struct Step {
+        int line;
+        int id;
+        int wantWidth;
+        bool ratioEnabled;
+    } kSteps[] = {
+        {__LINE__, IDC_SETUP_DONT_FIT, 50, false},    // its own size; ratio greyed
+        {__LINE__, IDC_SETUP_FIT, 200, true},         // fitted again with the ratio
+        {__LINE__, IDC_SETUP_KEEP_RATIO, 242, true},  // stretched over the area
+    };
+    for (const Step& s : kSteps) {
+        SCOPED_TRACE(s.line);
+        click(p, s.id);
+        EXPECT_EQ(drawnWidth(), s.wantWidth);
+        EXPECT_EQ(enabled(p, IDC_SETUP_KEEP_RATIO), s.ratioEnabled);
+    }
+    closePreferencesDialog();
+    closePlayer(h);
+    EXPECT_EQ(saved("fit image"), "1");
+    EXPECT_EQ(saved("keep ratio"), "0");
+}
+
+TEST_F(Prefs, SetupSubfolderDepthSearchesTheSongAgain) {
+    std::string album = tempFolder("prefs-depth");
+    CreateDirectoryA((album + "\\scans").c_str(), nullptr);
+    makeBmp(album + "\\scans\\a.bmp", 40, 40, 0x0000FF);
+    makeSong(album + "\\s.mp3", "Title", "Artist");
+    writeIni({{"subfolders to search", "0"}});
+    TestHost h;
+    h.playlist = {{album + "\\s.mp3", "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] {
+        Capture s = captureViewer();
+        return std::any_of(s.pixels.begin(), s.pixels.end(), isGreen); // the text: no image at depth 0
+    }));
+    HWND p = openPreferences(h, "Setup");
+    EXPECT_EQ(textOf(p, IDC_SETUP_SUBFOLDERS), "0");
+    EXPECT_NE(GetWindowLongA(GetDlgItem(p, IDC_SETUP_SUBFOLDERS), GWL_STYLE) & ES_NUMBER, 0);
+    type(p, IDC_SETUP_SUBFOLDERS, "1");
+    EXPECT_TRUE(TestHost::pumpUntil([] { return captureViewer().at(137, 60) == 0x0000FF; }));
+    closePreferencesDialog();
+    closePlayer(h);
+    EXPECT_EQ(saved("subfolders to search"), "1");
+}
+
+// ---- Advanced ----------------------------------------------------------------
+
+TEST_F(Prefs, AdvancedListsShowTheStoredAlignmentsOrNone) {
+    struct Case {
+        int line;
+        const char* hor;
+        const char* ver;
+        const char* wantHor;
+        const char* wantVer;
+    } kCases[] = {
+        {__LINE__, nullptr, nullptr, "Center", "Center"}, // the defaults, 1 and 4
+        {__LINE__, "2", "8", "Right", "Bottom"},
+        {__LINE__, "0", "5", "Left", "<none>"}, // 5 is no choice: no selection, and it stays 5
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::pair<const char*, std::string>> keys;
+        if (c.hor) keys = {{"text alignment hor", c.hor}, {"text alignment ver", c.ver}};
+        writeIni(keys);
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Advanced");
+        EXPECT_EQ(listText(p, IDC_ADVANCED_HOR), c.wantHor);
+        EXPECT_EQ(listText(p, IDC_ADVANCED_VER), c.wantVer);
+        EXPECT_EQ(SendDlgItemMessageA(p, IDC_ADVANCED_VER, CB_GETCOUNT, 0, 0), 3);
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(saved("text alignment ver"), c.ver ? c.ver : "4");
+    }
+}
+
+TEST_F(Prefs, AdvancedAlignmentMovesTheTextAndTheSameChoiceDrawsNothing) {
+    const std::string skin = makePlaceSkin("prefs-align", kSkinText);
+    HostOptions o;
+    o.skinFolder = skin;
+    TestHost h(o);
+    h.playlist = {{textSong("prefs-align-song"), "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return inkBounds(captureViewer(), isGreen).right > 0; }));
+    HWND p = openPreferences(h, "Advanced");
+    folvane::Rect area = folvane::contentArea(275, 116, false);
+    choose(p, IDC_ADVANCED_HOR, 2); // Right
+    EXPECT_GE(inkBounds(captureViewer(), isGreen).right, area.right - 3);
+    choose(p, IDC_ADVANCED_HOR, 0); // Left
+    EXPECT_LE(inkBounds(captureViewer(), isGreen).left, area.left + 3);
+    choose(p, IDC_ADVANCED_VER, 0); // Top
+    EXPECT_LE(inkBounds(captureViewer(), isGreen).top, area.top + 4);
+
+    // Choosing what is chosen draws nothing: paint over the viewer and look.
+    HDC dc = GetDC(viewer());
+    RECT r{area.left, area.top, area.right, area.bottom};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &r, red);
+    DeleteObject(red);
+    ReleaseDC(viewer(), dc);
+    choose(p, IDC_ADVANCED_VER, 0);
+    EXPECT_EQ(captureViewer().at(area.left + 1, area.bottom - 2), 0xFF0000u);
+    closePreferencesDialog();
+    closePlayer(h);
+    EXPECT_EQ(saved("text alignment hor"), "0");
+    EXPECT_EQ(saved("text alignment ver"), "0");
+}
+
+TEST_F(Prefs, AdvancedAutoHideHidesAViewerThatShowsText) {
+    struct Case {
+        int line;
+        bool images;
+        bool wantVisible;
+    } kCases[] = {
+        {__LINE__, false, false}, // text: hidden at once
+        {__LINE__, true, true},   // an image: it stays
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::string song = textSong("prefs-hide");
+        if (c.images) makeBmp(song.substr(0, song.rfind('\\')) + "\\a.bmp", 20, 20, 0xFF0000);
+        writeIni({});
+        TestHost h;
+        h.playlist = {{song, "s"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        TestHost::pumpFor(300);
+        ASSERT_TRUE(IsWindowVisible(viewer()));
+        HWND p = openPreferences(h, "Advanced");
+        click(p, IDC_ADVANCED_AUTO_HIDE);
+        EXPECT_TRUE(ticked(p, IDC_ADVANCED_AUTO_HIDE));
+        EXPECT_EQ(IsWindowVisible(viewer()) != FALSE, c.wantVisible);
+        click(p, IDC_ADVANCED_AUTO_HIDE); // clearing it shows nothing again
+        EXPECT_FALSE(ticked(p, IDC_ADVANCED_AUTO_HIDE));
+        EXPECT_EQ(IsWindowVisible(viewer()) != FALSE, c.wantVisible);
+        click(p, IDC_ADVANCED_AUTO_HIDE);
+        EXPECT_TRUE(ticked(p, IDC_ADVANCED_AUTO_HIDE));
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(saved("auto hide window"), "1");
+    }
+}
+
+TEST_F(Prefs, AdvancedBoxesAreStored) {
+    struct Case {
+        int line;
+        int id;
+        const char* typed;
+        const char* key;
+        const char* want;
+    } kCases[] = {
+        {__LINE__, IDC_ADVANCED_TAB_SIZE, "12", "tab size", "12"},
+        {__LINE__, IDC_ADVANCED_TAB_SIZE, "", "tab size", "0"}, // an emptied box is 0
+        {__LINE__, IDC_ADVANCED_ALT_TEXT, "one\r\ntwo", "Alternative text", "one\\ntwo"},
+        {__LINE__, IDC_ADVANCED_ALT_TEXT, "", "Alternative text", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({});
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Advanced");
+        type(p, c.id, c.typed);
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(saved(c.key), c.want);
+    }
+}
+
+TEST_F(Prefs, AdvancedBoxLimitsAndStyles) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HWND p = openPreferences(h, "Advanced");
+    EXPECT_EQ(SendDlgItemMessageA(p, IDC_ADVANCED_TAB_SIZE, EM_GETLIMITTEXT, 0, 0), 3);
+    EXPECT_NE(GetWindowLongA(GetDlgItem(p, IDC_ADVANCED_TAB_SIZE), GWL_STYLE) & ES_NUMBER, 0);
+    EXPECT_EQ(SendDlgItemMessageA(p, IDC_ADVANCED_ALT_TEXT, EM_GETLIMITTEXT, 0, 0), 200);
+    // A paste longer than the box takes is cut; a line break counts two.
+    type(p, IDC_ADVANCED_ALT_TEXT, "");
+    std::string paste = "ab\r\n" + std::string(250, 'x');
+    SendDlgItemMessageA(p, IDC_ADVANCED_ALT_TEXT, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(paste.c_str()));
+    TestHost::pump();
+    EXPECT_EQ(textOf(p, IDC_ADVANCED_ALT_TEXT).size(), 200u);
+    closePreferencesDialog();
+    closePlayer(h);
+    EXPECT_EQ(saved("Alternative text"), "ab\\n" + std::string(196, 'x'));
+}
+
+TEST_F(Prefs, AdvancedAlternativeTextFollowsEachKeystrokeOnlyWhileTextShows) {
+    struct Case {
+        int line;
+        bool images;
+        bool wantChange;
+    } kCases[] = {
+        {__LINE__, false, true},  // the text is built again at once
+        {__LINE__, true, false},  // an image shows: nothing visible changes
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::string song = textSong("prefs-alt");
+        if (c.images) makeBmp(song.substr(0, song.rfind('\\')) + "\\a.bmp", 20, 20, 0xFF0000);
+        writeIni({{"Alternative text", "W"}});
+        TestHost h;
+        h.playlist = {{song, "s"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        TestHost::pumpFor(300);
+        HWND p = openPreferences(h, "Advanced");
+        Capture before = captureViewer();
+        type(p, IDC_ADVANCED_ALT_TEXT, "WWWWWWWWWWWW");
+        EXPECT_EQ(captureViewer().pixels != before.pixels, c.wantChange);
+    }
+}
+
+// ---- Substitutions -----------------------------------------------------------
+
+TEST_F(Prefs, SubstitutionsShowTheDefaultsAndStoreEachBox) {
+    struct Case {
+        int line;
+        int id;
+        const char* key;
+        const char* wantShown; // the default
+    } kCases[] = {
+        {__LINE__, IDC_SUBST_ART, "%ART", "ART -"},
+        {__LINE__, IDC_SUBST_UNART, "UNART", "Unknown Artist -"},
+        {__LINE__, IDC_SUBST_ALB, "%ALB", "ALB - "},
+        {__LINE__, IDC_SUBST_UNALB, "UNALB", "Unknown Album -"},
+        {__LINE__, IDC_SUBST_SNG, "%SNG", "SNG"},
+        {__LINE__, IDC_SUBST_UNSNG, "UNSNG", "Unknown Song"},
+        {__LINE__, IDC_SUBST_YEAR, "%YEAR", "YEAR - "},
+        {__LINE__, IDC_SUBST_UNYEAR, "UNYEAR", "???? -"},
+        {__LINE__, IDC_SUBST_CMT, "%CMT", "(CMT)"},
+        {__LINE__, IDC_SUBST_UNCMT, "UNCMT", "(No Comment)"},
+        {__LINE__, IDC_SUBST_TRK, "%TRK", "TRK -"},
+        {__LINE__, IDC_SUBST_UNTRK, "UNTRK", "? -"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({});
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Substitutions");
+        EXPECT_EQ(listText(p, IDC_SUBST_TAG), "ID3v2 or ID3v1");
+        EXPECT_EQ(textOf(p, c.id), c.wantShown);
+        EXPECT_EQ(SendDlgItemMessageA(p, c.id, EM_GETLIMITTEXT, 0, 0), 50);
+        // A paste longer than the box takes is cut to 50.
+        type(p, c.id, "");
+        std::string paste = std::string(c.key) + std::string(60, 'q');
+        SendDlgItemMessageA(p, c.id, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(paste.c_str()));
+        TestHost::pump();
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(saved(c.key), paste.substr(0, 50));
+    }
+}
+
+TEST_F(Prefs, SubstitutionsTagVersionStoredOnlyWhenAnotherIsChosen) {
+    struct Case {
+        int line;
+        const char* stored;
+        int chosen; // -1: none chosen
+        const char* wantShown;
+        const char* wantSaved;
+    } kCases[] = {
+        {__LINE__, "3", -1, "<none>", "3"}, // no choice shows none and stays until one is chosen
+        {__LINE__, "3", 0, "<none>", "0"},
+        {__LINE__, "1", 1, "ID3v2", "1"},   // the same version again changes nothing
+        {__LINE__, "2", 0, "ID3v2 or ID3v1", "0"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({{"used tag", c.stored}});
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Substitutions");
+        EXPECT_EQ(listText(p, IDC_SUBST_TAG), c.wantShown);
+        if (c.chosen >= 0) choose(p, IDC_SUBST_TAG, c.chosen);
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(saved("used tag"), c.wantSaved);
+    }
+}
+
+TEST_F(Prefs, SubstitutionsTextShowsAtOnceWhileTheViewerShowsText) {
+    struct Case {
+        int line;
+        bool images;
+        bool wantChange;
+    } kCases[] = {
+        {__LINE__, false, true},
+        {__LINE__, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::string song = textSong("prefs-subst");
+        if (c.images) makeBmp(song.substr(0, song.rfind('\\')) + "\\a.bmp", 20, 20, 0xFF0000);
+        writeIni({{"Alternative text", "%ART"}});
+        TestHost h;
+        h.playlist = {{song, "s"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        TestHost::pumpFor(300);
+        HWND p = openPreferences(h, "Substitutions");
+        Capture before = captureViewer();
+        type(p, IDC_SUBST_ART, "WWWWWWWWWW ART");
+        EXPECT_EQ(captureViewer().pixels != before.pixels, c.wantChange);
+    }
+}
+
+// ---- Fonts and colours -------------------------------------------------------
+
+namespace {
+
+// The middle of a colour button's swatch, as the page shows it.
+uint32_t swatchColour(HWND page, int id) {
+    HWND b = GetDlgItem(page, id);
+    InvalidateRect(b, nullptr, TRUE);
+    UpdateWindow(b);
+    Capture c = captureWindow(b);
+    return c.at(c.width / 2, c.height / 2);
+}
+
+uint32_t rgbOf(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+} // namespace
+
+TEST_F(Prefs, FontsColourControlsFollowTheSkinColoursBox) {
+    const std::string skin = makePlaceSkin("prefs-colours", kSkinText);
+    writeIni({{"NormalBG", "304050"}, {"Alternative text", "x"}}); // the user's background, 0x00BBGGRR
+    HostOptions o;
+    o.skinFolder = skin;
+    TestHost h(o);
+    h.playlist = {{textSong("prefs-colours-song"), "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    TestHost::pumpFor(300);
+    HWND p = openPreferences(h, "Fonts");
+    const int colourIds[] = {IDC_FONTS_COLOR_GROUP, IDC_FONTS_TEXT_LABEL, IDC_FONTS_BG_LABEL,
+                             IDC_FONTS_SEL_TEXT_LABEL, IDC_FONTS_SEL_BG_LABEL, IDC_FONTS_TEXT, IDC_FONTS_BG,
+                             IDC_FONTS_SEL_TEXT, IDC_FONTS_SEL_BG};
+    EXPECT_TRUE(ticked(p, IDC_FONTS_USE_SKIN_COLOR));
+    for (int id : colourIds) EXPECT_FALSE(enabled(p, id)) << id;
+    const uint32_t face = rgbOf(GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(swatchColour(p, IDC_FONTS_BG), face); // greyed: no swatch
+    EXPECT_EQ(captureViewer().at(14, 22), 0x102030u); // the skin's NormalBG
+
+    click(p, IDC_FONTS_USE_SKIN_COLOR);
+    for (int id : colourIds) EXPECT_TRUE(enabled(p, id)) << id;
+    EXPECT_EQ(swatchColour(p, IDC_FONTS_BG), 0x504030u);
+    EXPECT_EQ(captureViewer().at(14, 22), 0x504030u); // the user's
+    closePreferencesDialog();
+    closePlayer(h);
+    EXPECT_EQ(saved("use skin color"), "0");
+}
+
+TEST_F(Prefs, FontsColourDialogPicksOrLeavesTheRowsColour) {
+    struct Case {
+        int line;
+        bool ok;
+        COLORREF want; // the row's colour afterwards
+    } kCases[] = {
+        {__LINE__, true, RGB(10, 200, 30)},
+        {__LINE__, false, RGB(0x50, 0x40, 0x30)}, // cancelled: as it was
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({{"use skin color", "0"}, {"NormalBG", "304050"}, {"Alternative text", "x"}});
+        TestHost h;
+        h.playlist = {{textSong("prefs-pick"), "s"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        TestHost::pumpFor(300);
+        HWND p = openPreferences(h, "Fonts");
+        EXPECT_TRUE(withCommonDialog(
+            [&](HWND box) {
+                // While it is open its row is greyed and the others are not.
+                EXPECT_FALSE(enabled(p, IDC_FONTS_BG));
+                EXPECT_FALSE(enabled(p, IDC_FONTS_BG_LABEL));
+                EXPECT_TRUE(enabled(p, IDC_FONTS_TEXT));
+                // It opens on the row's colour.
+                EXPECT_EQ(GetDlgItemInt(box, COLOR_RED, nullptr, FALSE), 0x50u);
+                EXPECT_EQ(GetDlgItemInt(box, COLOR_BLUE, nullptr, FALSE), 0x30u);
+                if (c.ok) {
+                    SetDlgItemInt(box, COLOR_RED, GetRValue(c.want), FALSE);
+                    SetDlgItemInt(box, COLOR_GREEN, GetGValue(c.want), FALSE);
+                    SetDlgItemInt(box, COLOR_BLUE, GetBValue(c.want), FALSE);
+                }
+                PostMessageA(box, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+            },
+            [&] { click(p, IDC_FONTS_BG); }));
+        EXPECT_TRUE(enabled(p, IDC_FONTS_BG));
+        EXPECT_TRUE(enabled(p, IDC_FONTS_BG_LABEL));
+        EXPECT_EQ(GetFocus(), GetDlgItem(p, IDC_FONTS_BG));
+        EXPECT_EQ(captureViewer().at(14, 22), rgbOf(c.want));
+        closePreferencesDialog();
+        closePlayer(h);
+        char want[16];
+        std::snprintf(want, sizeof want, "%lx", static_cast<unsigned long>(c.want));
+        EXPECT_EQ(saved("NormalBG"), want);
+    }
+}
+
+TEST_F(Prefs, FontsColourButtonHeldDownIsDrawnSunkenAndShifted) {
+    writeIni({{"use skin color", "0"}, {"Normal", "ff"}}); // red text colour
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HWND p = openPreferences(h, "Fonts");
+    HWND b = GetDlgItem(p, IDC_FONTS_TEXT);
+    RECT r;
+    GetClientRect(b, &r);
+    // Drawn as the page draws it, into a bitmap of our own, for each state.
+    auto draw = [&](UINT state) {
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, r.right, r.bottom);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        DRAWITEMSTRUCT dis{ODT_BUTTON, IDC_FONTS_TEXT, 0, ODA_DRAWENTIRE, state, b, mem, r, 0};
+        SendMessageA(p, WM_DRAWITEM, IDC_FONTS_TEXT, reinterpret_cast<LPARAM>(&dis));
+        Capture c = captureDc(mem, r.right, r.bottom);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return c;
+    };
+    const uint32_t face = rgbOf(GetSysColor(COLOR_BTNFACE));
+    Capture up = draw(0), held = draw(ODS_SELECTED), off = draw(ODS_DISABLED);
+    EXPECT_EQ(up.at(5, 5), 0xFF0000u);   // the swatch starts five pixels in
+    EXPECT_EQ(up.at(4, 4), face);
+    EXPECT_EQ(held.at(5, 5), face);      // held: one pixel right and down
+    EXPECT_EQ(held.at(6, 6), 0xFF0000u);
+    EXPECT_EQ(held.at(r.right - 5, r.bottom - 5), 0xFF0000u);
+    EXPECT_EQ(off.at(r.right / 2, r.bottom / 2), face); // disabled: no swatch
+}
+
+TEST_F(Prefs, FontsFontButtonChoosesTheUsersFontAndItComesBackUnchanged) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HWND p = openPreferences(h, "Fonts");
+    EXPECT_EQ(textOf(p, IDC_FONTS_FONT), "Skin's font");
+    EXPECT_FALSE(ticked(p, IDC_FONTS_FONT));
+    // The faces differ from machine to machine: whatever the dialog shows is
+    // taken as it is, twice, and must come back the same the second time.
+    std::string face[2], size[2], buttonText[2];
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(withCommonDialog(
+            [&](HWND box) {
+                EXPECT_FALSE(enabled(p, IDC_FONTS_FONT)); // while the dialog is open
+                face[round] = textOf(box, cmb1);
+                size[round] = textOf(box, cmb3);
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+            },
+            [&] { click(p, IDC_FONTS_FONT); }));
+        EXPECT_TRUE(enabled(p, IDC_FONTS_FONT));
+        EXPECT_TRUE(ticked(p, IDC_FONTS_FONT)); // it stays pushed
+        char start[64];
+        std::snprintf(start, sizeof start, "%s  - %2d", face[round].c_str(), std::atoi(size[round].c_str()));
+        buttonText[round] = textOf(p, IDC_FONTS_FONT);
+        EXPECT_EQ(buttonText[round].rfind(std::string(start) + "pt. - ", 0), 0u) << buttonText[round];
+        click(p, IDC_FONTS_FONT); // released: the skin's font at once
+        EXPECT_EQ(textOf(p, IDC_FONTS_FONT), "Skin's font");
+    }
+    EXPECT_EQ(face[1], face[0]); // the dialog opens on the font chosen before
+    EXPECT_EQ(size[1], size[0]); // points to pixels and back
+    EXPECT_EQ(buttonText[1], buttonText[0]);
+    closePreferencesDialog();
+    closePlayer(h);
+    EXPECT_EQ(saved("use skin font"), "1");
+    EXPECT_EQ(saved("Font name"), face[0]); // kept for the next time
+    EXPECT_EQ(saved("Font size"), std::to_string(std::atoi(size[0].c_str())));
+}
+
+TEST_F(Prefs, FontsCancelledFontDialogFallsBackToTheSkinsFont) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HWND p = openPreferences(h, "Fonts");
+    EXPECT_TRUE(withCommonDialog([&](HWND box) { PostMessageA(box, WM_COMMAND, IDCANCEL, 0); },
+                                 [&] { click(p, IDC_FONTS_FONT); }));
+    EXPECT_FALSE(ticked(p, IDC_FONTS_FONT));
+    EXPECT_TRUE(enabled(p, IDC_FONTS_FONT));
+    EXPECT_EQ(textOf(p, IDC_FONTS_FONT), "Skin's font");
+    closePreferencesDialog();
+    closePlayer(h);
+    EXPECT_EQ(saved("use skin font"), "1");
+    EXPECT_EQ(saved("Font name"), "Arial"); // the stored font is left as it was
+}
+
+TEST_F(Prefs, FontsButtonTextNamesTheStoredUsersFont) {
+    struct Case {
+        int line;
+        const char* bold;
+        const char* italic;
+        const char* size;
+        const char* want;
+    } kCases[] = {
+        {__LINE__, "400", "0", "9", "Tahoma  -  9pt. - Regular"}, // a one-digit size is padded
+        {__LINE__, "400", "1", "12", "Tahoma  - 12pt. - Italic"},
+        {__LINE__, "700", "0", "12", "Tahoma  - 12pt. - Bold"},
+        {__LINE__, "401", "1", "12", "Tahoma  - 12pt. - Bold Italic"}, // above 400 is bold
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({{"use skin font", "0"}, {"Font name", "Tahoma"}, {"Font Bold", c.bold},
+                  {"Font Italic", c.italic}, {"Font size", c.size}});
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Fonts");
+        EXPECT_TRUE(ticked(p, IDC_FONTS_FONT));
+        EXPECT_EQ(textOf(p, IDC_FONTS_FONT), c.want);
+    }
+}
+
+// ---- Information and Credits -------------------------------------------------
+
+TEST_F(Prefs, InformationShowsTheWholeReleaseHistoryReadOnly) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HRSRC found = FindResourceA(h.module(), MAKEINTRESOURCEA(IDR_RELEASE_HISTORY), "Info");
+    ASSERT_NE(found, nullptr);
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(h.module(), found)));
+    const std::string resource(bytes, SizeofResource(h.module(), found));
+    EXPECT_GT(resource.size(), 1000u);
+    EXPECT_NE(resource.find("\r\n"), std::string::npos);
+    HWND p = openPreferences(h, "Information");
+    HWND box = GetDlgItem(p, IDC_INFO_TEXT);
+    std::string shown(resource.size() + 16, '\0');
+    shown.resize(GetWindowTextA(box, shown.data(), static_cast<int>(shown.size())));
+    EXPECT_EQ(shown, resource); // whole, and nothing read past its end
+    EXPECT_NE(GetWindowLongA(box, GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_NE(GetWindowLongA(box, GWL_STYLE) & WS_VSCROLL, 0);
+}
+
+TEST_F(Prefs, CreditsHandCursorExactlyOverTheMailLink) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HWND p = openPreferences(h, "Credits");
+    ASSERT_NE(p, nullptr);
+    UpdateWindow(p);
+    // The link's box from the fonts it is drawn in.
+    HDC dc = GetDC(p);
+    auto extent = [&](int weight, const char* text) {
+        HFONT f = CreateFontA(-10, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "ms sans serif");
+        HGDIOBJ old = SelectObject(dc, f);
+        SIZE s{};
+        GetTextExtentPoint32A(dc, text, lstrlenA(text), &s);
+        SelectObject(dc, old);
+        DeleteObject(f);
+        return s;
+    };
+    const SIZE prompt = extent(FW_NORMAL, "Please mail to: ");
+    const SIZE mail = extent(FW_BOLD, folvane::CONTACT_MAIL);
+    ReleaseDC(p, dc);
+    const int left = 5 + prompt.cx, right = left + mail.cx, top = 5, bottom = 5 + mail.cy;
+    // The link is drawn there, in its blue.
+    Capture shot = captureWindow(p);
+    int linkInk = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) linkInk += colourDistance(shot.at(x, y), 0x6464FF) < 30;
+    EXPECT_GT(linkInk, 10);
+    struct Case {
+        int line;
+        int x, y;
+        bool hand;
+    } kCases[] = {
+        {__LINE__, (left + right) / 2, (top + bottom) / 2, true},
+        {__LINE__, left, top, true},
+        {__LINE__, right, bottom, true}, // the right and bottom edges belong to it
+        {__LINE__, right + 1, top, false},
+        {__LINE__, left, bottom + 1, false},
+        {__LINE__, 8, 8, false}, // over "Please mail to: "
+    };
+    const HCURSOR hand = LoadCursorA(nullptr, MAKEINTRESOURCEA(32649));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        SendMessageA(p, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
+        EXPECT_EQ(GetCursor() == hand, c.hand);
+    }
+}
+
+TEST_F(Prefs, CreditsPictureIsMadeOnceAndGivenBackAtQuit) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    const long atStart = liveGdiObjects();
+    openPreferences(h, "Credits");
+    UpdateWindow(shownPage());
+    closePreferencesDialog();
+    const long afterFirst = liveGdiObjects();
+    EXPECT_GT(afterFirst, atStart); // the picture stays for the next opening
+    for (int i = 0; i < 2; ++i) {
+        openPreferences(h, "Credits");
+        UpdateWindow(shownPage());
+        openPage("Setup");
+        openPage("Credits");
+        closePreferencesDialog();
+    }
+    EXPECT_EQ(liveGdiObjects(), afterFirst);
+    h.unloadPlugin();
+    EXPECT_EQ(liveGdiObjects(), 0); // nothing of ours is left behind
+}
