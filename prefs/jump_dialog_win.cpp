@@ -30,8 +30,7 @@ uint16_t indexToRestore;
 void refillList(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_JUMP_LIST);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    // Read afresh at each entry: nothing here runs a message loop, but the
-    // list is the shared one and is never held across a call that might.
+    // A list position is the index of the image it names.
     for (uint16_t i = 0; i < imageList.count && i < imageList.paths.size(); ++i) {
         std::string name = imageDisplayName(imageList.paths[i]);
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));

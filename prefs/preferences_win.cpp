@@ -166,10 +166,16 @@ INT_PTR onNotify(HWND dialog, LPARAM lParam) {
     return TRUE;
 }
 
-void onClose(HWND dialog) {
+// The dialog's state back to closed; the current page stays for the next
+// opening.
+void forgetDialog() {
     prefs.closing = true;
     for (PageEntry& entry : prefs.pages) entry.page = entry.tooltip = nullptr;
     prefs.dialog = nullptr;
+}
+
+void onClose(HWND dialog) {
+    forgetDialog();
     DestroyWindow(dialog); // the pages and their tooltips go with it
 }
 
@@ -188,6 +194,11 @@ INT_PTR CALLBACK preferencesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lP
     case WM_CLOSE:
         onClose(dialog);
         return TRUE;
+    case WM_DESTROY:
+        // Also when its owner, the host's main window, takes it down: no
+        // handle of it may stay behind for the relay to use.
+        if (prefs.dialog == dialog) forgetDialog();
+        return FALSE;
     default:
         return FALSE;
     }

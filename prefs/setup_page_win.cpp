@@ -1,8 +1,8 @@
 // The Setup page: the skin options, the automatic slide show and its time,
-// how an image is fitted and reduced, and how deep the image search goes. The slide time
-// has two controls that follow each other: the slider (0.1 to 30 seconds)
-// and a box in which any time from a tenth of a second can be typed, with a
-// decimal point or comma.
+// how an image is fitted and reduced, and how deep the image search goes.
+// The slide time has two controls that follow each other: the slider (0.1 to
+// 30 seconds) and a box in which any time from a tenth of a second can be
+// typed, with a decimal point or comma.
 
 #include <windows.h>
 #include <commctrl.h>
