@@ -136,21 +136,7 @@ std::optional<ScaledPixels> readPixels(const char* path, const char* extension, 
     }
     if (!full)
         return std::nullopt;
-    ScaledPixels result;
-    result.fullWidth = full->width;
-    result.fullHeight = full->height;
-    const FittedPlan plan = planFittedCopy(target, full->width, full->height, full->width, full->height);
-    if (plan.kind == FittedKind::AVERAGE || plan.kind == FittedKind::NEAREST) {
-        std::optional<PixelBuffer> reduced = plan.kind == FittedKind::AVERAGE
-                                                 ? averagePixels(*full, plan.width, plan.height)
-                                                 : resizePixels(*full, plan.width, plan.height);
-        if (reduced) {
-            result.pixels = std::move(*reduced);
-            return result;
-        }
-    }
-    result.pixels = std::move(*full);
-    return result;
+    return reduceForTarget(std::move(*full), target);
 }
 
 // Writes the fitted copy's pixels into the DIB section's bits.

@@ -33,19 +33,8 @@ using JpegErrorReport = std::function<void(const char* message)>;
 std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorReport& report,
                                             uint64_t budget = JPEG_DECODE_BUDGET);
 
-// A picture decoded at a fraction of its own size, and that size.
-struct ScaledPixels {
-    PixelBuffer pixels;    // the decoded copy, its own width and height
-    int32_t fullWidth = 0; // the picture's own size, which the fitting works with
-    int32_t fullHeight = 0;
-};
-
-// The size a decoded copy must reach in each direction, asked once the
-// picture's own size is known; {0, 0} (or less) takes the smallest scale.
-struct CoverSize {
-    int32_t width;
-    int32_t height;
-};
+// Asked once the picture's own size is known: the size the decoded copy
+// must reach.
 using CoverFor = std::function<CoverSize(int32_t fullWidth, int32_t fullHeight)>;
 
 // The library's DCT scales tried, from the smallest result up: 1/8, 1/4, 1/2, 1.

@@ -49,4 +49,18 @@ inline std::optional<PixelBuffer> allocatePixelBuffer(int32_t width, int32_t hei
     return buffer;
 }
 
+// A picture decoded at a fraction of its own size, and that size.
+struct ScaledPixels {
+    PixelBuffer pixels;    // the decoded copy, its own width and height
+    int32_t fullWidth = 0; // the picture's own size, which the fitting works with
+    int32_t fullHeight = 0;
+};
+
+// The size a decoded copy must reach in each direction, asked once the
+// picture's own size is known; {0, 0} (or less) takes the smallest scale.
+struct CoverSize {
+    int32_t width;
+    int32_t height;
+};
+
 } // namespace folvane

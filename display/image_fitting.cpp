@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "content/pixel_resize.h"
+
 namespace folvane {
 
 ImageFit fitFor(const DecodeTarget& target, int32_t imageWidth, int32_t imageHeight) {
@@ -45,6 +47,22 @@ FittedPlan planFittedCopy(const DecodeTarget& target, int32_t imageWidth, int32_
         break;
     }
     return {FittedKind::NONE, 0, 0, false};
+}
+
+std::optional<ScaledPixels> reduceForTarget(PixelBuffer&& full, const DecodeTarget& target) {
+    ScaledPixels result;
+    result.fullWidth = full.width;
+    result.fullHeight = full.height;
+    const FittedPlan plan = planFittedCopy(target, full.width, full.height, full.width, full.height);
+    if (plan.kind == FittedKind::AVERAGE || plan.kind == FittedKind::NEAREST) {
+        std::optional<PixelBuffer> reduced = plan.kind == FittedKind::AVERAGE ? averagePixels(full, plan.width, plan.height)
+                                                                              : resizePixels(full, plan.width, plan.height);
+        if (!reduced) return std::nullopt;
+        result.pixels = std::move(*reduced);
+        return result;
+    }
+    result.pixels = std::move(full);
+    return result;
 }
 
 } // namespace folvane

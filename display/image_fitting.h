@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "content/jpeg_decode.h"
+#include "content/pixel_buffer.h"
 #include "display/content_layout.h"
 
 namespace folvane {
@@ -47,6 +48,13 @@ struct FittedPlan {
     bool provisional;
     bool operator==(const FittedPlan&) const = default;
 };
+
+// What a decoder without a scaled decode (the platform's BMP reader, or any
+// that gives the whole picture) hands the viewer: the picture reduced once
+// to the size drawn when it is larger, else as it is. The reduction is the
+// one the fitted copy would make, so that copy is then a plain copy. None
+// when memory is short for the reduction.
+std::optional<ScaledPixels> reduceForTarget(PixelBuffer&& full, const DecodeTarget& target);
 
 // How the fitted copy of an imageWidth x imageHeight picture is made from a
 // held copy of heldWidth x heldHeight (the same size, or a reduced one).

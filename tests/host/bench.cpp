@@ -158,10 +158,13 @@ int songChange(const std::string& file, bool fullScreen) {
                 "(decode alone %.1f ms)  djpeg 1/%d %7.1f ms  ratio %.2f\n",
                 file.c_str(), r.right - r.left, r.bottom - r.top, first, med, median(decodes), denom, djpeg,
                 djpeg > 0 ? med / djpeg : 0.0);
+    // Wine gives the private bytes' peak as their current value; the working
+    // set's high-water mark is a true one, and the peak while loading is read
+    // from it.
     std::printf("memory                    %-12s viewer %4ldx%-4ld  shown +%.1f MiB private above the plug-in "
-                "loaded; peak while loading +%.1f MiB private, +%.1f MiB working set (high-water marks)\n",
+                "loaded; peak while loading +%.1f MiB (working-set high-water mark; private peak +%.1f MiB)\n",
                 file.c_str(), r.right - r.left, r.bottom - r.top, shown.privateMiB - loaded.privateMiB,
-                shown.peakPrivateMiB - loaded.privateMiB, shown.peakWorkingMiB - loaded.peakWorkingMiB);
+                shown.peakWorkingMiB - loaded.peakWorkingMiB, shown.peakPrivateMiB - loaded.privateMiB);
     h.unloadPlugin();
     return 0;
 }

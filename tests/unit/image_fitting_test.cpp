@@ -3,7 +3,11 @@
 // is made, at the place and size the fit rules give in both resize modes.
 #include "display/image_fitting.h"
 
+#include "content/jpeg_decode.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace folvane {
 namespace {
@@ -116,6 +120,51 @@ TEST(ImageFitting, AReducedCopyIsUsedWhileItCoversAndEnlargedForNowWhenItDoesNot
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
         EXPECT_EQ(planFittedCopy(c.target, c.width, c.height, c.heldWidth, c.heldHeight), c.want);
+    }
+}
+
+TEST(ImageFitting, WholePicturesAreReducedOnceToTheSizeDrawn) {
+    struct Case {
+        int line;
+        DecodeTarget target;
+        int32_t width, height;
+        int32_t heldWidth, heldHeight; // what the viewer then holds
+    } const kCases[] = {
+        {__LINE__, target(275, 116, false, 0, 1), 486, 80, 242, 40},   // reduced to the size drawn
+        {__LINE__, target(275, 116, false, 1, 1), 6000, 4000, 120, 80}, // a scan in the default viewer
+        {__LINE__, target(275, 116, false, 0, 1), 100, 50, 100, 50},   // fits: kept whole
+        {__LINE__, target(275, 116, false, 1, 1), 50, 20, 50, 20},     // enlarged: kept whole
+        {__LINE__, target(275, 116, false, 0, 1, 1, true), 486, 80, 486, 80}, // the 9x family stretches it
+    };
+    for (int smooth : {0, 1}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(testing::Message() << "line " << c.line << ", smooth resize " << smooth);
+            DecodeTarget t = c.target;
+            t.smoothResize = smooth;
+            std::optional<PixelBuffer> full = allocatePixelBuffer(c.width, c.height);
+            ASSERT_TRUE(full);
+            // Column x holds x in its first byte, rows alike: what the
+            // nearest pixel picks shows.
+            for (int32_t y = 0; y < c.height; ++y)
+                for (int32_t x = 0; x < c.width; ++x)
+                    std::memset(full->data.get() + (size_t(y) * c.width + x) * 4, x % 2 ? 255 : 0, 4);
+            std::optional<ScaledPixels> held = reduceForTarget(std::move(*full), t);
+            ASSERT_TRUE(held);
+            EXPECT_EQ(held->fullWidth, c.width);
+            EXPECT_EQ(held->fullHeight, c.height);
+            EXPECT_EQ(held->pixels.width, c.heldWidth);
+            EXPECT_EQ(held->pixels.height, c.heldHeight);
+            // Then the fitted copy is the held one as it is.
+            const FittedPlan plan = planFittedCopy(t, c.width, c.height, c.heldWidth, c.heldHeight);
+            if (c.heldWidth != c.width) {
+                EXPECT_EQ(plan.kind, FittedKind::COPY);
+                // Alternate columns: the nearest pixel keeps black or white,
+                // averaging greys them.
+                const uint8_t v = held->pixels.data.get()[4];
+                if (smooth) EXPECT_TRUE(v > 60 && v < 195) << int(v);
+                else EXPECT_TRUE(v == 0 || v == 255) << int(v);
+            }
+        }
     }
 }
 
