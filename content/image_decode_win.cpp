@@ -139,6 +139,44 @@ std::optional<ScaledPixels> readPixels(const char* path, const char* extension, 
     return reduceForTarget(std::move(*full), target);
 }
 
+struct AverageRows {
+    const PixelBuffer* src;
+    const FittedPlan* plan;
+    uint8_t* bits;
+    int32_t first, end;
+    bool ok;
+};
+
+DWORD WINAPI averageRowsThread(LPVOID param) {
+    AverageRows* job = static_cast<AverageRows*>(param);
+    job->ok = averagePixelRows(job->src->data.get(), job->src->width, job->src->height, job->bits, job->plan->width,
+                               job->plan->height, job->first, job->end);
+    return 0;
+}
+
+bool severalProcessors() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 1;
+}
+
+// A large copy (full screen) is made in two halves at once, one on a helper
+// thread: it is part of the time from a song change to the picture.
+bool averageFitted(const PixelBuffer& src, const FittedPlan& plan, uint8_t* bits) {
+    constexpr uint64_t PARALLEL_PIXELS = 256 * 1024;
+    if (uint64_t(plan.width) * uint64_t(plan.height) < PARALLEL_PIXELS || !severalProcessors())
+        return averagePixels(src.data.get(), src.width, src.height, bits, plan.width, plan.height);
+    const int32_t split = plan.height / 2;
+    AverageRows upper{&src, &plan, bits, split, plan.height, false};
+    HANDLE helper = CreateThread(nullptr, 0, averageRowsThread, &upper, 0, nullptr);
+    if (!helper)
+        return averagePixels(src.data.get(), src.width, src.height, bits, plan.width, plan.height);
+    const bool lower = averagePixelRows(src.data.get(), src.width, src.height, bits, plan.width, plan.height, 0, split);
+    WaitForSingleObject(helper, INFINITE);
+    CloseHandle(helper);
+    return lower && upper.ok;
+}
+
 // Writes the fitted copy's pixels into the DIB section's bits.
 bool fillFitted(const DecodedImage& image, const FittedPlan& plan, HBITMAP section, uint8_t* bits) {
     const PixelBuffer& src = image.pixels;
@@ -151,7 +189,7 @@ bool fillFitted(const DecodedImage& image, const FittedPlan& plan, HBITMAP secti
         return resizePixelsFrom(src.data.get(), src.width, src.height, image.width, image.height, bits, plan.width,
                                 plan.height);
     case FittedKind::AVERAGE:
-        return averagePixels(src.data.get(), src.width, src.height, bits, plan.width, plan.height);
+        return averageFitted(src, plan, bits);
     case FittedKind::STRETCH: {
         // The platform's stretch, as a StretchBlt of the picture would draw
         // it; the stretch mode of the DC is left as it comes.

@@ -141,6 +141,13 @@ bool resizePixelsFrom(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, i
 
 bool averagePixels(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
                    int32_t dstHeight) {
+    return averagePixelRows(src, srcWidth, srcHeight, dst, dstWidth, dstHeight, 0, dstHeight);
+}
+
+bool averagePixelRows(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
+                      int32_t dstHeight, int32_t firstRow, int32_t endRow) {
+    firstRow = std::max<int32_t>(firstRow, 0);
+    endRow = std::min<int32_t>(endRow, dstHeight);
     Axis across, down;
     std::vector<uint32_t> rows[3], sum;
     try {
@@ -169,7 +176,7 @@ bool averagePixels(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint
         next = (next + 1) % 3;
         return r;
     };
-    for (int32_t j = 0; j < dstHeight; ++j) {
+    for (int32_t j = firstRow; j < endRow; ++j) {
         const AxisSpan& span = down.spans[size_t(j)];
         const uint32_t* w = down.weights.data() + span.weights;
         {

@@ -34,6 +34,12 @@ bool resizePixelsFrom(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, i
 bool averagePixels(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
                    int32_t dstHeight);
 
+// Only the destination rows [firstRow, endRow) of averagePixels, rows
+// counted from the bottom, so that parts of one picture can be made at once
+// on several threads; each row comes out as averagePixels makes it.
+bool averagePixelRows(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
+                      int32_t dstHeight, int32_t firstRow, int32_t endRow);
+
 // None when a size is not positive or too large, or memory is short.
 std::optional<PixelBuffer> resizePixels(const PixelBuffer& src, int32_t width, int32_t height);
 std::optional<PixelBuffer> averagePixels(const PixelBuffer& src, int32_t width, int32_t height);

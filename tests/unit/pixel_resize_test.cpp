@@ -217,6 +217,31 @@ TEST(AveragePixels, PartlyCoveredPixelsCountByThePartCovered) {
     }
 }
 
+TEST(AveragePixels, RowsMadeInPartsEqualTheWhole) {
+    struct Case {
+        int line;
+        int32_t srcWidth, srcHeight, dstWidth, dstHeight;
+        int32_t split; // the parts are [0, split) and [split, dstHeight)
+    } const kCases[] = {
+        {__LINE__, 1500, 100, 128, 85, 42},  // a border source row shared by rows 41 and 42
+        {__LINE__, 30, 31, 7, 9, 1},        // the bottom row alone
+        {__LINE__, 30, 31, 7, 9, 8},        // the top row alone
+        {__LINE__, 9, 4, 20, 11, 5},        // enlarged down
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        PixelBuffer src = numbered(c.srcWidth, c.srcHeight);
+        std::optional<PixelBuffer> whole = averagePixels(src, c.dstWidth, c.dstHeight);
+        ASSERT_TRUE(whole);
+        std::vector<uint8_t> parts(size_t(c.dstWidth) * c.dstHeight * 4, 0xEE);
+        ASSERT_TRUE(averagePixelRows(src.data.get(), c.srcWidth, c.srcHeight, parts.data(), c.dstWidth, c.dstHeight,
+                                     c.split, c.dstHeight));
+        ASSERT_TRUE(averagePixelRows(src.data.get(), c.srcWidth, c.srcHeight, parts.data(), c.dstWidth, c.dstHeight, 0,
+                                     c.split));
+        EXPECT_EQ(std::memcmp(parts.data(), whole->data.get(), parts.size()), 0);
+    }
+}
+
 TEST(AveragePixels, SameSizeIsACopyAndAFlatPictureStaysFlat) {
     PixelBuffer src = numbered(5, 3);
     std::optional<PixelBuffer> same = averagePixels(src, 5, 3);
