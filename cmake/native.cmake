@@ -5,7 +5,10 @@ enable_testing()
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 find_package(JPEG REQUIRED)
-find_package(PNG REQUIRED) # libpng reads back what the PNG writer writes
+find_package(PNG REQUIRED) # also reads back what the PNG writer writes
+find_package(GIF REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp) # Debian's has no CMake package
 
 set(SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 
@@ -33,7 +36,7 @@ function(folvane_library name)
   target_link_libraries(${name}_asan PUBLIC ${asan_libraries})
 endfunction()
 
-folvane_library(folvane_core SOURCES ${CORE_SOURCES} LIBRARIES JPEG::JPEG)
+folvane_library(folvane_core SOURCES ${CORE_SOURCES} LIBRARIES JPEG::JPEG PNG::PNG GIF::GIF PkgConfig::WEBP)
 # BMP, JPEG and PNG writers for the tools, the test fixtures and the benchmarks.
 file(GLOB IMAGEWRITE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/imagewrite/*.cpp)
 folvane_library(folvane_imagewrite SOURCES ${IMAGEWRITE_SOURCES} LIBRARIES JPEG::JPEG)

@@ -23,6 +23,23 @@ set_target_properties(jpeg_mingw PROPERTIES
   IMPORTED_LOCATION ${JPEG_PREFIX}/lib/libjpeg.a
   INTERFACE_INCLUDE_DIRECTORIES ${JPEG_PREFIX}/include)
 
+# The other image libraries, built by scripts/setup with the win32-model
+# compiler (plain C, no threads), so that both trees can link them.
+function(folvane_mingw_library target prefix file)
+  if(NOT EXISTS ${prefix}/lib/${file})
+    message(FATAL_ERROR "no ${prefix}/lib/${file}: run scripts/setup")
+  endif()
+  add_library(${target} STATIC IMPORTED)
+  set_target_properties(${target} PROPERTIES
+    IMPORTED_LOCATION ${prefix}/lib/${file}
+    INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include)
+endfunction()
+folvane_mingw_library(zlib_mingw ${DEPS}/mingw-zlib libz.a)
+folvane_mingw_library(png_mingw ${DEPS}/mingw-libpng libpng.a)
+set_target_properties(png_mingw PROPERTIES INTERFACE_LINK_LIBRARIES zlib_mingw)
+folvane_mingw_library(gif_mingw ${DEPS}/mingw-giflib libgif.a)
+folvane_mingw_library(webp_mingw ${DEPS}/mingw-libwebp libwebp.a)
+
 set(STATIC_LINK -static -static-libgcc -static-libstdc++)
 
 # Our own art, drawn by the native generator from pixel rows in code
@@ -48,7 +65,7 @@ add_custom_target(art DEPENDS ${ART_FILES})
 add_library(folvane_core STATIC ${CORE_SOURCES})
 target_include_directories(folvane_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(folvane_core PRIVATE ${WARNINGS} -ffunction-sections -fdata-sections)
-target_link_libraries(folvane_core PUBLIC jpeg_mingw)
+target_link_libraries(folvane_core PUBLIC jpeg_mingw png_mingw gif_mingw webp_mingw)
 
 if(THREAD_MODEL STREQUAL "win32")
   file(GLOB RC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.rc)

@@ -5,6 +5,7 @@
 #
 # A caller sets the compilers first:
 #   lib_cc, lib_ar     C compiler and archiver
+#   lib_nm, lib_objcopy  nm and objcopy of the same object format
 #   lib_cflags         flags of every C file
 #   lib_cmake_args     (array) what a CMake build needs to use the same compiler
 # and calls build_image_libs KIND (mingw or fuzz): the folders are
@@ -15,7 +16,8 @@
 # version it was built from. Two first runs at once wait for each other.
 
 image_lib_ready() { # PREFIX LIBRARY-FILE HEADER
-  [ -f "$1/lib/$2" ] && [ -f "$1/include/$3" ] && [ -f "$1/VERSION" ]
+  [ -f "$1/lib/$2" ] && [ -f "$1/include/$3" ] && [ -f "$1/VERSION" ] &&
+    { [ "$2" != libwebp.a ] || [ -f "$1/ALLOCATOR" ]; }
 }
 
 # Sources, compiled one by one into lib/NAME.a (zlib and giflib: a handful
@@ -80,7 +82,11 @@ build_giflib() { # WORK PREFIX
 }
 
 # The whole library (the encoder too, for the fuzz seeds); linking takes only
-# what is called. SIMD chosen at run time by the library, as the processor
+# what is called. Its every allocation (all made in utils.c) goes to
+# folvane_webp_malloc, _calloc and _free instead of the C library's, which
+# content/webp_decode.cpp defines to hold a decode to its budget: the
+# prefix-code tables of a lossless file grow with what its few bytes claim,
+# which no estimate from the header can bound. SIMD chosen at run time by the library, as the processor
 # allows (turned off, its x86 build no longer compiles). No threads: the decoder runs on the loader's thread, and
 # libwebp's Windows threads would import Vista's condition variables.
 build_libwebp() { # WORK PREFIX
@@ -97,6 +103,17 @@ build_libwebp() { # WORK PREFIX
   cmake --build "$work/webp-build" --target webp >"$work/webp-build.log" 2>&1 \
     || { tail -30 "$work/webp-build.log"; fail "building libwebp"; }
   cp "$work/webp-build/libwebp.a" "$stage/lib/"
+  local u="" f renames=() symbols
+  symbols=$("$lib_nm" "$stage/lib/libwebp.a" 2>/dev/null) || fail "listing libwebp's symbols"
+  # i686 Windows objects name C functions with a leading underscore.
+  if grep -qE ' U _malloc$' <<<"$symbols"; then u=_; fi
+  for f in malloc calloc free; do renames+=(--redefine-sym "$u$f=${u}folvane_webp_$f"); done
+  $lib_objcopy "${renames[@]}" "$stage/lib/libwebp.a" || fail "redirecting libwebp's allocations"
+  symbols=$("$lib_nm" "$stage/lib/libwebp.a" 2>/dev/null) || fail "listing libwebp's symbols"
+  if grep -qE ' U _?(malloc|calloc|realloc|free)$' <<<"$symbols" || ! grep -q 'folvane_webp_malloc' <<<"$symbols"; then
+    fail "libwebp still calls the C library's allocator"
+  fi
+  printf 'malloc calloc free -> folvane_webp_*\n' >"$stage/ALLOCATOR"
   cp "$src/src/webp/decode.h" "$src/src/webp/encode.h" "$src/src/webp/types.h" "$stage/include/webp/"
   install_stage "$stage" "$prefix" "$(cat "$work/libwebp.version")"
 }

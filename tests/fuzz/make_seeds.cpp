@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets into DIR/corpus/<target>/, each
 // seed a small input that reaches one part of its target: tag layouts of each
 // version, JPEG files of each kind the decoder handles (made here with the
-// library), and the byte layouts of the other targets' inputs; and the inputs
+// library), PNG, GIF and WebP files of each kind their decoders handle, song
+// files with pictures, and the byte layouts of the other targets' inputs; and the inputs
 // kept for faults found, which scripts/fuzz runs first, into
 // DIR/crashes/<target>/. Usage: folvane_fuzz_seeds tests/fuzz
 #include <cstdint>
@@ -11,7 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <csetjmp>
+
+#include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
+#include <webp/encode.h>
+
+#include "content/webp_decode.h"
 
 namespace {
 
@@ -280,6 +288,178 @@ void searchSeeds() {
 
 } // namespace
 
+
+// --- PNG, GIF, WebP: small pictures of each kind, made with the libraries -----
+
+struct PngKind {
+    const char* name;
+    int colourType;
+    int depth;
+    bool interlace;
+    bool trns;
+};
+
+Bytes makePng(const PngKind& k, int width, int height) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        std::fprintf(stderr, "libpng could not write %s\n", k.name);
+        std::exit(1);
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t n) {
+            static_cast<Bytes*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, k.depth, k.colourType, k.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    uint8_t alphas[16];
+    for (int i = 0; i < 16; ++i) {
+        palette[i] = {uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i * 7)};
+        alphas[i] = uint8_t(i * 17);
+    }
+    if (k.colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 1 << std::min(k.depth, 4));
+    if (k.trns) {
+        png_color_16 key{};
+        key.gray = 1;
+        key.red = 1;
+        if (k.colourType == PNG_COLOR_TYPE_PALETTE) png_set_tRNS(png, info, alphas, 1 << std::min(k.depth, 4), nullptr);
+        else png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_text text{};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = const_cast<char*>("Comment");
+    text.text = const_cast<char*>("a seed");
+    png_set_text(png, info, &text, 1);
+    png_write_info(png, info);
+    const int channels = k.colourType == PNG_COLOR_TYPE_RGB ? 3 : k.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                         : k.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    const size_t rowBytes = (size_t(width) * channels * k.depth + 7) / 8;
+    std::vector<uint8_t> row(rowBytes);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y) {
+            for (size_t i = 0; i < rowBytes; ++i) {
+                row[i] = uint8_t(i * 31 + y * 7);
+                if (k.colourType == PNG_COLOR_TYPE_PALETTE && k.depth == 8) row[i] %= 16; // within the palette
+            }
+            png_write_row(png, row.data());
+        }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+void pngSeeds() {
+    const PngKind kKinds[] = {
+        {"rgb8", PNG_COLOR_TYPE_RGB, 8, false, false},       {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+        {"rgba16-interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false},
+        {"grey1", PNG_COLOR_TYPE_GRAY, 1, false, false},     {"grey-alpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+        {"grey16-key", PNG_COLOR_TYPE_GRAY, 16, false, true}, {"palette4-trns", PNG_COLOR_TYPE_PALETTE, 4, false, true},
+        {"palette8-interlaced", PNG_COLOR_TYPE_PALETTE, 8, true, true}, {"rgb8-key", PNG_COLOR_TYPE_RGB, 8, false, true},
+    };
+    for (const PngKind& k : kKinds) writeSeed("png_decode_fuzz", k.name, makePng(k, 13, 7));
+    const Bytes whole = makePng(kKinds[1], 40, 30);
+    writeSeed("png_decode_fuzz", "truncated", whole.substr(0, whole.size() * 2 / 3));
+}
+
+Bytes makeGif(int frames, bool interlace, bool transparent) {
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out,
+                                [](GifFileType* g, const GifByteType* data, int n) {
+                                    static_cast<Bytes*>(g->UserData)->append(reinterpret_cast<const char*>(data), size_t(n));
+                                    return n;
+                                },
+                                &error);
+    GifColorType colours[16];
+    for (int i = 0; i < 16; ++i) colours[i] = {uint8_t(i * 16), uint8_t(i * 5), uint8_t(255 - i * 16)};
+    ColorMapObject* map = GifMakeMapObject(16, colours);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, 12, 9, 4, 0, map);
+    for (int f = 0; f < frames; ++f) {
+        GraphicsControlBlock gcb{};
+        gcb.DelayTime = 10;
+        gcb.TransparentColor = transparent ? 3 : NO_TRANSPARENT_COLOR;
+        GifByteType ext[4];
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(EGifGCBToExtension(&gcb, ext)), ext);
+        EGifPutImageDesc(gif, f, f, 12 - f, 9 - f, interlace, nullptr);
+        std::vector<GifPixelType> line(size_t(12 - f));
+        for (int y = 0; y < 9 - f; ++y) {
+            for (size_t x = 0; x < line.size(); ++x) line[x] = GifPixelType((x + size_t(y) + size_t(f)) % 16);
+            EGifPutLine(gif, line.data(), int(line.size()));
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+void gifSeeds() {
+    writeSeed("gif_decode_fuzz", "plain", makeGif(1, false, false));
+    writeSeed("gif_decode_fuzz", "interlaced-transparent", makeGif(1, true, true));
+    writeSeed("gif_decode_fuzz", "animated", makeGif(3, false, true));
+    const Bytes whole = makeGif(1, false, false);
+    writeSeed("gif_decode_fuzz", "truncated", whole.substr(0, whole.size() / 2));
+}
+
+Bytes makeWebp(bool lossless, bool alpha, int width, int height) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            px.insert(px.end(), {uint8_t(x * 9), uint8_t(y * 13), uint8_t(x ^ y), uint8_t(alpha ? x * 20 : 255)});
+    uint8_t* data = nullptr;
+    const size_t n = lossless ? WebPEncodeLosslessBGRA(px.data(), width, height, width * 4, &data)
+                              : WebPEncodeBGRA(px.data(), width, height, width * 4, 70, &data);
+    Bytes out(reinterpret_cast<const char*>(data), n);
+    WebPFree(data);
+    // A seed that the decoder refuses would start the search in the wrong place.
+    const auto bytes = reinterpret_cast<const uint8_t*>(out.data());
+    if (!folvane::decodeWebpPicture({bytes, out.size()}, {}, {})) {
+        std::fprintf(stderr, "a WebP seed does not decode\n");
+        std::exit(1);
+    }
+    return out;
+}
+
+void webpSeeds() {
+    // The first byte is the cover size in steps of 8 pixels; 0 decodes at full size.
+    writeSeed("webp_decode_fuzz", "lossy", Bytes(1, '\0') + makeWebp(false, false, 16, 12));
+    writeSeed("webp_decode_fuzz", "lossy-alpha", Bytes(1, '\0') + makeWebp(false, true, 16, 12));
+    writeSeed("webp_decode_fuzz", "lossless", Bytes(1, '\0') + makeWebp(true, true, 16, 12));
+    writeSeed("webp_decode_fuzz", "lossless-scaled", Bytes(1, '\2') + makeWebp(true, false, 40, 30));
+    writeSeed("webp_decode_fuzz", "lossy-scaled", Bytes(1, '\1') + makeWebp(false, true, 40, 30));
+}
+
+// --- song files with pictures ---------------------------------------------------
+
+Bytes flacBlock(char type, const Bytes& body) { return Bytes(1, type) + be24(uint32_t(body.size())) + body; }
+Bytes atom(const char* type, const Bytes& body) { return be32(uint32_t(body.size() + 8)) + Bytes(type, 4) + body; }
+
+void pictureSeeds() {
+    using namespace std::string_literals;
+    const Bytes jpeg = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\xFF\x00\xFF\xD9"s;
+    const Bytes png = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s;
+    const Bytes apic3 = frame3("TIT2", "\0Song"s) + frame3("APIC", "\0image/jpeg\0\x03" "Cover\0"s + jpeg) +
+                        frame3("APIC", "\x01image/png\0\x04\xFF\xFE" "B\0\0\0"s + png);
+    writeSeed("embedded_pictures_fuzz", "v2.3", id3(3, 0, apic3, 16) + "audio");
+    writeSeed("embedded_pictures_fuzz", "v2.3-unsync", id3(3, '\x80', frame3("APIC", "\0image/jpeg\0\x03\0"s + jpeg), 4));
+    writeSeed("embedded_pictures_fuzz", "v2.4-frame-unsync",
+              id3(4, 0, frame4("APIC", syncsafe(20) + "\0image/jpeg\0\x03\0"s + jpeg, '\x03'), 4));
+    writeSeed("embedded_pictures_fuzz", "v2.2", id3(2, 0, frame2("PIC", "\0PNG\x03\0"s + png), 4));
+    const Bytes picture = be32(3) + be32(9) + "image/png" + be32(1) + "d" + be32(1) + be32(1) + be32(24) + be32(0) +
+                          be32(uint32_t(png.size())) + png;
+    writeSeed("embedded_pictures_fuzz", "flac",
+              "fLaC"s + flacBlock(0, Bytes(34, '\x11')) + flacBlock(6, picture) + flacBlock('\x81', Bytes(8, '\0')));
+    const Bytes covr = atom("covr", atom("data", be32(13) + be32(0) + jpeg) + atom("data", be32(14) + be32(0) + png));
+    const Bytes meta = atom("meta", Bytes(4, '\0') + atom("hdlr", Bytes(25, '\0')) + atom("ilst", covr));
+    writeSeed("embedded_pictures_fuzz", "mp4",
+              atom("ftyp", "M4A \0\0\0\0"s) + atom("moov", atom("udta", meta)) + atom("mdat", "xx"));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
@@ -292,5 +472,9 @@ int main(int argc, char** argv) {
     settingsSeeds();
     skinSeeds();
     searchSeeds();
+    pngSeeds();
+    gifSeeds();
+    webpSeeds();
+    pictureSeeds();
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "content/embedded_pictures.h"
 #include "content/image_list.h"
+#include "content/picture_decode.h"
 #include "content/tag_reader.h"
 #include "content/text_template.h"
 #include "plugin/settings.h"
@@ -32,6 +34,35 @@ private:
     ImageLoader& inner_;
 };
 
+// The song's own pictures, each with what its decoder makes of it (JPEG and
+// BMP data are only named: their decoders read files).
+void printEmbeddedPictures(const std::string& song, const std::string& openable, uint32_t background, FILE* out) {
+    std::FILE* f = std::fopen(openable.c_str(), "rb");
+    if (f == nullptr) return;
+    FileByteReader reader(f);
+    const std::vector<EmbeddedPicture> pictures = listEmbeddedPictures(reader);
+    std::fprintf(out, "embedded pictures: %zu\n", pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const EmbeddedPicture& p = pictures[i];
+        std::fprintf(out, "  %zu. %s  (%s, %s, %llu bytes at %llu%s)\n", i + 1, embeddedPictureDisplayName(song, p).c_str(),
+                     pictureFormatName(p.format)[0] ? pictureFormatName(p.format) : "unknown format",
+                     p.mime.empty() ? "no MIME type" : p.mime.c_str(), static_cast<unsigned long long>(p.storedLength),
+                     static_cast<unsigned long long>(p.offset), p.unsynchronised ? ", unsynchronised" : "");
+        const std::optional<std::vector<uint8_t>> bytes = readEmbeddedPicture(reader, p);
+        if (!bytes) {
+            std::fprintf(out, "     not readable\n");
+            continue;
+        }
+        std::string message;
+        const auto picture = decodePicture(p.format, *bytes, {background}, [&](const char* m) { message = m; });
+        if (picture)
+            std::fprintf(out, "     decodes: %d x %d\n", picture->pixels.width, picture->pixels.height);
+        else if (!message.empty())
+            std::fprintf(out, "     decoder: %s", message.c_str());
+    }
+    std::fclose(f);
+}
+
 } // namespace
 
 int run(int argc, char** argv, Platform& platform, FILE* out) {
@@ -60,6 +91,8 @@ int run(int argc, char** argv, Platform& platform, FILE* out) {
     for (uint16_t i = 0; i < found; ++i)
         std::fprintf(out, "  %u. %s  (%s)\n", static_cast<unsigned>(i + 1), imageDisplayName(list.paths[i]).c_str(),
                      list.paths[i].c_str());
+
+    printEmbeddedPictures(song, platform.openablePath(song), s.normalBgColor, out);
 
     RecordingLoader loader(*platform.loader);
     if (found > 0 && showImage(list, 0, loader)) {

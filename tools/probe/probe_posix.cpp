@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "content/jpeg_decode.h"
+#include "content/picture_decode.h"
 #include "tools/probe/bmp_header.h"
 #include "tools/probe/folder_names.h"
 #include "tools/probe/probe.h"
@@ -113,12 +114,31 @@ std::string onDisk(const std::string& listed) {
     return found ? folder + "/" + *found : p;
 }
 
+// PNG, GIF and WebP files, decoded from their bytes; none for other kinds.
+std::optional<PictureSize> decodeOther(const char* path, const char* extension) {
+    const struct {
+        const char* extension;
+        PictureFormat format;
+    } kFormats[] = {{"PNG", PictureFormat::Png}, {"GIF", PictureFormat::Gif}, {"WEBP", PictureFormat::Webp}};
+    for (const auto& f : kFormats) {
+        if (std::strcmp(extension, f.extension) != 0) continue;
+        const auto bytes = readWholeFile(path, MAX_PICTURE_FILE_BYTES);
+        if (!bytes) return std::nullopt;
+        const auto picture = decodePicture(f.format, *bytes, {}, [](const char* msg) { std::printf("decoder: %s", msg); });
+        if (!picture) return std::nullopt;
+        return PictureSize{picture->pixels.width, picture->pixels.height};
+    }
+    return std::nullopt;
+}
+
 class HeaderLoader final : public ImageLoader {
 public:
     std::optional<LoadedImage> load(const char* listed, const char* extension) override {
         std::string file = onDisk(listed);
         const char* path = file.c_str();
         if (std::strcmp(extension, "BMP") == 0) return bmpSize(path);
+        if (auto other = decodeOther(path, extension)) return LoadedImage{new int(0), other->width, other->height};
+        if (std::strcmp(extension, "JPG") != 0 && std::strcmp(extension, "JPEG") != 0) return std::nullopt;
         auto pixels = decodeJpegPixels(path, [](const char* msg) { std::printf("decoder: %s", msg); });
         if (!pixels) return std::nullopt;
         return LoadedImage{new int(0), pixels->width, pixels->height};

@@ -10,6 +10,7 @@
 #include "content/directory_lister_win.h"
 #include "content/image_decode_win.h"
 #include "content/jpeg_decode.h"
+#include "content/picture_decode.h"
 #include "tools/probe/probe.h"
 
 namespace folvane::probe {
@@ -48,7 +49,21 @@ public:
             }
             return LoadedImage{b, bm.bmWidth, bm.bmHeight};
         }
-        auto pixels = decodeJpegPixels(path, [](const char* msg) { std::printf("decoder: %s", msg); });
+        std::optional<PixelBuffer> pixels;
+        const PictureFormat other = std::strcmp(extension, "PNG") == 0    ? PictureFormat::Png
+                                    : std::strcmp(extension, "GIF") == 0  ? PictureFormat::Gif
+                                    : std::strcmp(extension, "WEBP") == 0 ? PictureFormat::Webp
+                                                                          : PictureFormat::Unknown;
+        const auto report = [](const char* msg) { std::printf("decoder: %s", msg); };
+        if (other != PictureFormat::Unknown) {
+            // PNG, GIF and WebP decode from the file's bytes.
+            const auto bytes = readWholeFile(path, MAX_PICTURE_FILE_BYTES);
+            if (!bytes) return std::nullopt;
+            auto picture = decodePicture(other, *bytes, {}, report);
+            if (picture) pixels = std::move(picture->pixels);
+        } else {
+            pixels = decodeJpegPixels(path, report);
+        }
         if (!pixels) return std::nullopt;
         // A real bitmap, as the viewer makes it: the list takes a null
         // handle for a failure, and GDI may refuse what the decoder gave.

@@ -1,0 +1,49 @@
+// The GIF decoder over any file, with the giflib of the DLL's own source
+// under the sanitizers: a picture at least as large as the canvas the
+// screen descriptor declares, or one report; and the heap held at the peak
+// within the budget and what giflib keeps of its own (a few small blocks).
+//
+// Input: the file.
+#include <cstdint>
+#include <span>
+
+#include "content/gif_decode.h"
+#include "heap_watch.h"
+#include "picture_check.h"
+
+namespace folvane::fuzz {
+namespace {
+
+// giflib's own state, two colour tables and its record of the image.
+constexpr uint64_t LIBRARY_ALLOWANCE = 64 << 10;
+
+void check(std::span<const uint8_t> file) {
+    ReportLog reports;
+    const uint64_t budget = fuzzBudget();
+    startHeapWatch();
+    std::optional<DecodedPicture> picture = decodeGifPicture(file, {0x00808080}, reports.fn(), budget);
+    const uint64_t peak = stopHeapWatch();
+    if (peak > budget + LIBRARY_ALLOWANCE)
+        fail("the decode held %llu bytes at its peak, over its budget of %llu", (unsigned long long)peak,
+             (unsigned long long)budget);
+    if (!checkOutcome(picture, reports)) return;
+    // The logical screen's width and height follow the six signature bytes.
+    if (file.size() < 10) fail("a picture from %zu bytes", file.size());
+    const int width = file[6] | file[7] << 8, height = file[8] | file[9] << 8;
+    if (picture->pixels.width < width || picture->pixels.height < height)
+        fail("picture %d x %d smaller than its canvas %d x %d", picture->pixels.width, picture->pixels.height, width,
+             height);
+}
+
+} // namespace
+} // namespace folvane::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    folvane::fuzz::installHeapWatch();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    folvane::fuzz::check(std::span<const uint8_t>(data, size));
+    return 0;
+}

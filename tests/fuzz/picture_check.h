@@ -1,0 +1,65 @@
+// What every image decoder's fuzz target checks of one decode: a picture
+// and no report, every byte of which can be read and every pixel opaque
+// (composed over the background), or no picture and exactly one report of
+// one line ending in a line break.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "content/picture_decode.h"
+#include "fuzz_support.h"
+
+namespace folvane::fuzz {
+
+inline volatile uint8_t pixelSink;
+
+struct ReportLog {
+    int count = 0;
+    std::string message;
+    ReportLog() { message.reserve(512); } // before a watch starts, so a report's copy adds nothing
+    DecodeErrorReport fn() {
+        return [this](const char* text) {
+            ++count;
+            message = text;
+        };
+    }
+};
+
+// True when there is a picture (whose size the caller then checks).
+inline bool checkOutcome(const std::optional<DecodedPicture>& picture, const ReportLog& reports) {
+    if (!picture) {
+        if (reports.count != 1) fail("no picture and %d reports", reports.count);
+        const std::string& m = reports.message;
+        if (m.empty() || m.back() != '\n' || m.find('\n') != m.size() - 1)
+            fail("report \"%s\" is not one line ending in a line break", shown(m).c_str());
+        return false;
+    }
+    if (reports.count != 0) fail("a picture and %d reports (\"%s\")", reports.count, shown(reports.message).c_str());
+    const PixelBuffer& px = picture->pixels;
+    const size_t bytes = pixelArrayBytes(px.width, px.height);
+    if (bytes == 0 || !px.data) fail("picture %d x %d without its array", px.width, px.height);
+    if (picture->fullWidth < px.width || picture->fullHeight < px.height)
+        fail("picture %d x %d larger than its own size %d x %d", px.width, px.height, picture->fullWidth,
+             picture->fullHeight);
+    uint8_t sum = 0;
+    const uint8_t* p = px.data.get();
+    for (size_t i = 0; i < bytes; i += 4) {
+        sum = static_cast<uint8_t>(sum + p[i] + p[i + 1] + p[i + 2]);
+        if (p[i + 3] != 255) fail("pixel %zu has alpha %u after composition", i / 4, p[i + 3]);
+    }
+    pixelSink = sum;
+    return true;
+}
+
+// The budget of a run: FOLVANE_FUZZ_BUDGET bytes, 4 MB unless set (the
+// rules hold at any scale, and large pictures only slow the search).
+inline uint64_t fuzzBudget() {
+    static const uint64_t budget = [] {
+        const char* v = std::getenv("FOLVANE_FUZZ_BUDGET");
+        return v != nullptr ? std::strtoull(v, nullptr, 10) : uint64_t{4} << 20;
+    }();
+    return budget;
+}
+
+} // namespace folvane::fuzz

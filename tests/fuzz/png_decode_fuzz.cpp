@@ -1,0 +1,50 @@
+// The PNG decoder over any file, with the libpng and zlib of the DLL's own
+// sources under the sanitizers: a picture of the size IHDR declares, or one
+// report; and the heap held at the peak within the budget, which our
+// allocator enforces for the library (its block headers aside).
+//
+// Input: the file.
+#include <cstdint>
+#include <span>
+
+#include "content/png_decode.h"
+#include "heap_watch.h"
+#include "picture_check.h"
+
+namespace folvane::fuzz {
+namespace {
+
+// The headers our allocator puts before each of the library's blocks.
+constexpr uint64_t HEADER_ALLOWANCE = 64 << 10;
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+void check(std::span<const uint8_t> file) {
+    ReportLog reports;
+    const uint64_t budget = fuzzBudget();
+    startHeapWatch();
+    std::optional<DecodedPicture> picture = decodePngPicture(file, {0x00808080}, reports.fn(), budget);
+    const uint64_t peak = stopHeapWatch();
+    if (peak > budget + HEADER_ALLOWANCE)
+        fail("the decode held %llu bytes at its peak, over its budget of %llu", (unsigned long long)peak,
+             (unsigned long long)budget);
+    if (!checkOutcome(picture, reports)) return;
+    // IHDR is the first chunk: its width and height at offsets 16 and 20.
+    if (file.size() < 24) fail("a picture from %zu bytes", file.size());
+    const uint32_t width = be32(file.data() + 16), height = be32(file.data() + 20);
+    if (uint32_t(picture->pixels.width) != width || uint32_t(picture->pixels.height) != height)
+        fail("picture %d x %d, IHDR %u x %u", picture->pixels.width, picture->pixels.height, width, height);
+}
+
+} // namespace
+} // namespace folvane::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    folvane::fuzz::installHeapWatch();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    folvane::fuzz::check(std::span<const uint8_t>(data, size));
+    return 0;
+}
