@@ -143,6 +143,16 @@ protected:
 
 } // namespace
 
+TEST_F(Installer, CarriesTheBuildsVersion) {
+    FileVersionInfo v = readFileVersionInfo(setupPath());
+    ASSERT_TRUE(v.found);
+    EXPECT_EQ(v.productVersion, FOLVANE_VERSION_TEXT);
+    WORD expected[4];
+    ASSERT_TRUE(versionNumbers(FOLVANE_VERSION_TEXT, expected));
+    EXPECT_EQ(v.productVersionMS, static_cast<DWORD>(MAKELONG(expected[1], expected[0])));
+    EXPECT_EQ(v.productVersionLS, static_cast<DWORD>(MAKELONG(expected[3], expected[2])));
+}
+
 TEST_F(Installer, InstallsIntoTheFolderGiven) {
     // A blank in the path: /D= takes the rest of the command line.
     std::string folder = playerFolder("setup player one");
