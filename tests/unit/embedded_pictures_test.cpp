@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tests/unit/heap_peak.h"
 
@@ -250,6 +253,37 @@ TEST(EmbeddedPicturesTest, ReadingIsBounded) {
     EmbeddedPicture past = list[0];
     past.storedLength = file.size(); // would reach past the end of the file
     EXPECT_FALSE(readEmbeddedPicture(reader, past));
+}
+
+TEST(EmbeddedPicturesTest, FromAFileAsFromMemory) {
+    const Bytes front = jpegData(5000), back = pngData(3000);
+    // Larger than the reader's buffer, unsynchronised, and a second picture after it.
+    const Bytes song = id3(3, unsynchronise(frame23("APIC", apic(0, "image/jpeg", 3, "\0"s, front)) +
+                                            frame23("APIC", apic(0, "image/png", 4, "\0"s, back))),
+                           0x80) +
+                       "audio";
+    char path[] = "/tmp/folvane-song-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, song.data(), song.size()), ssize_t(song.size()));
+    close(fd);
+    const std::optional<std::vector<EmbeddedPicture>> list = listEmbeddedPictures(path);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2u);
+    std::FILE* f = std::fopen(path, "rb");
+    ASSERT_NE(f, nullptr);
+    FileByteReader reader(f);
+    EXPECT_EQ(reader.size(), song.size());
+    const Bytes expected[] = {front, back};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto data = readEmbeddedPicture(reader, (*list)[i]);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(Bytes(data->begin(), data->end()), expected[i]);
+    }
+    std::fclose(f);
+    unlink(path);
+    EXPECT_FALSE(listEmbeddedPictures(path)) << "a missing file";
 }
 
 TEST(EmbeddedPicturesTest, NamesInTheList) {
