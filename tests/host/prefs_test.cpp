@@ -1041,6 +1041,23 @@ TEST_F(Prefs, SubstitutionsTagVersionStoredOnlyWhenAnotherIsChosen) {
     }
 }
 
+TEST_F(Prefs, SubstitutionsAnotherTagVersionRebuildsTheShownText) {
+    writeIni({{"Alternative text", "ART"}});
+    TestHost h;
+    h.playlist = {{textSong("prefs-tag"), "s"}}; // an ID3v2 tag only
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    TestHost::pumpFor(300);
+    HWND p = openPreferences(h, "Substitutions");
+    const Capture fromV2 = captureViewer();
+    choose(p, IDC_SUBST_TAG, 1); // ID3v2 only: the same tag, the same text
+    EXPECT_EQ(captureViewer().pixels, fromV2.pixels);
+    choose(p, IDC_SUBST_TAG, 0); // ID3v1: there is none, so the text is another
+    EXPECT_NE(captureViewer().pixels, fromV2.pixels);
+    choose(p, IDC_SUBST_TAG, 2);
+    EXPECT_EQ(captureViewer().pixels, fromV2.pixels);
+}
+
 TEST_F(Prefs, SubstitutionsTextShowsAtOnceWhileTheViewerShowsText) {
     struct Case {
         int line;
