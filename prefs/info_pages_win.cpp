@@ -20,7 +20,7 @@ namespace folvane {
 namespace {
 
 constexpr const char* MAIL_PROMPT = "Please mail to: ";
-constexpr const char* THANKS_LINE = "Thanks to Mira Castell, Tomas Ferenc and Ines Halloran, and to all who wrote in.";
+constexpr const char* THANKS_LINE = "Thanks to Mira Castell, Tomas Ferenc and others!";
 constexpr const char* MAIL_SUBJECT = "?subject=Winamp Folvane";
 constexpr int CREDITS_WIDTH = 287, CREDITS_HEIGHT = 310;
 constexpr int TEXT_X = 5, MAIL_Y = 5, THANKS_Y = 25;
@@ -54,6 +54,10 @@ INT_PTR onInformationInit(HWND page) {
     std::string text = releaseHistory();
     Initialising filling(informationInitialising);
     SetDlgItemTextA(page, IDC_INFO_TEXT, text.c_str());
+    // Taking the focus selects the whole text and scrolls to its end; the
+    // history is read from its top.
+    PostMessageA(GetDlgItem(page, IDC_INFO_TEXT), EM_SETSEL, 0, 0);
+    PostMessageA(GetDlgItem(page, IDC_INFO_TEXT), EM_SCROLLCARET, 0, 0);
     return TRUE;
 }
 
