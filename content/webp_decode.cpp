@@ -1,6 +1,7 @@
 #include "content/webp_decode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,41 +40,67 @@ void setStatus(char* message, VP8StatusCode status) {
 // tables and colour cache, and a lossy picture's per-frame state.
 constexpr uint64_t FIXED_BYTES = uint64_t{1} << 20;
 
-// The share of a budget the library's own allocations may hold during one
-// decode on this thread (another thread may be decoding beside it).
-struct AllocationBudget {
-    bool active;
-    bool refused; // an allocation was refused: the failure is the budget's
-    uint64_t limit;
-    uint64_t held;
-};
-thread_local AllocationBudget allocationBudget;
+// What libwebp's allocations hold, and what they may hold: the sum of the
+// shares of the decodes under way (the loader's and a step's may overlap).
+// Atomics rather than a thread's own state, which a DLL that is loaded and
+// unloaded again and again should not leave behind.
+std::atomic<size_t> libraryHeld{0};
+std::atomic<size_t> libraryLimit{0};
+std::atomic<unsigned> decodesUnderWay{0};
+std::atomic<unsigned> refusals{0};
 
 // Each block carries its size in front, so that freeing gives back what it took.
 constexpr size_t BLOCK_HEADER = 16;
 
 void* allocateCounted(size_t size, bool zeroed) {
-    AllocationBudget& b = allocationBudget;
     if (size > SIZE_MAX - BLOCK_HEADER) return nullptr;
-    if (b.active && size > b.limit - std::min(b.held, b.limit)) {
-        b.refused = true;
-        return nullptr; // the library reports VP8_STATUS_OUT_OF_MEMORY
-    }
+    size_t held = libraryHeld.load();
+    do {
+        // Outside a decode (the encoder of the tests' fixtures) nothing is limited.
+        const size_t limit = libraryLimit.load();
+        if (decodesUnderWay.load() > 0 && size > limit - std::min(held, limit)) {
+            ++refusals;
+            return nullptr; // the library reports VP8_STATUS_OUT_OF_MEMORY
+        }
+    } while (!libraryHeld.compare_exchange_weak(held, held + size));
     auto* block = static_cast<uint8_t*>(zeroed ? std::calloc(1, size + BLOCK_HEADER) : std::malloc(size + BLOCK_HEADER));
-    if (block == nullptr) return nullptr;
+    if (block == nullptr) {
+        libraryHeld -= size;
+        return nullptr;
+    }
     std::memcpy(block, &size, sizeof size);
-    if (b.active) b.held += size;
     return block + BLOCK_HEADER;
 }
 
-// Holds the library to `limit` bytes while it lives.
+void freeCounted(void* p) {
+    if (p == nullptr) return;
+    uint8_t* block = static_cast<uint8_t*>(p) - BLOCK_HEADER;
+    size_t size;
+    std::memcpy(&size, block, sizeof size);
+    libraryHeld -= size;
+    std::free(block);
+}
+
+// Lets the library hold `share` bytes more while it lives; says afterwards
+// whether an allocation was refused meanwhile (the failure is then the
+// budget's, or in a rare overlap another decode's).
 class BudgetScope {
 public:
-    explicit BudgetScope(uint64_t limit) { allocationBudget = {true, false, limit, 0}; }
-    ~BudgetScope() { allocationBudget.active = false; }
+    explicit BudgetScope(size_t share) : share_(share), refusalsBefore_(refusals.load()) {
+        libraryLimit += share_;
+        ++decodesUnderWay;
+    }
+    ~BudgetScope() {
+        --decodesUnderWay;
+        libraryLimit -= share_;
+    }
     BudgetScope(const BudgetScope&) = delete;
     BudgetScope& operator=(const BudgetScope&) = delete;
-    bool refused() const { return allocationBudget.refused; }
+    bool refused() const { return refusals.load() != refusalsBefore_; }
+
+private:
+    size_t share_;
+    unsigned refusalsBefore_;
 };
 
 } // namespace
@@ -90,16 +117,7 @@ extern "C" void* folvane_webp_calloc(size_t count, size_t size) {
     return folvane::allocateCounted(count * size, true);
 }
 
-extern "C" void folvane_webp_free(void* p) {
-    if (p == nullptr) return;
-    uint8_t* block = static_cast<uint8_t*>(p) - folvane::BLOCK_HEADER;
-    size_t size;
-    std::memcpy(&size, block, sizeof size);
-    folvane::AllocationBudget& b = folvane::allocationBudget;
-    // A block made outside a decode (the encoder's, say) was never counted.
-    if (b.active) b.held -= std::min<uint64_t>(size, b.held);
-    std::free(block);
-}
+extern "C" void folvane_webp_free(void* p) { folvane::freeCounted(p); }
 
 namespace folvane {
 
@@ -186,7 +204,7 @@ std::optional<DecodedPicture> decodeWebpPicture(std::span<const uint8_t> file, c
     VP8StatusCode status;
     bool overBudget;
     {
-        BudgetScope scope(budget - bytes);
+        BudgetScope scope(static_cast<size_t>(std::min<uint64_t>(budget - bytes, SIZE_MAX / 2)));
         status = WebPDecode(file.data(), file.size(), &config);
         WebPFreeDecBuffer(&config.output); // our array stays; only what the library made goes
         overBudget = scope.refused();
