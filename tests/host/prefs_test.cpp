@@ -1177,6 +1177,41 @@ TEST_F(Prefs, FontsColourDialogPicksOrLeavesTheRowsColour) {
     }
 }
 
+TEST_F(Prefs, FontsCustomColoursOfOneColourDialogAreOfferedByTheNext) {
+    writeIni({{"use skin color", "0"}});
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HWND p = openPreferences(h, "Fonts");
+    const COLORREF custom = RGB(0x13, 0x57, 0x9B); // in no other place of the dialog
+    auto showsCustom = [&](HWND box) {
+        UpdateWindow(box);
+        TestHost::pump();
+        RECT r;
+        GetWindowRect(box, &r);
+        Capture shot = captureScreen(r);
+        return std::count(shot.pixels.begin(), shot.pixels.end(), rgbOf(custom)) > 20;
+    };
+    EXPECT_TRUE(withCommonDialog(
+        [&](HWND box) {
+            EXPECT_FALSE(showsCustom(box)); // sixteen blacks at first
+            SetDlgItemInt(box, COLOR_RED, GetRValue(custom), FALSE);
+            SetDlgItemInt(box, COLOR_GREEN, GetGValue(custom), FALSE);
+            SetDlgItemInt(box, COLOR_BLUE, GetBValue(custom), FALSE);
+            SendDlgItemMessageA(box, COLOR_ADD, BM_CLICK, 0, 0); // "Add to Custom Colors"
+            PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        },
+        [&] { click(p, IDC_FONTS_BG); }));
+    // Another row's dialog offers it; the host keeps them until it exits.
+    bool offered = false;
+    EXPECT_TRUE(withCommonDialog(
+        [&](HWND box) {
+            offered = showsCustom(box);
+            PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        },
+        [&] { click(p, IDC_FONTS_SEL_TEXT); }));
+    EXPECT_TRUE(offered);
+}
+
 TEST_F(Prefs, FontsColourButtonHeldDownIsDrawnSunkenAndShifted) {
     writeIni({{"use skin color", "0"}, {"Normal", "ff"}}); // red text colour
     TestHost h;
