@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "res/version.h"
 #include "tests/host/test_host.h"
 
 using namespace host;
@@ -22,7 +23,10 @@ protected:
 
 HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
 
-std::string expectedDescription(const std::string& file) { return "Winamp Folvane Plug-in v1.02 (" + file + ")"; }
+// The number comes from the build; the rest of the text is the player's to list.
+std::string expectedDescription(const std::string& file) {
+    return std::string("Winamp Folvane Plug-in v") + FOLVANE_VERSION_TEXT + " (" + file + ")";
+}
 
 } // namespace
 
