@@ -110,9 +110,7 @@ void onCommand(HWND page, WORD id, WORD code) {
     }
 }
 
-} // namespace
-
-INT_PTR CALLBACK advancedPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR dispatch(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (initialising) return FALSE;
     switch (msg) {
     case WM_INITDIALOG:
@@ -125,6 +123,12 @@ INT_PTR CALLBACK advancedPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lPa
     default:
         return FALSE;
     }
+}
+
+} // namespace
+
+INT_PTR CALLBACK advancedPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return guarded([&] { return dispatch(page, msg, wParam, lParam); });
 }
 
 } // namespace folvane

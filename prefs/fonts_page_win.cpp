@@ -196,9 +196,7 @@ INT_PTR onDrawItem(const DRAWITEMSTRUCT* item) {
     return TRUE;
 }
 
-} // namespace
-
-INT_PTR CALLBACK fontsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR dispatch(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (initialising) return FALSE;
     switch (msg) {
     case WM_INITDIALOG:
@@ -212,6 +210,12 @@ INT_PTR CALLBACK fontsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam
     default:
         return FALSE;
     }
+}
+
+} // namespace
+
+INT_PTR CALLBACK fontsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return guarded([&] { return dispatch(page, msg, wParam, lParam); });
 }
 
 } // namespace folvane

@@ -15,6 +15,7 @@
 #include "content/content_loader_win.h"
 #include "display/draw_win.h"
 #include "plugin/shell_state_win.h"
+#include "prefs/page_support_win.h"
 #include "prefs/preferences_win.h"
 #include "res/resource_ids.h"
 
@@ -75,7 +76,7 @@ void onCommand(HWND dialog, WORD id, WORD code) {
     }
 }
 
-INT_PTR CALLBACK jumpProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
     case WM_INITDIALOG:
         jumpDialog = dialog;
@@ -91,6 +92,10 @@ INT_PTR CALLBACK jumpProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     default:
         return FALSE;
     }
+}
+
+INT_PTR CALLBACK jumpProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return guarded([&] { return dispatch(dialog, msg, wParam, lParam); });
 }
 
 } // namespace

@@ -34,6 +34,17 @@ private:
     bool& flag_;
 };
 
+// No exception leaves a dialog procedure: should memory run out, the
+// message counts as not handled.
+template <class Handler>
+INT_PTR guarded(Handler&& handle) noexcept {
+    try {
+        return handle();
+    } catch (...) {
+        return FALSE;
+    }
+}
+
 // WM_NOTIFY of a page: answers a tooltip's text request for one of its
 // controls. Always FALSE, the answer the tooltip expects.
 INT_PTR answerTipRequest(int page, LPARAM lParam);

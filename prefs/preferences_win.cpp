@@ -179,7 +179,7 @@ void onClose(HWND dialog) {
     DestroyWindow(dialog); // the pages and their tooltips go with it
 }
 
-INT_PTR CALLBACK preferencesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
         return onInitDialog(dialog);
@@ -202,6 +202,10 @@ INT_PTR CALLBACK preferencesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lP
     default:
         return FALSE;
     }
+}
+
+INT_PTR CALLBACK preferencesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return guarded([&] { return dispatch(dialog, msg, wParam, lParam); });
 }
 
 } // namespace

@@ -155,9 +155,7 @@ void onCommand(HWND page, WORD id, WORD code) {
     }
 }
 
-} // namespace
-
-INT_PTR CALLBACK setupPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR dispatch(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (initialising) return FALSE;
     switch (msg) {
     case WM_INITDIALOG:
@@ -173,6 +171,12 @@ INT_PTR CALLBACK setupPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam
     default:
         return FALSE;
     }
+}
+
+} // namespace
+
+INT_PTR CALLBACK setupPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return guarded([&] { return dispatch(page, msg, wParam, lParam); });
 }
 
 } // namespace folvane

@@ -75,9 +75,7 @@ void onCommand(HWND page, WORD id, WORD code) {
     if (viewerState.textMode) refreshContent();
 }
 
-} // namespace
-
-INT_PTR CALLBACK substitutionsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR dispatch(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (initialising) return FALSE;
     switch (msg) {
     case WM_INITDIALOG:
@@ -90,6 +88,12 @@ INT_PTR CALLBACK substitutionsPageProc(HWND page, UINT msg, WPARAM wParam, LPARA
     default:
         return FALSE;
     }
+}
+
+} // namespace
+
+INT_PTR CALLBACK substitutionsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return guarded([&] { return dispatch(page, msg, wParam, lParam); });
 }
 
 } // namespace folvane
