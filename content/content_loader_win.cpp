@@ -150,6 +150,25 @@ struct SharperRequest {
     DecodeTarget target{};
 };
 SharperRequest sharperAsked;
+// Sharper decodes under way. One at a time: while the area is dragged
+// larger step by step, the steps in between ask for nothing, and the draw
+// that shows the result asks again if the area has grown past it.
+std::atomic<int> sharperDecodes;
+
+class SharperUnderWay {
+public:
+    explicit SharperUnderWay(bool counts) : counts_(counts) {}
+    ~SharperUnderWay() { done(); }
+    SharperUnderWay(const SharperUnderWay&) = delete;
+    SharperUnderWay& operator=(const SharperUnderWay&) = delete;
+    void done() {
+        if (counts_) --sharperDecodes;
+        counts_ = false;
+    }
+
+private:
+    bool counts_;
+};
 
 enum class DecodeKind { READ_AHEAD, SHARPER };
 
@@ -268,7 +287,7 @@ void cancelBackgroundDecodes() {
     sharperAsked = {};
 }
 
-void startDecode(DecodeJob* job);
+bool startDecode(DecodeJob* job);
 
 // The next image in stepping order, decoded beside the window thread.
 void startReadAhead() {
@@ -375,6 +394,7 @@ DWORD WINAPI loaderThread(LPVOID param) {
 DWORD WINAPI decodeThread(LPVOID param) {
     std::unique_ptr<DecodeJob> job(static_cast<DecodeJob*>(param));
     ImageSlot& slot = job->kind == DecodeKind::READ_AHEAD ? readAheadSlot : sharperSlot;
+    SharperUnderWay underWay(job->kind == DecodeKind::SHARPER);
     try {
         if (!slot.wanted(job->generation)) return 0;
         // Quiet: a file that fails here is tried again by the step, which
@@ -388,6 +408,8 @@ DWORD WINAPI decodeThread(LPVOID param) {
         // Nobody else has the image yet: its fitted copy is made here, so
         // that the window thread only copies it.
         fittedCopyFor(*image, job->target);
+        // Done before the message: the draw that it brings may ask again.
+        underWay.done();
         if (slot.offer(job->generation, image) && job->kind == DecodeKind::SHARPER && IsWindow(job->viewer))
             PostMessageA(job->viewer, WM_CONTENT_READY, job->contentGeneration, 0);
     } catch (...) {
@@ -417,21 +439,23 @@ void closeLoaderBoxes() {
     for (const LoaderThread& t : loaderThreads) EnumThreadWindows(t.id, closeDecoderBox, 0);
 }
 
-void startDecode(DecodeJob* job) {
+// False when the thread could not be started (the job is freed).
+bool startDecode(DecodeJob* job) {
     closeFinishedLoaders();
     try {
         loaderThreads.reserve(loaderThreads.size() + 1);
     } catch (...) {
         delete job;
-        return;
+        return false;
     }
     DWORD id = 0;
     HANDLE h = CreateThread(nullptr, 0, decodeThread, job, 0, &id);
     if (!h) {
         delete job;
-        return;
+        return false;
     }
     loaderThreads.push_back({h, id});
+    return true;
 }
 
 // Steps take the read-ahead image when it is the one asked for and its file
@@ -457,6 +481,7 @@ void requestSharperImage() {
     if (!shown || viewerState.textMode != 0) return;
     const DecodeTarget target = currentDecodeTarget();
     if (sharperAsked.serial == shown->serial && sharperAsked.target == target) return;
+    if (sharperDecodes.load() > 0) return;
     DecodeJob* job = nullptr;
     try {
         job = new DecodeJob{DecodeKind::SHARPER, shown->path, shown->extension, target, 0, shown->stamp,
@@ -466,7 +491,8 @@ void requestSharperImage() {
     }
     job->generation = sharperSlot.ask();
     sharperAsked = {shown->serial, target};
-    startDecode(job);
+    ++sharperDecodes;
+    if (!startDecode(job)) --sharperDecodes;
 }
 
 namespace {

@@ -14,12 +14,14 @@
 #include "display/content_layout.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
+#include "tools/imagewrite/image_write.h"
 
 using namespace host;
 
 namespace {
 
-constexpr UINT CMD_DONT_FIT = 40005, CMD_STRETCH = 40006, CMD_KEEP_ASPECT = 40007, CMD_NEXT_IMAGE = 40010;
+constexpr UINT CMD_DONT_FIT = 40005, CMD_STRETCH = 40006, CMD_KEEP_ASPECT = 40007, CMD_NEXT_IMAGE = 40010,
+             CMD_FULL_SCREEN = 40015;
 constexpr uint32_t RED = 0xE01010, GREEN = 0x10E010, BLUE = 0x1010E0;
 
 HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
@@ -82,6 +84,30 @@ FILETIME later(FILETIME t, uint64_t seconds) {
     v.HighPart = t.dwHighDateTime;
     v.QuadPart += seconds * 10000000ull;
     return {v.LowPart, v.HighPart};
+}
+
+// Red and blue stripes of 4 pixels: an eighth of it (one block of 8 x 8 to
+// a pixel) is one even purple, larger copies keep the stripes.
+bool makeStripedJpeg(const std::string& path, int width, int height) {
+    std::vector<uint32_t> colours(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) colours[size_t(y) * width + x] = (x / 4) % 2 ? 0x0000FF : 0xFF0000;
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    return folvane::imagewrite::encodeJpeg({width, height, 3, rows.data()}, {}, bytes, error) &&
+           writeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// How far the red of a window row's pixels spreads between x0 and x1.
+int redSpread(const Capture& shot, int y, int x0, int x1) {
+    int lo = 255, hi = 0;
+    for (int x = x0; x < x1; ++x) {
+        const int r = int(shot.at(x, y) >> 16 & 0xFF);
+        lo = std::min(lo, r);
+        hi = std::max(hi, r);
+    }
+    return hi - lo;
 }
 
 class FittedImage : public testing::Test {
@@ -255,4 +281,23 @@ TEST_F(FittedImage, TrackChangeInTheSameFolderDecodesAgainOnceTheFileChanged) {
             EXPECT_TRUE(showsColour(BLUE)) << std::hex << centre();
         }
     }
+}
+
+TEST_F(FittedImage, AnAreaGrownPastTheDecodedPixelsGetsASharperCopy) {
+    // Decoded at an eighth for the default viewer (drawn 160 x 80 of 2000 x
+    // 1000): one purple. Full screen draws it 1280 x 640, which an eighth
+    // only gives enlarged; the sharper decode brings the stripes back.
+    std::string album = tempFolder("sharper");
+    ASSERT_TRUE(makeStripedJpeg(album + "\\stripes.jpg", 2000, 1000));
+    ASSERT_TRUE(makeSong(album + "\\s.mp3"));
+    writePluginIni({});
+    TestHost h;
+    h.playlist = {{album + "\\s.mp3", "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return centre() != 0; }));
+    EXPECT_LT(redSpread(captureViewer(), 60, 100, 170), 40) << "an eighth of 4-pixel stripes is one colour";
+    SendMessageA(viewer(), WM_COMMAND, CMD_FULL_SCREEN, 0);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return redSpread(captureViewer(), 512, 600, 680) > 120; }, 10000))
+        << "no sharper copy: spread " << redSpread(captureViewer(), 512, 600, 680);
 }
