@@ -1,11 +1,10 @@
 // Speed of the two costly steps of a song change: decoding a large scan (a
-// 6000 x 4000 JPEG, against libjpeg-turbo's own djpeg on the same file) and
-// searching a deep folder tree (10,100 folders, in memory and on disk).
-// Figures are printed, never checked.
+// 6000 x 4000 JPEG; versus_djpeg.cpp holds it against djpeg, both run as
+// processes) and searching a deep folder tree (10,100 folders, in memory and
+// on disk). Figures are printed, never checked.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,23 +86,6 @@ const std::string& scanPath() {
     return path;
 }
 
-double decodeOnceMs() {
-    auto t0 = std::chrono::steady_clock::now();
-    auto pixels = folvane::decodeJpegPixels(scanPath().c_str(), {});
-    auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(pixels);
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
-}
-
-double djpegOnceMs() {
-    std::string command = "/usr/bin/djpeg -bmp -outfile /dev/null " + scanPath();
-    auto t0 = std::chrono::steady_clock::now();
-    int rc = std::system(command.c_str());
-    auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(rc);
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
-}
-
 void BM_DecodeScan6000x4000(benchmark::State& state) {
     if (scanPath().empty()) {
         state.SkipWithError("cannot write the test file");
@@ -120,34 +102,6 @@ void BM_DecodeScan6000x4000(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * 6000 * 4000 * 4);
 }
 BENCHMARK(BM_DecodeScan6000x4000)->Unit(benchmark::kMillisecond);
-
-void BM_DjpegScan6000x4000(benchmark::State& state) {
-    if (scanPath().empty()) {
-        state.SkipWithError("cannot write the test file");
-        return;
-    }
-    for (auto _ : state)
-        djpegOnceMs();
-}
-BENCHMARK(BM_DjpegScan6000x4000)->Unit(benchmark::kMillisecond);
-
-// Both decoders in turn, so that both see the same machine load; the ratio
-// (ours / djpeg, the goal is 1.1 or less) is the best of each over the rounds.
-void BM_DecodeVersusDjpeg(benchmark::State& state) {
-    if (scanPath().empty()) {
-        state.SkipWithError("cannot write the test file");
-        return;
-    }
-    double bestOurs = 1e300, bestDjpeg = 1e300;
-    for (auto _ : state) {
-        bestOurs = std::min(bestOurs, decodeOnceMs());
-        bestDjpeg = std::min(bestDjpeg, djpegOnceMs());
-    }
-    state.counters["ours_ms"] = bestOurs;
-    state.counters["djpeg_ms"] = bestDjpeg;
-    state.counters["ratio"] = bestOurs / bestDjpeg;
-}
-BENCHMARK(BM_DecodeVersusDjpeg)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // ---- search ---------------------------------------------------------------
 
