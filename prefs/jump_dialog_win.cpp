@@ -89,6 +89,14 @@ INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     case WM_COMMAND:
         onCommand(dialog, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
+    case WM_DESTROY:
+        // Taken down with its owner, the viewer, before it ended: the slide
+        // show must not stay held.
+        if (jumpDialog == dialog) {
+            viewerState.slideHoldUntil = GetTickCount();
+            jumpDialog = nullptr;
+        }
+        return FALSE;
     default:
         return FALSE;
     }
