@@ -184,7 +184,7 @@ TEST_F(Viewer, FitModesPlaceTheImageAsTheAreaAllows) {
         std::string album = tempFolder("fit");
         ASSERT_TRUE(makeBmp(album + "\\img.bmp", c.IW, c.IH, imagePlace));
         ASSERT_TRUE(makeSong(album + "\\s.mp3"));
-        setViewerIni({});
+        setViewerIni({{"smooth resize", "0"}}); // the nearest pixel, as first written
         TestHost h;
         h.playlist = {{album + "\\s.mp3", "s"}};
         ASSERT_TRUE(h.loadPlugin());
