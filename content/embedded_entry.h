@@ -1,0 +1,32 @@
+// A picture inside the song file as an entry of the image list. The list
+// holds paths, so such an entry is the song's path with the picture's number
+// and type after a '|', which no file name on the platform may contain: the
+// Jump list, the stepping and the reuse checks treat it as any other entry,
+// and the loader reads the picture out of the song when it is shown.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "content/embedded_pictures.h"
+
+namespace folvane {
+
+constexpr char EMBEDDED_ENTRY_MARK = '|';
+
+struct EmbeddedEntry {
+    std::string song;
+    uint32_t index = 0; // in listEmbeddedPictures order
+    uint32_t type = PICTURE_OTHER;
+};
+
+std::string embeddedEntryPath(const std::string& song, uint32_t index, uint32_t type);
+// None for a plain file's path.
+std::optional<EmbeddedEntry> parseEmbeddedEntry(const std::string& path);
+
+// How the list shows an entry: a file by its name, a picture in the song by
+// the song's name and the picture's type ("Song.mp3 (front cover)").
+std::string entryDisplayName(const std::string& path);
+
+} // namespace folvane
