@@ -39,6 +39,8 @@ constexpr IntKey kBehaviourKeys[] = {
     {"auto hide window", &PluginSettings::autoHideWindow, 0},
     {"enters on one line", &PluginSettings::entersOnOneLine, 0},
     {"smooth resize", &PluginSettings::smoothResize, 1},
+    {"embedded pictures", &PluginSettings::embeddedPictures, 1},
+    {"front cover first", &PluginSettings::frontCoverFirst, 1},
 };
 
 struct ColourKey {

@@ -58,6 +58,8 @@ struct PluginSettings {
     int32_t fitImage;
     int32_t keepRatio;
     int32_t smoothResize; // "smooth resize": 0 reduces by the nearest pixel, any other value by area averaging
+    int32_t embeddedPictures; // "embedded pictures": the song's own pictures join the list after the folder's
+    int32_t frontCoverFirst;  // "front cover first": the cover (by name, else the embedded one) leads the list
     // text layout
     int32_t textAlignmentHor;
     int32_t textAlignmentVer;

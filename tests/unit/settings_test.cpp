@@ -224,24 +224,32 @@ TEST(SettingsSave, RoundTripKeepsEveryField) {
     EXPECT_STREQ(back.alternativeText, "one\r\ntwo\r\nthree");
 }
 
-TEST(SettingsLoad, SmoothResizeIsOnUnlessTheFileSaysZero) {
+TEST(SettingsLoad, KeysAddedLaterAreOnUnlessTheFileSaysZero) {
     struct Case {
         int line;
+        const char* key;
+        int32_t PluginSettings::*field;
         const char* text; // nullptr: no such key in the file
         int32_t want;
     } const kCases[] = {
-        {__LINE__, nullptr, 1}, // a file from before the key: averaging
-        {__LINE__, "0", 0},     // the nearest pixel
-        {__LINE__, "1", 1},
+        // A file from before the key: on.
+        {__LINE__, "smooth resize", &PluginSettings::smoothResize, nullptr, 1},
+        {__LINE__, "embedded pictures", &PluginSettings::embeddedPictures, nullptr, 1},
+        {__LINE__, "front cover first", &PluginSettings::frontCoverFirst, nullptr, 1},
+        // 0 gives the behaviour from before the key.
+        {__LINE__, "smooth resize", &PluginSettings::smoothResize, "0", 0},
+        {__LINE__, "embedded pictures", &PluginSettings::embeddedPictures, "0", 0},
+        {__LINE__, "front cover first", &PluginSettings::frontCoverFirst, "0", 0},
+        {__LINE__, "smooth resize", &PluginSettings::smoothResize, "1", 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
         FakeProfile p;
-        if (c.text) p.values["smooth resize"] = c.text;
+        if (c.text) p.values[c.key] = c.text;
         PluginSettings s = loaded(p);
-        EXPECT_EQ(s.smoothResize, c.want);
+        EXPECT_EQ(s.*c.field, c.want);
         saveSettings(s, p);
-        EXPECT_EQ(p.values["smooth resize"], std::to_string(c.want));
+        EXPECT_EQ(p.values[c.key], std::to_string(c.want));
     }
 }
 
