@@ -31,6 +31,7 @@ struct DecodeJob {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     std::FILE* file;
+    std::span<const uint8_t> memory; // read from when there is no path
     uint8_t* pixels;
     uint32_t width;  // the picture's own size
     uint32_t height;
@@ -147,12 +148,16 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     }
 
     jpeg_CreateDecompress(cinfo, 62, sizeof *cinfo);
-    job->file = std::fopen(path, "rb");
-    if (!job->file) {
-        jpeg_destroy_decompress(cinfo);
-        return DECODE_NO_FILE;
+    if (path) {
+        job->file = std::fopen(path, "rb");
+        if (!job->file) {
+            jpeg_destroy_decompress(cinfo);
+            return DECODE_NO_FILE;
+        }
+        jpeg_stdio_src(cinfo, job->file);
+    } else {
+        jpeg_mem_src(cinfo, job->memory.data(), static_cast<unsigned long>(job->memory.size()));
     }
-    jpeg_stdio_src(cinfo, job->file);
     jpeg_read_header(cinfo, TRUE);
 
     job->width = cinfo->image_width;
@@ -225,7 +230,8 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
         }
     }
     jpeg_finish_decompress(cinfo);
-    std::fclose(job->file);
+    if (job->file)
+        std::fclose(job->file);
     job->file = nullptr;
     jpeg_destroy_decompress(cinfo);
     return DECODE_OK;
@@ -278,9 +284,12 @@ std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorRep
     return std::move(decoded->pixels);
 }
 
-std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
-                                             uint64_t budget) {
+namespace {
+
+std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8_t> memory,
+                                         const JpegErrorReport& report, const CoverFor& cover, uint64_t budget) {
     DecodeJob job;
+    job.memory = memory;
     job.budget = budget;
     job.cover = &cover;
     DecodeResult result = decodeRaw(&job, path);
@@ -300,6 +309,18 @@ std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorRe
     decoded.fullWidth = static_cast<int32_t>(job.width);
     decoded.fullHeight = static_cast<int32_t>(job.height);
     return decoded;
+}
+
+} // namespace
+
+std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
+                                             uint64_t budget) {
+    return decodeScaled(path, {}, report, cover, budget);
+}
+
+std::optional<ScaledPixels> decodeJpegScaled(std::span<const uint8_t> file, const JpegErrorReport& report,
+                                             const CoverFor& cover, uint64_t budget) {
+    return decodeScaled(nullptr, file, report, cover, budget);
 }
 
 } // namespace folvane

@@ -49,6 +49,9 @@ int jpegScaleDenom(int32_t fullWidth, int32_t fullHeight, CoverSize cover);
 // that cover asks; without cover, at the full size.
 std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
                                              uint64_t budget = JPEG_DECODE_BUDGET);
+// The same from a file held in memory (a picture inside a song).
+std::optional<ScaledPixels> decodeJpegScaled(std::span<const uint8_t> file, const JpegErrorReport& report,
+                                             const CoverFor& cover, uint64_t budget = JPEG_DECODE_BUDGET);
 
 // Sampling factors of one component of a frame, 1 to 4 each.
 struct JpegSampling {

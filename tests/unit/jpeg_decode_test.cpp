@@ -608,5 +608,41 @@ TEST_F(JpegDecodeTest, ScaledDecodeGivesTheLibrarysScaledPixelsAndTheFullSize) {
     }
 }
 
+// A picture inside a song is decoded from memory: the same pixels and the
+// same scales as from a file, and the same one report for a damaged one.
+TEST_F(JpegDecodeTest, FromMemoryAsFromAFile) {
+    std::vector<uint8_t> bytes = encodeJpeg(64, 48, gradient(64, 48, 3), Encoding{});
+    std::string path = write("cover.jpg", bytes);
+    CoverFor quarter = [](int32_t, int32_t) { return CoverSize{16, 12}; };
+    struct Case {
+        int line;
+        const CoverFor* cover;
+        int32_t wantW, wantH;
+    } kCases[] = {
+        {__LINE__, nullptr, 64, 48},
+        {__LINE__, &quarter, 16, 12},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        CoverFor cover = c.cover ? *c.cover : CoverFor{};
+        std::optional<ScaledPixels> fromFile = decodeJpegScaled(path.c_str(), {}, cover);
+        std::optional<ScaledPixels> fromMemory = decodeJpegScaled(std::span<const uint8_t>(bytes), {}, cover);
+        ASSERT_TRUE(fromFile && fromMemory);
+        EXPECT_EQ(fromMemory->pixels.width, c.wantW);
+        EXPECT_EQ(fromMemory->pixels.height, c.wantH);
+        EXPECT_EQ(fromMemory->fullWidth, 64);
+        EXPECT_EQ(fromMemory->fullHeight, 48);
+        size_t n = size_t(c.wantW) * c.wantH * 4;
+        EXPECT_EQ(std::memcmp(fromFile->pixels.data.get(), fromMemory->pixels.data.get(), n), 0);
+    }
+    for (size_t cut : {size_t{0}, size_t{2}, size_t{20}}) {
+        SCOPED_TRACE(cut);
+        std::vector<uint8_t> damaged(bytes.begin(), bytes.begin() + cut);
+        std::vector<std::string> reports;
+        EXPECT_FALSE(decodeJpegScaled(std::span<const uint8_t>(damaged), [&](const char* m) { reports.push_back(m); }, {}));
+        EXPECT_EQ(reports.size(), 1u);
+    }
+}
+
 } // namespace
 } // namespace folvane
