@@ -33,6 +33,10 @@ constexpr TipRow kTips[] = {
      "Start playing the song when Winamp started (it's same as click to the play button)."},
     {PAGE_SETUP, IDC_SETUP_SUBFOLDERS,
      "Enter how many subfolders (from file folder) you want to search for a lyrics file."},
+    {PAGE_SETUP, IDC_SETUP_EMBEDDED_PICTURES,
+     "Check this to show the pictures stored in the song's tag too, after the pictures of its folder."},
+    {PAGE_SETUP, IDC_SETUP_FRONT_COVER_FIRST,
+     "Check this to show the front cover first (a picture named as the cover, else the one in the song's tag)."},
     {PAGE_SETUP, IDC_SETUP_SMOOTH_RESIZE,
      "Check this for a smooth picture when an image is made smaller, otherwise the nearest pixels are taken (faster)."},
 

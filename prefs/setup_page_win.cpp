@@ -1,5 +1,6 @@
 // The Setup page: the skin options, the automatic slide show and its time,
-// how an image is fitted and reduced, and how deep the image search goes.
+// how an image is fitted and reduced, and what the image search takes: how
+// deep it goes, the song's own pictures, the front cover first.
 // The slide time has two controls that follow each other: the slider (0.1 to
 // 30 seconds) and a box in which any time from a tenth of a second can be
 // typed, with a decimal point or comma.
@@ -74,14 +75,19 @@ void onSlideTimeText(HWND page) {
     setSliderPosition(page, settings.slidetime); // above 300 it stands at its right end
 }
 
-// A new depth shows at once: the song's images are searched again.
+// What the search takes, or its order, changed: the song's images are
+// searched again, so that the change shows at once.
+void searchAgain() {
+    if (viewerState.currentSongPath[0]) loadContent(viewerState.currentSongPath, 1);
+}
+
 void onSubfolders(HWND page) {
     char text[SUBFOLDER_CHARS + 1];
     controlText(page, IDC_SETUP_SUBFOLDERS, text, SUBFOLDER_CHARS);
     int32_t depth = std::atoi(text);
     if (depth == settings.subfoldersToSearch) return;
     settings.subfoldersToSearch = depth;
-    if (viewerState.currentSongPath[0]) loadContent(viewerState.currentSongPath, 1);
+    searchAgain();
 }
 
 INT_PTR onInitDialog(HWND page) {
@@ -101,6 +107,8 @@ INT_PTR onInitDialog(HWND page) {
         tick(page, IDC_SETUP_FIT, settings.fitImage != 0);
         tick(page, IDC_SETUP_KEEP_RATIO, settings.keepRatio != 0);
         tick(page, IDC_SETUP_SMOOTH_RESIZE, settings.smoothResize != 0);
+        tick(page, IDC_SETUP_EMBEDDED_PICTURES, settings.embeddedPictures != 0);
+        tick(page, IDC_SETUP_FRONT_COVER_FIRST, settings.frontCoverFirst != 0);
         SendDlgItemMessageA(page, IDC_SETUP_SUBFOLDERS, EM_LIMITTEXT, SUBFOLDER_CHARS, 0);
         SetDlgItemInt(page, IDC_SETUP_SUBFOLDERS, static_cast<UINT>(settings.subfoldersToSearch), TRUE);
     }
@@ -137,6 +145,14 @@ void onCommand(HWND page, WORD id, WORD code) {
     case IDC_SETUP_KEEP_RATIO:
         settings.keepRatio = isTicked(page, IDC_SETUP_KEEP_RATIO);
         renderContent();
+        break;
+    case IDC_SETUP_EMBEDDED_PICTURES:
+        settings.embeddedPictures = isTicked(page, IDC_SETUP_EMBEDDED_PICTURES);
+        searchAgain();
+        break;
+    case IDC_SETUP_FRONT_COVER_FIRST:
+        settings.frontCoverFirst = isTicked(page, IDC_SETUP_FRONT_COVER_FIRST);
+        searchAgain();
         break;
     case IDC_SETUP_SMOOTH_RESIZE:
         settings.smoothResize = isTicked(page, IDC_SETUP_SMOOTH_RESIZE);

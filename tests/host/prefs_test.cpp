@@ -454,6 +454,8 @@ TEST_F(Prefs, TipsComeFromTheirPagesRowsAndControlsWithoutOneHaveNone) {
         {__LINE__, "Fonts", IDC_FONTS_SEL_TEXT, "Click here to select user selected text color."},
         {__LINE__, "Setup", IDC_SETUP_SUBFOLDERS,
          "Enter how many subfolders (from file folder) you want to search for a lyrics file."},
+        {__LINE__, "Setup", IDC_SETUP_EMBEDDED_PICTURES,
+         "Check this to show the pictures stored in the song's tag too, after the pictures of its folder."},
         {__LINE__, "Setup", IDC_SETUP_AUTO_SLIDESHOW, ""}, // a control left without a tip
         {__LINE__, "Setup", IDC_SETUP_SLIDER, ""},
         {__LINE__, "Setup", IDC_SETUP_SLIDE_LABEL, ""},    // a label
@@ -690,6 +692,8 @@ TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
         {__LINE__, IDC_SETUP_AUTO_SLIDESHOW, "auto slideshow", "0", IDC_SETUP_SLIDER},
         {__LINE__, IDC_SETUP_KEEP_RATIO, "keep ratio", "1", 0},
         {__LINE__, IDC_SETUP_SMOOTH_RESIZE, "smooth resize", "1", 0},
+        {__LINE__, IDC_SETUP_EMBEDDED_PICTURES, "embedded pictures", "1", 0},
+        {__LINE__, IDC_SETUP_FRONT_COVER_FIRST, "front cover first", "0", 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
