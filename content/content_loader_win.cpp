@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "content/directory_lister_win.h"
+#include "content/embedded_entry.h"
 #include "content/image_decode_win.h"
 #include "display/draw_win.h"
 #include "plugin/host_hooks_win.h"
@@ -258,6 +259,12 @@ bool buildFullResult(ContentResult& r, const std::string& path, const PluginSett
     GdiImageLoader loader(target, stop);
     uint16_t found = searchImages(r.images, songFolder(path), depth, lister, stop);
     if (stop()) return false;
+    if (s.embeddedPictures) {
+        if (std::optional<std::vector<EmbeddedPicture>> pictures = listEmbeddedPictures(path.c_str()))
+            addSongPictures(r.images, path, *pictures);
+        found = r.images.count;
+    }
+    if (s.frontCoverFirst) putFrontCoverFirst(r.images, path);
     if (reuse && reuseFirstImage(r.images, *reuse, target)) {
         r.textMode = 0;
         return true;
@@ -294,11 +301,11 @@ void startReadAhead() {
     const uint32_t generation = readAheadSlot.ask();
     if (imageList.count < 2 || !imageList.bitmap || viewerState.textMode != 0) return;
     const uint16_t next = static_cast<uint16_t>(imageList.current + 1 >= imageList.count ? 0 : imageList.current + 1);
-    char name[MAX_PATH_CHARS + 1];
+    char name[MAX_ENTRY_CHARS + 1];
     const std::string& path = imageList.paths[next];
-    if (path.size() > MAX_PATH_CHARS) return;
+    if (path.size() > MAX_ENTRY_CHARS) return;
     std::memcpy(name, path.c_str(), path.size() + 1);
-    const char* extension = isImageFileName(name);
+    const char* extension = entryExtension(name);
     if (!extension) return;
     DecodeJob* job = nullptr;
     try {

@@ -1,6 +1,9 @@
 #include "content/embedded_entry.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "content/cover_order.h"
 
 namespace folvane {
 
@@ -41,6 +44,28 @@ std::string entryDisplayName(const std::string& path) {
     EmbeddedPicture picture;
     picture.type = e->type;
     return embeddedPictureDisplayName(e->song, picture);
+}
+
+void addSongPictures(ImageList& list, const std::string& song, const std::vector<EmbeddedPicture>& pictures) {
+    for (size_t i = 0; i < pictures.size() && list.count < MAX_IMAGES; ++i) {
+        list.paths.push_back(embeddedEntryPath(song, static_cast<uint32_t>(i), pictures[i].type));
+        list.count = static_cast<uint16_t>(list.paths.size());
+    }
+    list.capacity = std::max(list.capacity, list.count);
+}
+
+void putFrontCoverFirst(ImageList& list, const std::string& song) {
+    std::vector<EmbeddedEntry> parsed(list.paths.size());
+    std::vector<CoverCandidate> candidates;
+    candidates.reserve(list.paths.size());
+    for (size_t i = 0; i < list.paths.size(); ++i) {
+        std::optional<EmbeddedEntry> e = parseEmbeddedEntry(list.paths[i]);
+        if (e) parsed[i] = std::move(*e);
+        candidates.push_back(e ? CoverCandidate{parsed[i].song, true, parsed[i].type}
+                               : CoverCandidate{list.paths[i], false, 0});
+    }
+    if (std::optional<size_t> cover = frontCoverIndex(candidates, songFolder(song)))
+        moveToFront(list.paths, *cover);
 }
 
 } // namespace folvane

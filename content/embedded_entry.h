@@ -10,6 +10,7 @@
 #include <string>
 
 #include "content/embedded_pictures.h"
+#include "content/image_list.h"
 
 namespace folvane {
 
@@ -28,5 +29,14 @@ std::optional<EmbeddedEntry> parseEmbeddedEntry(const std::string& path);
 // How the list shows an entry: a file by its name, a picture in the song by
 // the song's name and the picture's type ("Song.mp3 (front cover)").
 std::string entryDisplayName(const std::string& path);
+
+// Appends an entry for each of the song's pictures, after the files found
+// (as long as the list has room).
+void addSongPictures(ImageList& list, const std::string& song, const std::vector<EmbeddedPicture>& pictures);
+
+// "Front cover first": moves the cover (a file in the song's own folder
+// named cover, front or folder, else the song's own front cover) to the
+// front; the rest keep their order.
+void putFrontCoverFirst(ImageList& list, const std::string& song);
 
 } // namespace folvane

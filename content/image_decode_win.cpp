@@ -5,9 +5,14 @@
 #include "content/image_decode_win.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "content/embedded_entry.h"
+#include "content/embedded_pictures.h"
+#include "content/image_list.h"
+#include "content/picture_decode.h"
 #include "content/pixel_resize.h"
 #include "display/gdi_win.h"
 
@@ -96,6 +101,10 @@ HBITMAP resizeBitmap(HBITMAP bitmap, int width, int height) {
 }
 
 bool readFileStamp(const char* path, FileStamp& stamp) {
+    // A picture inside a song changes with the song.
+    std::optional<EmbeddedEntry> embedded = parseEmbeddedEntry(path);
+    if (embedded)
+        path = embedded->song.c_str();
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
         return false;
@@ -123,8 +132,62 @@ namespace {
 // The file's pixels for target; for a BMP the platform reads the file and a
 // picture larger than drawn is reduced at once, so only the reduced copy is
 // kept.
+// A picture held in memory, by its own first bytes: JPEG by the scaled
+// decoder, PNG, GIF and WebP by theirs (WebP reduces while decoding, the
+// others are reduced once to the size drawn).
+std::optional<ScaledPixels> pixelsOfPicture(std::span<const uint8_t> bytes, const DecodeTarget& target,
+                                            const JpegErrorReport& report) {
+    auto cover = [&target](int32_t w, int32_t h) { return coverFor(target, w, h); };
+    PictureFormat format = pictureFormatOf(bytes);
+    if (format == PictureFormat::Jpeg)
+        return decodeJpegScaled(bytes, report, cover);
+    DecodeRequest request;
+    request.background = target.background;
+    request.coverFor = [&cover](int32_t w, int32_t h) {
+        CoverSize c = cover(w, h);
+        return PictureSize{c.width, c.height};
+    };
+    std::optional<DecodedPicture> picture = decodePicture(format, bytes, request, report);
+    if (!picture)
+        return std::nullopt;
+    if (format == PictureFormat::Webp)
+        return ScaledPixels{std::move(picture->pixels), picture->fullWidth, picture->fullHeight};
+    return reduceForTarget(std::move(picture->pixels), target);
+}
+
+// The picture of an entry for a picture inside the song, read out of the
+// song when it is shown.
+std::optional<ScaledPixels> readEmbedded(const char* entry, const DecodeTarget& target, const JpegErrorReport& report) {
+    std::optional<EmbeddedEntry> e = parseEmbeddedEntry(entry);
+    if (!e)
+        return std::nullopt;
+    std::FILE* file = std::fopen(e->song.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes;
+    {
+        FileByteReader reader(file);
+        std::vector<EmbeddedPicture> pictures = listEmbeddedPictures(reader);
+        if (e->index < pictures.size())
+            bytes = readEmbeddedPicture(reader, pictures[e->index]);
+    }
+    std::fclose(file);
+    if (!bytes)
+        return std::nullopt;
+    return pixelsOfPicture(*bytes, target, report);
+}
+
 std::optional<ScaledPixels> readPixels(const char* path, const char* extension, const DecodeTarget& target,
                                        const JpegErrorReport& report) {
+    if (std::strcmp(extension, EMBEDDED_EXTENSION) == 0)
+        return readEmbedded(path, target, report);
+    if (std::strcmp(extension, "PNG") == 0 || std::strcmp(extension, "GIF") == 0 ||
+        std::strcmp(extension, "WEBP") == 0) {
+        std::optional<std::vector<uint8_t>> bytes = readWholeFile(path, MAX_PICTURE_FILE_BYTES);
+        if (!bytes)
+            return std::nullopt;
+        return pixelsOfPicture(*bytes, target, report);
+    }
     if (std::strcmp(extension, "BMP") != 0)
         return decodeJpegScaled(path, report,
                                 [&target](int32_t w, int32_t h) { return coverFor(target, w, h); });

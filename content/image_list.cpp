@@ -7,11 +7,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "content/embedded_entry.h"
+
 namespace folvane {
 
 namespace {
 
-constexpr const char* IMAGE_EXTENSIONS[] = {"BMP", "JPG", "JPEG"};
+constexpr const char* IMAGE_EXTENSIONS[] = {"BMP", "JPG", "JPEG", "PNG", "GIF", "WEBP"};
 
 std::string joinPath(const std::string& folder, const std::string& name) {
     std::string path;
@@ -216,13 +218,19 @@ int showPreviousImage(ImageList& list, ImageLoader& loader) {
     return 0;
 }
 
+const char* entryExtension(char* entry) {
+    if (parseEmbeddedEntry(entry))
+        return EMBEDDED_EXTENSION;
+    return isImageFileName(entry);
+}
+
 int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader) {
     // A copy, since the extension is upper-cased in place.
-    char name[MAX_PATH_CHARS + 1];
-    if (path.size() > MAX_PATH_CHARS || path.find('\0') != std::string::npos)
+    char name[MAX_ENTRY_CHARS + 1];
+    if (path.size() > MAX_ENTRY_CHARS || path.find('\0') != std::string::npos)
         return 0;
     std::memcpy(name, path.c_str(), path.size() + 1);
-    const char* extension = isImageFileName(name);
+    const char* extension = entryExtension(name);
     if (!extension)
         return 0;
     if (list.bitmap) {
@@ -249,6 +257,8 @@ std::string songFolder(const std::string& path) {
 }
 
 std::string imageDisplayName(const std::string& path) {
+    if (parseEmbeddedEntry(path))
+        return entryDisplayName(path);
     size_t slash = path.rfind('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }

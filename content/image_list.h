@@ -1,6 +1,6 @@
-// The images of the shown song: the BMP and JPEG files found in and below the
-// song's folder, in the order found, and the decoded current one. Stepping
-// passes over files that do not load. Portable: folders are reached through
+// The images of the shown song: the image files found in and below the
+// song's folder, in the order found, then the pictures inside the song, and
+// the decoded current one. Stepping passes over files that do not load. Portable: folders are reached through
 // a DirectoryLister and images through an ImageLoader, which the DLL
 // implements over Win32 and GDI and the tests fake.
 #pragma once
@@ -26,6 +26,10 @@ constexpr uint16_t MAX_IMAGES = 0xFFFF;
 constexpr uint16_t IMAGE_CAPACITY_STEP = 50;
 // The platform's 260-byte path buffer without its terminating zero.
 constexpr size_t MAX_PATH_CHARS = 259;
+// An entry for a picture inside the song: a song's path and its number and type.
+constexpr size_t MAX_ENTRY_CHARS = MAX_PATH_CHARS + 24;
+// The extension the loader is given for a picture inside the song.
+constexpr const char* EMBEDDED_EXTENSION = "EMBEDDED";
 
 struct LoadedImage {
     ImageHandle handle;
@@ -36,7 +40,8 @@ struct LoadedImage {
 class ImageLoader {
 public:
     virtual ~ImageLoader() = default;
-    // extension is "BMP", "JPG" or "JPEG"; none when the file does not load.
+    // extension is one of the image extensions, or EMBEDDED_EXTENSION for a
+    // picture inside the song; none when the entry does not load.
     virtual std::optional<LoadedImage> load(const char* path, const char* extension) = 0;
     virtual void release(ImageHandle handle) = 0;
 };
@@ -69,8 +74,12 @@ uint16_t searchImages(ImageList& list, const std::string& folder, int32_t depth,
                       const StopCheck& shouldStop = {});
 
 // Upper-cases the text after the last '.' of name in place; returns it when it
-// is "BMP", "JPG" or "JPEG", else nullptr.
+// is "BMP", "JPG", "JPEG", "PNG", "GIF" or "WEBP", else nullptr.
 char* isImageFileName(char* name);
+// The extension an entry of the list is loaded by: a file's (upper-cased in
+// place, as isImageFileName), EMBEDDED_EXTENSION for a picture in the song,
+// else nullptr.
+const char* entryExtension(char* entry);
 
 // Stores a copy of path (at most MAX_PATH_CHARS, at most MAX_IMAGES entries;
 // the surplus is skipped).

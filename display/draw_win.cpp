@@ -79,8 +79,12 @@ void drawCurrentImage() {
 } // namespace
 
 DecodeTarget currentDecodeTarget() {
-    return {contentArea(settings.width, settings.height, viewerState.fullScreen != 0), settings.fitImage,
-            settings.keepRatio, settings.smoothResize, win9xFamily()};
+    return {contentArea(settings.width, settings.height, viewerState.fullScreen != 0),
+            settings.fitImage,
+            settings.keepRatio,
+            settings.smoothResize,
+            win9xFamily(),
+            activeColours[COLOUR_NORMAL_BG]};
 }
 
 void presentBackBuffer(HDC dc) {

@@ -20,6 +20,7 @@ struct DecodeTarget {
     int32_t keepRatio;
     int32_t smoothResize; // 0: the nearest pixel
     bool win9xFamily;
+    uint32_t background = 0; // COLORREF under a picture's transparent pixels
     bool operator==(const DecodeTarget&) const = default;
 };
 

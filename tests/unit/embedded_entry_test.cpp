@@ -46,3 +46,40 @@ TEST(EmbeddedEntry, PlainFilesAndMalformedEntriesAreFiles) {
         EXPECT_EQ(entryDisplayName(c.path), c.shown);
     }
 }
+
+TEST(EmbeddedEntry, SongPicturesFollowTheFilesAndTheCoverLeads) {
+    const std::string song = "C:\\Music\\Album\\01 Song.mp3";
+    std::vector<EmbeddedPicture> pictures(2);
+    pictures[0].type = 4; // back cover
+    pictures[1].type = PICTURE_FRONT_COVER;
+    struct Case {
+        int line;
+        std::vector<std::string> files;
+        bool frontCoverFirst;
+        std::vector<std::string> want; // display names, in order
+    } kCases[] = {
+        // The files found first, then the song's pictures; no reordering.
+        {__LINE__, {"C:\\Music\\Album\\Scans\\p1.jpg", "C:\\Music\\Album\\cover.png"}, false,
+         {"p1.jpg", "cover.png", "01 Song.mp3 (back cover)", "01 Song.mp3 (front cover)"}},
+        // A file named as the cover in the song's own folder goes first.
+        {__LINE__, {"C:\\Music\\Album\\Scans\\p1.jpg", "C:\\Music\\Album\\cover.png"}, true,
+         {"cover.png", "p1.jpg", "01 Song.mp3 (back cover)", "01 Song.mp3 (front cover)"}},
+        // Named so in a subfolder only: the song's front cover goes first.
+        {__LINE__, {"C:\\Music\\Album\\Scans\\Front.jpg"}, true,
+         {"01 Song.mp3 (front cover)", "Front.jpg", "01 Song.mp3 (back cover)"}},
+        // No folder images at all: the song's pictures alone.
+        {__LINE__, {}, true, {"01 Song.mp3 (front cover)", "01 Song.mp3 (back cover)"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        ImageList list;
+        for (const std::string& f : c.files) addImagePath(list, f);
+        addSongPictures(list, song, pictures);
+        if (c.frontCoverFirst) putFrontCoverFirst(list, song);
+        ASSERT_EQ(list.count, c.want.size());
+        std::vector<std::string> shown;
+        for (const std::string& p : list.paths) shown.push_back(imageDisplayName(p));
+        EXPECT_EQ(shown, c.want);
+        EXPECT_GE(list.capacity, list.count);
+    }
+}

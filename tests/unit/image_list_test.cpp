@@ -60,7 +60,7 @@ std::vector<int> triedIndices(const FakeLoader& loader) {
     return out;
 }
 
-TEST(IsImageFileName, UpperCasesTheExtensionAndNamesTheThreeTypes) {
+TEST(IsImageFileName, UpperCasesTheExtensionAndNamesTheImageTypes) {
     struct Case {
         int line;
         const char* name;
@@ -71,6 +71,10 @@ TEST(IsImageFileName, UpperCasesTheExtensionAndNamesTheThreeTypes) {
         {__LINE__, "cover.Jpeg", "cover.JPEG", "JPEG"},
         {__LINE__, "scan.bmp", "scan.BMP", "BMP"},
         {__LINE__, "SCAN.BMP", "SCAN.BMP", "BMP"},
+        {__LINE__, "cover.png", "cover.PNG", "PNG"},
+        {__LINE__, "anim.Gif", "anim.GIF", "GIF"},
+        {__LINE__, "folder.webp", "folder.WEBP", "WEBP"},
+        {__LINE__, "x.web", "x.WEB", nullptr},
         {__LINE__, "x.pg", "x.PG", nullptr},
         {__LINE__, "x.jpe", "x.JPE", nullptr},
         {__LINE__, "x.jpg;jpeg", "x.JPG;JPEG", nullptr},
@@ -95,6 +99,25 @@ TEST(IsImageFileName, UpperCasesTheExtensionAndNamesTheThreeTypes) {
         } else {
             EXPECT_EQ(got, nullptr);
         }
+    }
+}
+
+TEST(EntryExtension, PicturesInTheSongLoadAsEmbeddedOthersByTheirExtension) {
+    struct Case {
+        int line;
+        const char* entry;
+        const char* want; // nullptr: not loadable
+    } const kCases[] = {
+        {__LINE__, "C:\\m\\song.mp3|0|3", EMBEDDED_EXTENSION},
+        {__LINE__, "C:\\m\\cover.png", "PNG"},
+        {__LINE__, "C:\\m\\song.mp3", nullptr},
+        {__LINE__, "C:\\m\\song.mp3|x|3", nullptr}, // not an entry: the name's "MP3|X|3"
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        char buffer[64];
+        std::strcpy(buffer, c.entry);
+        EXPECT_STREQ(entryExtension(buffer), c.want);
     }
 }
 

@@ -1,0 +1,147 @@
+// Beyond BMP and JPEG, as the user meets it: a PNG in the song's folder is
+// shown, the song's own cover is shown where the folder has no image, and
+// the front cover leads the list unless the user turned that off.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/host/fixtures.h"
+#include "tests/host/test_host.h"
+#include "tools/imagewrite/image_write.h"
+
+using namespace host;
+
+namespace {
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+
+uint32_t centre() {
+    Capture shot = captureWindow(viewer());
+    return shot.width ? shot.at(137, 60) : 0u;
+}
+
+std::vector<uint8_t> jpegOf(uint32_t rgb) {
+    std::vector<uint32_t> colours(32 * 32, rgb);
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    folvane::imagewrite::encodeJpeg({32, 32, 3, rows.data()}, {}, bytes, error);
+    return bytes;
+}
+
+void putBigEndian(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift & 0xFF);
+}
+
+// A song whose ID3v2.3 tag holds a title and one picture (APIC) of a type.
+bool makeSongWithPicture(const std::string& path, const std::vector<uint8_t>& picture, uint8_t type) {
+    std::string frames;
+    std::string title = std::string("\0", 1) + "Covered";
+    frames += "TIT2";
+    putBigEndian(frames, static_cast<uint32_t>(title.size()));
+    frames += std::string(2, '\0') + title;
+    std::string apic = std::string("\0", 1) + "image/jpeg" + std::string("\0", 1) + static_cast<char>(type) +
+                       std::string("\0", 1) + std::string(picture.begin(), picture.end());
+    frames += "APIC";
+    putBigEndian(frames, static_cast<uint32_t>(apic.size()));
+    frames += std::string(2, '\0') + apic;
+    uint32_t n = static_cast<uint32_t>(frames.size());
+    std::string tag = "ID3";
+    tag += static_cast<char>(3);
+    tag += std::string(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7) tag += static_cast<char>(n >> shift & 0x7F); // syncsafe
+    return writeFile(path, tag + frames + std::string(2048, '\x55'));
+}
+
+void writeViewerIni(std::vector<std::pair<const char*, const char*>> keys) {
+    const std::string ini = pluginIniPath();
+    removeFile(ini);
+    WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
+    WritePrivateProfileStringA("QUENTARO Folvane", "y", "300", ini.c_str());
+    for (auto& [k, v] : keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v, ini.c_str());
+}
+
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+
+class Formats : public testing::Test {
+protected:
+    void SetUp() override { writeHostIni({}); }
+    void TearDown() override { removeFile(pluginIniPath()); }
+};
+
+} // namespace
+
+TEST_F(Formats, APngInTheFolderIsShown) {
+    std::string album = tempFolder("png-album");
+    std::vector<uint32_t> colours(40 * 30, kGreen);
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+    std::vector<uint8_t> png = folvane::imagewrite::encodePng({40, 30, 3, rows.data()});
+    ASSERT_TRUE(writeFile(album + "\\folder.png", std::string(png.begin(), png.end())));
+    ASSERT_TRUE(makeSong(album + "\\song.mp3"));
+    writeViewerIni({});
+    TestHost h;
+    h.playlist = {{album + "\\song.mp3", "song"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(centre(), kGreen) < 40; })) << std::hex << centre();
+}
+
+TEST_F(Formats, TheSongsOwnCoverAndTheFrontCoverFirst) {
+    struct Case {
+        int line;
+        bool folderImage; // a red scan beside the song
+        const char* embedded;
+        const char* frontFirst;
+        uint32_t first, second; // shown first, then after Page Down (0: the text stays)
+    } kCases[] = {
+        // The song's front cover (blue) leads; the scan follows.
+        {__LINE__, true, "1", "1", kBlue, kRed},
+        // In the order found: the folder's scan, then the song's picture.
+        {__LINE__, true, "1", "0", kRed, kBlue},
+        // No image in the folder: the cover instead of the text.
+        {__LINE__, false, "1", "1", kBlue, kBlue},
+        // Pictures in songs turned off: the scan alone.
+        {__LINE__, true, "0", "1", kRed, kRed},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::string album = tempFolder("covered-album");
+        if (c.folderImage) {
+            ASSERT_TRUE(makeJpeg(album + "\\scan.jpg", 32, 32, kRed));
+        }
+        ASSERT_TRUE(makeSongWithPicture(album + "\\song.mp3", jpegOf(kBlue), 3));
+        writeViewerIni({{"embedded pictures", c.embedded}, {"front cover first", c.frontFirst}});
+        TestHost h;
+        h.playlist = {{album + "\\song.mp3", "song"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(centre(), c.first) < 40; })) << std::hex << centre();
+        SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
+        EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(centre(), c.second) < 40; })) << std::hex << centre();
+    }
+}
+
+TEST_F(Formats, WithoutPicturesAnywhereTheTextIsShown) {
+    std::string album = tempFolder("bare-album");
+    ASSERT_TRUE(makeSongWithPicture(album + "\\song.mp3", jpegOf(kBlue), 3));
+    writeViewerIni({{"embedded pictures", "0"}});
+    TestHost h;
+    h.playlist = {{album + "\\song.mp3", "song"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    TestHost::pumpFor(500);
+    // The tag's text in green on black; no blue anywhere.
+    Capture shot = captureWindow(viewer());
+    int blue = 0, green = 0;
+    for (int y = 20; y < shot.height - 16; ++y)
+        for (int x = 12; x < shot.width - 20; ++x) {
+            blue += colourDistance(shot.at(x, y), kBlue) < 60;
+            green += colourDistance(shot.at(x, y), kGreen) < 60;
+        }
+    EXPECT_EQ(blue, 0);
+    EXPECT_GT(green, 20);
+}
