@@ -301,9 +301,9 @@ void startReadAhead() {
     const uint32_t generation = readAheadSlot.ask();
     if (imageList.count < 2 || !imageList.bitmap || viewerState.textMode != 0) return;
     const uint16_t next = static_cast<uint16_t>(imageList.current + 1 >= imageList.count ? 0 : imageList.current + 1);
-    char name[MAX_ENTRY_CHARS + 1];
+    char name[MAX_ENTRY_BYTES + 1];
     const std::string& path = imageList.paths[next];
-    if (path.size() > MAX_ENTRY_CHARS) return;
+    if (path.size() > MAX_ENTRY_BYTES) return;
     std::memcpy(name, path.c_str(), path.size() + 1);
     const char* extension = entryExtension(name);
     if (!extension) return;

@@ -2,7 +2,8 @@
 // the file system's order, named by full paths, and an identity of the folder
 // so that a walk can tell when a junction or link leads to a folder it has
 // already been through.
-// The DLL implements it over FindFirstFileA (directory_lister_win.cpp).
+// The DLL implements it over FindFirstFileW (directory_lister_win.cpp);
+// names and paths are UTF-8.
 #pragma once
 
 #include <cstdint>

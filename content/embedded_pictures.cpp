@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/utf8.h"
+
 namespace folvane {
 
 // ---------------------------------------------------------------------------
@@ -537,7 +539,7 @@ std::vector<EmbeddedPicture> listEmbeddedPictures(std::span<const uint8_t> file)
 
 std::optional<std::vector<EmbeddedPicture>> listEmbeddedPictures(const char* path) {
     if (path == nullptr || path[0] == '\0') return std::nullopt;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = openForReading(path);
     if (f == nullptr) return std::nullopt;
     FileByteReader reader(f);
     std::vector<EmbeddedPicture> list = listEmbeddedPictures(reader);

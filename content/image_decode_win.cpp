@@ -14,6 +14,7 @@
 #include "content/image_list.h"
 #include "content/picture_decode.h"
 #include "content/pixel_resize.h"
+#include "core/utf8.h"
 #include "display/gdi_win.h"
 
 namespace folvane {
@@ -77,7 +78,9 @@ std::atomic<uint32_t> lastSerial;
 } // namespace
 
 HBITMAP loadBmpFile(const char* path) {
-    return static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    std::u16string wide = utf16FromUtf8(path);
+    return static_cast<HBITMAP>(
+        LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(wide.c_str()), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 
 HBITMAP decodeJpegFile(const char* path) {
@@ -106,7 +109,8 @@ bool readFileStamp(const char* path, FileStamp& stamp) {
     if (embedded)
         path = embedded->song.c_str();
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    std::u16string wide = utf16FromUtf8(path);
+    if (!GetFileAttributesExW(reinterpret_cast<LPCWSTR>(wide.c_str()), GetFileExInfoStandard, &data))
         return false;
     stamp.size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
     stamp.writeTime = uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime;
@@ -161,7 +165,7 @@ std::optional<ScaledPixels> readEmbedded(const char* entry, const DecodeTarget& 
     std::optional<EmbeddedEntry> e = parseEmbeddedEntry(entry);
     if (!e)
         return std::nullopt;
-    std::FILE* file = std::fopen(e->song.c_str(), "rb");
+    std::FILE* file = openForReading(e->song.c_str());
     if (!file)
         return std::nullopt;
     std::optional<std::vector<uint8_t>> bytes;
@@ -194,7 +198,8 @@ std::optional<ScaledPixels> readPixels(const char* path, const char* extension, 
     std::optional<PixelBuffer> full;
     {
         GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
-            LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+            LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(utf16FromUtf8(path).c_str()), IMAGE_BITMAP, 0, 0,
+                       LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
         full = pixelsOfBitmap(bitmap.get());
     }
     if (!full)

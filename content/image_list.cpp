@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "content/embedded_entry.h"
+#include "core/utf8.h"
 
 namespace folvane {
 
@@ -54,7 +55,7 @@ private:
 void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
           const StopCheck& shouldStop) {
     std::optional<std::string> root = lister.fullPath(folder);
-    if (!root || root->empty() || root->size() > MAX_PATH_CHARS)
+    if (!root || root->empty() || utf16Length(*root) > MAX_PATH_CHARS)
         return;
     std::unique_ptr<DirectoryListing> rootListing = lister.open(*root);
     if (!rootListing)
@@ -82,7 +83,7 @@ void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLi
             if (remaining == 0)
                 continue;
             std::string path = joinPath(top.path, entry.name);
-            if (path.size() > MAX_PATH_CHARS)
+            if (utf16Length(path) > MAX_PATH_CHARS)
                 continue;
             std::unique_ptr<DirectoryListing> sub = lister.open(path);
             if (!sub)
@@ -98,7 +99,7 @@ void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLi
         if (!isImageFileName(entry.name.data()))
             continue;
         std::string path = joinPath(top.path, entry.name);
-        if (path.size() > MAX_PATH_CHARS)
+        if (utf16Length(path) > MAX_PATH_CHARS)
             continue;
         addImagePath(list, path);
         if (list.count == MAX_IMAGES)
@@ -136,7 +137,7 @@ char* isImageFileName(char* name) {
 }
 
 void addImagePath(ImageList& list, const std::string& path) {
-    if (list.count >= MAX_IMAGES || path.size() > MAX_PATH_CHARS)
+    if (list.count >= MAX_IMAGES || utf16Length(path) > MAX_PATH_CHARS)
         return;
     try {
         if (list.count == list.capacity) {
@@ -226,8 +227,8 @@ const char* entryExtension(char* entry) {
 
 int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader) {
     // A copy, since the extension is upper-cased in place.
-    char name[MAX_ENTRY_CHARS + 1];
-    if (path.size() > MAX_ENTRY_CHARS || path.find('\0') != std::string::npos)
+    char name[MAX_ENTRY_BYTES + 1];
+    if (path.size() > MAX_ENTRY_BYTES || path.find('\0') != std::string::npos)
         return 0;
     std::memcpy(name, path.c_str(), path.size() + 1);
     const char* extension = entryExtension(name);

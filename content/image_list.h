@@ -24,10 +24,12 @@ using ImageHandle = void*;
 constexpr uint16_t NEXT_IMAGE = 0xFFFF;
 constexpr uint16_t MAX_IMAGES = 0xFFFF;
 constexpr uint16_t IMAGE_CAPACITY_STEP = 50;
-// The platform's 260-byte path buffer without its terminating zero.
+// The platform's 260-character path buffer without its terminating zero,
+// counted in UTF-16 units (paths are held in UTF-8).
 constexpr size_t MAX_PATH_CHARS = 259;
-// An entry for a picture inside the song: a song's path and its number and type.
-constexpr size_t MAX_ENTRY_CHARS = MAX_PATH_CHARS + 24;
+// The most bytes an entry takes: such a path in UTF-8, and for a picture
+// inside the song its number and type.
+constexpr size_t MAX_ENTRY_BYTES = 3 * MAX_PATH_CHARS + 24;
 // The extension the loader is given for a picture inside the song.
 constexpr const char* EMBEDDED_EXTENSION = "EMBEDDED";
 

@@ -8,6 +8,8 @@
 
 #include <jpeglib.h>
 
+#include "core/utf8.h"
+
 static_assert(JPEG_LIB_VERSION == 62, "the decoder is written for the IJG 6b interface");
 
 namespace folvane {
@@ -149,7 +151,7 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
 
     jpeg_CreateDecompress(cinfo, 62, sizeof *cinfo);
     if (path) {
-        job->file = std::fopen(path, "rb");
+        job->file = openForReading(path);
         if (!job->file) {
             jpeg_destroy_decompress(cinfo);
             return DECODE_NO_FILE;

@@ -9,6 +9,7 @@
 #include "content/gif_decode.h"
 #include "content/png_decode.h"
 #include "content/webp_decode.h"
+#include "core/utf8.h"
 
 namespace folvane {
 
@@ -100,7 +101,7 @@ std::optional<DecodedPicture> decodePicture(PictureFormat format, std::span<cons
 
 std::optional<std::vector<uint8_t>> readWholeFile(const char* path, uint64_t maxBytes) {
     if (path == nullptr || path[0] == '\0') return std::nullopt;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = openForReading(path);
     if (f == nullptr) return std::nullopt;
     std::optional<std::vector<uint8_t>> result;
     try {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/utf8.h"
+
 namespace folvane {
 
 namespace {
@@ -67,9 +69,9 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-FilePtr openForReading(const char* path) {
+FilePtr openSong(const char* path) {
     if (path == nullptr || path[0] == '\0') return nullptr;
-    return FilePtr(std::fopen(path, "rb"));
+    return FilePtr(folvane::openForReading(path));
 }
 
 // Every bound below comes from this size, so nothing is sized by a number
@@ -580,7 +582,7 @@ const std::optional<std::string>& tagText(const TagFields& tags, TagText which) 
 }
 
 int readId3v1(TagFields& tags, const char* path) noexcept {
-    FilePtr f = openForReading(path);
+    FilePtr f = openSong(path);
     if (!f) return 0;
     const std::optional<uint64_t> size = fileSize(f.get());
     if (!size || *size < V1_BLOCK_SIZE) return 0;
@@ -605,7 +607,7 @@ int readId3v1(TagFields& tags, std::span<const uint8_t> file) noexcept {
 }
 
 int readId3v2(TagFields& tags, const char* path, const TextCodec& codec) noexcept {
-    FilePtr f = openForReading(path);
+    FilePtr f = openSong(path);
     if (!f) return 0;
     const std::optional<uint64_t> size = fileSize(f.get());
     if (!size) return 0;

@@ -8,6 +8,7 @@
 
 #include "content/content_loader_win.h"
 #include "core/geometry_win.h"
+#include "core/utf8_win.h"
 #include "display/snapping_win.h"
 #include "plugin/host_interface.h"
 #include "plugin/settings.h"
@@ -58,13 +59,13 @@ LRESULT passOn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 bool ctrlDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 void onSongChange(UINT msg) {
-    char path[MAX_PATH];
+    char path[SONG_PATH_BYTES];
     bool copyData = msg == WM_COPYDATA;
     if (!querySongPath(path)) {
         if (copyData) loadedByTitleChange = 0;
         return;
     }
-    if (lstrcmpiA(path, viewerState.currentSongPath) == 0) {
+    if (lstrcmpiW(wideFromUtf8(path).c_str(), wideFromUtf8(viewerState.currentSongPath).c_str()) == 0) {
         if (!copyData) return;
         if (loadedByTitleChange) {
             loadedByTitleChange = 0;
@@ -73,7 +74,7 @@ void onSongChange(UINT msg) {
     } else if (!copyData) {
         loadedByTitleChange = 1;
     }
-    lstrcpynA(viewerState.currentSongPath, path, MAX_PATH);
+    lstrcpynA(viewerState.currentSongPath, path, SONG_PATH_BYTES);
     startContentLoad(viewerState.currentSongPath);
     if (copyData) loadedByTitleChange = 0;
 }
@@ -293,23 +294,28 @@ void removeMessageHook() {
     messageHook = nullptr;
 }
 
+// The entry's path in UTF-8: the wide form on players that give it, else the
+// ANSI one; the title for a CD track. At most MAX_PATH - 1 characters each.
 int querySongPath(char* buffer) {
     HWND host = hostWindows.hostMain;
     LRESULT pos = SendMessageA(host, WM_USER, 0, IPC_GET_POSITION);
-    auto name = reinterpret_cast<const char*>(SendMessageA(host, WM_USER, pos, IPC_GET_FILE_NAME));
-    if (!name) return 0;
-    char file[MAX_PATH];
-    lstrcpynA(file, name, MAX_PATH);
+    std::string file;
+    if (auto wide = reinterpret_cast<const wchar_t*>(SendMessageA(host, WM_USER, pos, IPC_GET_WIDE_FILE_NAME))) {
+        file = utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide), wcsnlen(wide, MAX_PATH - 1)));
+    } else {
+        auto name = reinterpret_cast<const char*>(SendMessageA(host, WM_USER, pos, IPC_GET_FILE_NAME));
+        if (!name) return 0;
+        file = utf8FromAnsi(std::string_view(name, strnlen(name, MAX_PATH - 1)));
+    }
     auto title = reinterpret_cast<const char*>(SendMessageA(host, WM_USER, pos, IPC_GET_TITLE));
     if (!title) return 0;
-    char titleText[MAX_PATH];
-    lstrcpynA(titleText, title, MAX_PATH);
+    std::string titleText = utf8FromAnsi(std::string_view(title, strnlen(title, MAX_PATH - 1)));
 
-    const char* dot = std::strrchr(file, '.');
-    bool cdTrack = CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, file,
-                                  static_cast<int>(strnlen(file, 6)), "cda://", 6) == CSTR_EQUAL ||
-                   (dot && lstrcmpiA(dot, ".cda") == 0);
-    lstrcpynA(buffer, cdTrack ? titleText : file, MAX_PATH);
+    size_t dot = file.rfind('.');
+    bool cdTrack = CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, file.c_str(),
+                                  static_cast<int>(strnlen(file.c_str(), 6)), "cda://", 6) == CSTR_EQUAL ||
+                   (dot != std::string::npos && lstrcmpiA(file.c_str() + dot, ".cda") == 0);
+    lstrcpynA(buffer, cdTrack ? titleText.c_str() : file.c_str(), SONG_PATH_BYTES);
     return 1;
 }
 

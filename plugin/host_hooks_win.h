@@ -12,7 +12,7 @@ bool hostWindowsRestored();
 void installMessageHook();
 void removeMessageHook();
 
-int querySongPath(char* buffer);
+int querySongPath(char* buffer); // SONG_PATH_BYTES, UTF-8
 int toggleVisibility(WPARAM wParam, LPARAM lParam); // Alt+B; 1 when it was that key
 void cycleWindows(HWND from);                       // Ctrl+Tab
 void applyAutoHide();

@@ -17,6 +17,7 @@ constexpr const char* HOST_AL_CLASS = "Winamp AL";
 constexpr intptr_t IPC_GET_POSITION = 125;   // wParam 0: the current playlist position
 constexpr intptr_t IPC_GET_FILE_NAME = 211;  // wParam position: the entry's file name text, 0 when none
 constexpr intptr_t IPC_GET_TITLE = 212;      // wParam position: the entry's title text, 0 when none
+constexpr intptr_t IPC_GET_WIDE_FILE_NAME = 214; // wParam position: the file name in UTF-16; 0 on older hosts
 constexpr intptr_t IPC_GET_SKIN_FOLDER = 201; // wParam a 260-byte buffer: the skin folder, empty when built in
 constexpr intptr_t IPC_GET_SETTINGS_FILE = 334; // the full path of the host's settings file; 0 on older hosts
 

@@ -26,12 +26,15 @@ struct HostWindows {
     WNDPROC alProc;
 };
 
+// A song's path of up to MAX_PATH - 1 UTF-16 units, in UTF-8.
+constexpr size_t SONG_PATH_BYTES = 3 * (MAX_PATH - 1) + 1;
+
 struct ViewerState {
     int32_t fullScreen;
     RECT savedRect;
     uint32_t slideHoldUntil;
     int32_t textMode;
-    char currentSongPath[MAX_PATH];
+    char currentSongPath[SONG_PATH_BYTES]; // UTF-8
     int32_t hostMinimized;
 };
 

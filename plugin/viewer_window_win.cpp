@@ -11,6 +11,7 @@
 
 #include "content/content_loader_win.h"
 #include "core/geometry_win.h"
+#include "core/utf8_win.h"
 #include "display/draw_win.h"
 #include "display/frame_layout.h"
 #include "display/frame_mouse_win.h"
@@ -237,10 +238,10 @@ void onRightButtonUp(HWND hwnd) {
 }
 
 void onDropFiles(HDROP drop) {
-    char path[MAX_PATH] = {};
-    DragQueryFileA(drop, 0, path, MAX_PATH);
+    wchar_t path[MAX_PATH] = {};
+    DragQueryFileW(drop, 0, path, MAX_PATH);
     DragFinish(drop); // the handle is ours to release
-    if (path[0]) loadContent(path, 1);
+    if (path[0]) loadContent(utf8FromWide(path).c_str(), 1);
 }
 
 LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -26,6 +26,7 @@
 
 #include "content/directory_lister.h"
 #include "content/image_list.h"
+#include "core/utf8.h"
 #include "fuzz_support.h"
 
 namespace folvane::fuzz {
@@ -158,7 +159,7 @@ void checkFound(FakeSystem& fs, const ImageList& list, int32_t depth) {
     const std::string prefix = fs.rootPrefix();
     std::set<std::pair<size_t, std::string>> seenInFoldersWithId;
     for (const std::string& path : list.paths) {
-        if (path.size() > MAX_PATH_CHARS) fail("a path of %zu characters", path.size());
+        if (utf16Length(path) > MAX_PATH_CHARS) fail("a path of %zu characters", utf16Length(path));
         if (path.compare(0, prefix.size(), prefix) != 0) fail("\"%s\" is not under the root", shown(path).c_str());
         const size_t slash = path.rfind('\\');
         const std::string folderPath = slash + 1 == prefix.size() ? fs.root : path.substr(0, slash);

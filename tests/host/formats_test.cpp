@@ -145,3 +145,49 @@ TEST_F(Formats, WithoutPicturesAnywhereTheTextIsShown) {
     EXPECT_EQ(blue, 0);
     EXPECT_GT(green, 20);
 }
+
+namespace {
+
+// A folder that may be left from an earlier run: the host's clean-up goes by
+// ANSI names and cannot reach it.
+bool makeFolder(const std::wstring& path) {
+    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool writeWide(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+    return ok && written == bytes.size();
+}
+
+} // namespace
+
+TEST_F(Formats, AFolderNamedInAnyScriptIsSearched) {
+    // 音楽\アルバム\曲.mp3 with 表紙.jpg beside it and a scan in a subfolder.
+    std::string base = tempFolder("wide");
+    std::wstring wbase(base.begin(), base.end());
+    std::wstring folder = wbase + L"\\\u97F3\u697D";
+    std::wstring album = folder + L"\\\u30A2\u30EB\u30D0\u30E0";
+    ASSERT_TRUE(makeFolder(folder));
+    ASSERT_TRUE(makeFolder(album));
+    ASSERT_TRUE(makeFolder(album + L"\\\u30B9\u30AD\u30E3\u30F3"));
+    ASSERT_TRUE(writeWide(album + L"\\\u8868\u7D19.jpg", jpegOf(kBlue)));
+    ASSERT_TRUE(writeWide(album + L"\\\u30B9\u30AD\u30E3\u30F3\\p1.jpg", jpegOf(kRed)));
+    ASSERT_TRUE(writeWide(album + L"\\\u66F2.mp3", std::vector<uint8_t>(512, 0x55)));
+    writeViewerIni({{"subfolders to search", "1"}});
+    TestHost h;
+    // The ANSI form of such a name has lost its characters.
+    h.playlist = {{base + "\\??\\????\\?.mp3", "song", album + L"\\\u66F2.mp3"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    // Both images are found, in the order the folders list them.
+    auto shown = [] { return colourDistance(centre(), kBlue) < 40 ? kBlue : colourDistance(centre(), kRed) < 40 ? kRed : 0; };
+    ASSERT_TRUE(TestHost::pumpUntil([&] { return shown() != 0; })) << std::hex << centre();
+    uint32_t first = shown();
+    SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
+    uint32_t other = first == kBlue ? kRed : kBlue;
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return shown() == other; })) << std::hex << centre();
+}

@@ -1,0 +1,49 @@
+#include "core/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace folvane;
+
+TEST(Utf8, RoundTripsAndReplacesWhatIsNoCharacter) {
+    struct Case {
+        int line;
+        std::string utf8;
+        std::u16string utf16;
+        std::string back; // utf8 once through UTF-16
+    } kCases[] = {
+        {__LINE__, "C:\\Music\\a.jpg", u"C:\\Music\\a.jpg", "C:\\Music\\a.jpg"},
+        {__LINE__, "\xE9\x9F\xB3\xE6\xA5\xBD", u"\u97F3\u697D", "\xE9\x9F\xB3\xE6\xA5\xBD"},       // 音楽
+        {__LINE__, "\xCE\xA9\xD0\x96", u"\u03A9\u0416", "\xCE\xA9\xD0\x96"},                     // Greek, Cyrillic
+        {__LINE__, "\xF0\x9F\x8E\xB5", u"\xD83C\xDFB5", "\xF0\x9F\x8E\xB5"},                     // beyond the BMP: a pair
+        {__LINE__, "a\xFF" "b", u"a\uFFFD" "b", "a\xEF\xBF\xBD" "b"},                           // no lead byte
+        {__LINE__, "\xC0\xAF", u"\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // overlong
+        {__LINE__, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
+        {__LINE__, "\xE9\x9F", u"\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // cut short
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(utf16FromUtf8(c.utf8), c.utf16);
+        EXPECT_EQ(utf8FromUtf16(utf16FromUtf8(c.utf8)), c.back);
+        EXPECT_EQ(utf16Length(c.utf8), c.utf16.size());
+    }
+    EXPECT_EQ(utf8FromUtf16(u"x\xDC00y"), "x\xEF\xBF\xBDy"); // an unpaired low surrogate
+}
+
+TEST(Utf8, OpensAFileNamedInAnyScript) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "folvane-utf8";
+    std::filesystem::create_directories(dir);
+    std::string name = (dir / "\xE9\x9F\xB3\xE6\xA5\xBD.txt").string();
+    std::FILE* w = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(w, nullptr);
+    std::fputs("x", w);
+    std::fclose(w);
+    std::FILE* f = openForReading(name.c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fgetc(f), 'x');
+    std::fclose(f);
+    EXPECT_EQ(openForReading((dir / "missing").string().c_str()), nullptr);
+    std::filesystem::remove_all(dir);
+}
