@@ -1,5 +1,5 @@
-// The viewer's frame under the user's mouse: real presses, moves and
-// releases on the title-bar buttons, drags of the title bar with and without
+// The viewer's frame under the user's mouse: presses, moves and releases
+// on the title-bar buttons, drags of the title bar with and without
 // snapping, the stepped resize, a click in the content area, the double
 // click, and the skin's cursors.
 

@@ -1,5 +1,7 @@
 #include "tests/host/gdi_count.h"
 
+#include "tests/host/test_host.h"
+
 #include <cstring>
 #include <set>
 
@@ -52,6 +54,10 @@ HANDLE WINAPI countLoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int w,
     HANDLE r = LoadImageA(instance, name, type, w, h, flags);
     return type == IMAGE_BITMAP ? made(r) : r;
 }
+HANDLE WINAPI countLoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int w, int h, UINT flags) {
+    HANDLE r = LoadImageW(instance, name, type, w, h, flags);
+    return type == IMAGE_BITMAP ? made(r) : r;
+}
 HBITMAP WINAPI countLoadBitmapA(HINSTANCE instance, LPCSTR name) { return made(LoadBitmapA(instance, name)); }
 BOOL WINAPI countDeleteObject(HGDIOBJ h) {
     BOOL ok = DeleteObject(h);
@@ -80,7 +86,10 @@ const Patch kPatches[] = {
     {"gdi32.dll", "DeleteObject", reinterpret_cast<void*>(&countDeleteObject)},
     {"gdi32.dll", "DeleteDC", reinterpret_cast<void*>(&countDeleteDC)},
     {"user32.dll", "LoadImageA", reinterpret_cast<void*>(&countLoadImageA)},
+    {"user32.dll", "LoadImageW", reinterpret_cast<void*>(&countLoadImageW)},
     {"user32.dll", "LoadBitmapA", reinterpret_cast<void*>(&countLoadBitmapA)},
+    // Not GDI: the plug-in reads the host's pointer (see test_host.h).
+    {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(&hostGetCursorPos)},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace host {
@@ -84,6 +85,10 @@ LRESULT TestHost::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case 212:
             if (wParam < playlist.size()) return reinterpret_cast<LRESULT>(playlist[wParam].title.c_str());
             return 0;
+        case 214:
+            if (wParam < playlist.size() && !playlist[wParam].wideFile.empty())
+                return reinterpret_cast<LRESULT>(playlist[wParam].wideFile.c_str());
+            return 0;
         case 201:
             if (wParam) lstrcpynA(reinterpret_cast<char*>(wParam), skinFolder.c_str(), MAX_PATH);
             return wParam;
@@ -146,7 +151,7 @@ bool touches(const RECT& a, const RECT& b) {
 void TestHost::startDrag() {
     HWND main = windows_[MAIN];
     SetCapture(main);
-    GetCursorPos(&dragFrom_);
+    hostGetCursorPos(&dragFrom_);
     dragging_ = true;
     carried_.clear();
     std::vector<HostWindow> chain = {MAIN};
@@ -163,7 +168,7 @@ void TestHost::startDrag() {
 
 void TestHost::dragTo() {
     POINT p;
-    GetCursorPos(&p);
+    hostGetCursorPos(&p);
     int dx = p.x - dragFrom_.x, dy = p.y - dragFrom_.y;
     if (!dx && !dy) return;
     dragFrom_ = p;
@@ -472,48 +477,52 @@ Capture captureScreen(const RECT& area) {
 
 namespace {
 
-void sendMouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    in.mi.dx = dx;
-    in.mi.dy = dy;
-    SendInput(1, &in, sizeof in);
+// The host's pointer. Under Wine's virtual desktop every move of the real
+// cursor is echoed back by the X server a moment later, now and then after
+// the next move, so a drag of real input ends in a different place from run
+// to run. The host's user therefore has a pointer of its own: its moves and
+// presses reach the window under it (or the one holding the capture) as the
+// system would deliver them, and the plug-in's GetCursorPos reads it.
+POINT pointer{1270, 1010};
+bool leftHeld;
+DWORD lastPress;
+POINT lastPressAt{-100, -100};
+HWND lastPressWindow;
+
+HWND pointerWindow() {
+    if (HWND captured = GetCapture()) return captured;
+    return WindowFromPoint(pointer);
 }
 
-// The system maps back with pixel = value * size / 65536, rounded down.
-LONG toAbsolute(int pixel, int size) { return static_cast<LONG>((static_cast<long long>(pixel) * 65536 + size - 1) / size); }
+LPARAM clientPoint(HWND hwnd) {
+    POINT c = pointer;
+    ScreenToClient(hwnd, &c);
+    return MAKELPARAM(static_cast<short>(c.x), static_cast<short>(c.y));
+}
+
+WPARAM keyState(WPARAM extra) {
+    WPARAM k = extra;
+    if (leftHeld) k |= MK_LBUTTON;
+    if (GetAsyncKeyState(VK_SHIFT) & 0x8000) k |= MK_SHIFT;
+    if (GetAsyncKeyState(VK_CONTROL) & 0x8000) k |= MK_CONTROL;
+    return k;
+}
+
+void moveWithKeys(int x, int y, WPARAM keys) {
+    pointer = {x, y};
+    if (HWND w = pointerWindow()) SendMessageA(w, WM_MOUSEMOVE, keyState(keys), clientPoint(w));
+    TestHost::pump();
+}
 
 } // namespace
 
-// Input reaches the window a moment after SendInput, and under Wine the X
-// server's echo of the pointer warp may bring an older position back a
-// moment later: each move waits until the cursor has stayed at its place for
-// a while, sending it there again when an echo moved it.
-void mouseTo(int x, int y) {
-    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    auto send = [&] { sendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, toAbsolute(x, w), toAbsolute(y, h)); };
-    send();
-    DWORD start = GetTickCount(), sent = start, stableSince = 0;
-    while (GetTickCount() - start < 2000) {
-        TestHost::pump();
-        POINT p{};
-        GetCursorPos(&p);
-        DWORD now = GetTickCount();
-        if (p.x == x && p.y == y) {
-            if (!stableSince) stableSince = now;
-            if (now - stableSince >= 60) break;
-        } else {
-            stableSince = 0;
-            if (now - sent >= 25) {
-                send();
-                sent = now;
-            }
-        }
-        Sleep(1);
-    }
-    TestHost::pump();
+BOOL WINAPI hostGetCursorPos(POINT* p) {
+    if (!p) return FALSE;
+    *p = pointer;
+    return TRUE;
 }
+
+void mouseTo(int x, int y) { moveWithKeys(x, y, 0); }
 
 void mouseTo(HWND hwnd, int clientX, int clientY) {
     POINT p{clientX, clientY};
@@ -521,45 +530,48 @@ void mouseTo(HWND hwnd, int clientX, int clientY) {
     mouseTo(p.x, p.y);
 }
 
+// A second press soon enough, near enough and in the same window of a class
+// that asks for them is a double click, as the system tells them.
 void leftDown() {
-    sendMouse(MOUSEEVENTF_LEFTDOWN);
-    TestHost::pumpFor(10);
-}
-void leftUp() {
-    sendMouse(MOUSEEVENTF_LEFTUP);
-    TestHost::pumpFor(10);
+    HWND w = pointerWindow();
+    if (!w) return;
+    DWORD now = GetTickCount();
+    bool dbl = w == lastPressWindow && now - lastPress <= GetDoubleClickTime() &&
+               std::abs(pointer.x - lastPressAt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+               std::abs(pointer.y - lastPressAt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
+               (GetClassLongA(w, GCL_STYLE) & CS_DBLCLKS);
+    lastPress = dbl ? 0 : now;
+    lastPressAt = pointer;
+    lastPressWindow = w;
+    leftHeld = true;
+    // A press activates the window it lands in, as the system's does.
+    HWND top = GetAncestor(w, GA_ROOT);
+    if (top && GetForegroundWindow() != top) {
+        SetForegroundWindow(top);
+        TestHost::pump();
+    }
+    SendMessageA(w, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, keyState(0), clientPoint(w));
+    TestHost::pump();
 }
 
-// Wine leaves keys pressed through SendInput out of a mouse message's key
-// state, so the moves are the system's own with the keys added: each real
-// move is taken from the queue and given to the window with the keys held.
+void leftUp() {
+    bool wasHeld = leftHeld;
+    leftHeld = false;
+    HWND w = pointerWindow();
+    if (w && wasHeld) SendMessageA(w, WM_LBUTTONUP, keyState(0), clientPoint(w));
+    TestHost::pump();
+}
+
+void dragInWindow(HWND hwnd, POINT from, const std::vector<POINT>& path) { dragWithKeys(hwnd, from, path, 0); }
+
 void dragWithKeys(HWND hwnd, POINT from, const std::vector<POINT>& path, WPARAM keys) {
     mouseTo(hwnd, from.x, from.y);
     leftDown();
+    // The window may move under the pointer: the path is in screen terms
+    // relative to the press.
     POINT start{from.x, from.y};
     ClientToScreen(hwnd, &start);
-    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    for (POINT p : path) {
-        POINT screen{start.x + p.x - from.x, start.y + p.y - from.y};
-        sendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, toAbsolute(screen.x, w), toAbsolute(screen.y, h));
-        DWORD begin = GetTickCount(), stableSince = 0;
-        MSG m;
-        while (GetTickCount() - begin < 2000) {
-            while (PeekMessageA(&m, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
-            }
-            POINT c{};
-            GetCursorPos(&c);
-            bool there = c.x == screen.x && c.y == screen.y;
-            if (!there) stableSince = 0;
-            if (there && !stableSince) stableSince = GetTickCount();
-            if (there && GetTickCount() - stableSince >= 60) break;
-            Sleep(1);
-        }
-        HWND to = GetCapture() ? GetCapture() : hwnd;
-        POINT client = screen;
-        ScreenToClient(to, &client);
-        SendMessageA(to, WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(client.x, client.y));
-    }
+    for (POINT p : path) moveWithKeys(start.x + p.x - from.x, start.y + p.y - from.y, keys);
     leftUp();
 }
 
@@ -585,16 +597,5 @@ void sendKey(WORD vk, bool down) {
 void keyDown(WORD vk) { sendKey(vk, true); }
 
 void keyUp(WORD vk) { sendKey(vk, false); }
-
-void dragInWindow(HWND hwnd, POINT from, const std::vector<POINT>& path) {
-    mouseTo(hwnd, from.x, from.y);
-    leftDown();
-    // The window may move under the cursor: the path is in screen terms
-    // relative to the press.
-    POINT start{from.x, from.y};
-    ClientToScreen(hwnd, &start);
-    for (POINT p : path) mouseTo(start.x + p.x - from.x, start.y + p.y - from.y);
-    leftUp();
-}
 
 } // namespace host

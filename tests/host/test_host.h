@@ -10,6 +10,7 @@
 
 #include "plugin/host_plugin_record_win.h"
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -35,8 +36,11 @@ struct HostOptions {
 };
 
 struct PlaylistEntry {
+    PlaylistEntry(std::string f, std::string t, std::wstring w = {})
+        : file(std::move(f)), title(std::move(t)), wideFile(std::move(w)) {}
     std::string file;
     std::string title;
+    std::wstring wideFile; // what WM_USER 214 answers; empty: 0, as older players do
 };
 
 enum HostWindow { MAIN = 0, EQ, PE, AL, WINDOW_COUNT };
@@ -131,8 +135,10 @@ Capture captureBitmap(HBITMAP bitmap); // at its own size
 Capture captureWindow(HWND hwnd);
 bool writePng(const std::string& path, const Capture& image);
 
-// Real input, as the user gives it: the cursor moved to a screen point, the
-// left button pressed and released there, a key held. Each pumps after.
+// The user's input: the host's pointer moved to a screen point, the left
+// button pressed and released there (delivered to the window under the
+// pointer or holding the capture), a key held (real input). Each pumps after.
+// The plug-in's GetCursorPos reads the pointer (its import is patched).
 void mouseTo(int x, int y);
 void mouseTo(HWND hwnd, int clientX, int clientY); // a point of a window
 void leftDown();
@@ -143,6 +149,8 @@ void keyUp(WORD vk);
 void dragInWindow(HWND hwnd, POINT from, const std::vector<POINT>& path);
 // The same with modifier keys (MK_SHIFT, MK_CONTROL) in the moves' key state.
 void dragWithKeys(HWND hwnd, POINT from, const std::vector<POINT>& path, WPARAM keys);
+
+BOOL WINAPI hostGetCursorPos(POINT* p);
 
 // Runs the test Isolated.<test> in a child process; its exit code.
 int runIsolated(const std::string& test, DWORD timeoutMs = 60000);
