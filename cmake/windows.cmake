@@ -125,7 +125,8 @@ list(FILTER PROBE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")
 if(PROBE_SOURCES)
   # The probe uses the plug-in's own folder listing, readers and code page.
   list(APPEND PROBE_SOURCES ${CMAKE_SOURCE_DIR}/content/directory_lister_win.cpp
-    ${CMAKE_SOURCE_DIR}/content/image_decode_win.cpp ${CMAKE_SOURCE_DIR}/content/text_codec_win.cpp)
+    ${CMAKE_SOURCE_DIR}/content/image_decode_win.cpp ${CMAKE_SOURCE_DIR}/content/text_codec_win.cpp
+    ${CMAKE_SOURCE_DIR}/core/utf8_win.cpp)
   add_executable(folvane-probe ${PROBE_SOURCES})
   target_compile_definitions(folvane-probe PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
   target_compile_options(folvane-probe PRIVATE ${WARNINGS})

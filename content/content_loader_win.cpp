@@ -278,7 +278,7 @@ bool buildFullResult(ContentResult& r, const std::string& path, const PluginSett
     }
     if (stop()) return false;
     r.textMode = 1;
-    r.text = buildContentText(path.c_str(), s, fixtitlesBits(), systemTextCodec());
+    r.text = buildContentText(path.c_str(), s, fixtitlesBits(), unicodeTextCodec());
     r.textBuilt = true;
     return true;
 }
@@ -570,7 +570,7 @@ void loadContent(const char* path, int full) {
                 freeResult(r);
             return;
         }
-        if (viewerState.textMode == 1) contentText = buildContentText(p.c_str(), settings, fixtitlesBits(), systemTextCodec());
+        if (viewerState.textMode == 1) contentText = buildContentText(p.c_str(), settings, fixtitlesBits(), unicodeTextCodec());
     } catch (...) {
         // Out of memory: the content stays as it was.
     }

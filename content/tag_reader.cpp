@@ -171,7 +171,7 @@ struct FrameString {
         }
         units.resize(i);
     }
-    std::string narrow(const TextCodec& codec) const { return unicode ? codec.narrow(units) : bytes; }
+    std::string narrow(const TextCodec& codec) const { return unicode ? codec.narrow(units) : codec.fromLocal(bytes); }
 };
 
 constexpr uint8_t ENC_LATIN1 = 0, ENC_UTF16 = 1, ENC_UTF16BE = 2, ENC_UTF8 = 3;
@@ -620,16 +620,36 @@ int readId3v2(TagFields& tags, std::span<const uint8_t> file, const TextCodec& c
     return readId3v2From(tags, src, codec);
 }
 
+namespace {
+
+// Version 1 holds 8-bit texts of the system's code page.
+void v1TextsFromLocal(TagFields& tags, const TextCodec& codec) noexcept {
+    try {
+        for (auto member : kTextMembers)
+            if (tags.*member) tags.*member = codec.fromLocal(*(tags.*member));
+    } catch (...) {
+        freeTags(tags);
+    }
+}
+
+} // namespace
+
 void readTags(TagFields& tags, const char* path, const TextCodec& codec) noexcept {
     int v2 = 0;
     if (tags.usedTag == 1 || tags.usedTag == 2) v2 = readId3v2(tags, path, codec);
-    if (tags.usedTag == 0 || (tags.usedTag == 2 && v2 == 0)) readId3v1(tags, path);
+    if (tags.usedTag == 0 || (tags.usedTag == 2 && v2 == 0)) {
+        readId3v1(tags, path);
+        v1TextsFromLocal(tags, codec);
+    }
 }
 
 void readTags(TagFields& tags, std::span<const uint8_t> file, const TextCodec& codec) noexcept {
     int v2 = 0;
     if (tags.usedTag == 1 || tags.usedTag == 2) v2 = readId3v2(tags, file, codec);
-    if (tags.usedTag == 0 || (tags.usedTag == 2 && v2 == 0)) readId3v1(tags, file);
+    if (tags.usedTag == 0 || (tags.usedTag == 2 && v2 == 0)) {
+        readId3v1(tags, file);
+        v1TextsFromLocal(tags, codec);
+    }
 }
 
 void freeTags(TagFields& tags) noexcept {

@@ -1,10 +1,12 @@
-// The system's ANSI code page for the tag texts that ID3v2 holds in Unicode.
+// The system's ANSI code page for the tag texts that ID3v2 holds in Unicode,
+// and UTF-8 for the text view.
 #include <windows.h>
 
 #include <climits>
 #include <string>
 
 #include "content/text_codec.h"
+#include "core/utf8_win.h"
 
 namespace folvane {
 
@@ -72,8 +74,17 @@ public:
 
 const AnsiCodec kAnsiCodec;
 
+class Utf8Codec final : public TextCodec {
+public:
+    std::string narrow(std::u16string_view text) const override { return utf8FromUtf16(text); }
+    std::string fromLocal(std::string_view text) const override { return utf8FromAnsi(text); }
+};
+
+const Utf8Codec kUtf8Codec;
+
 } // namespace
 
 const TextCodec& systemTextCodec() noexcept { return kAnsiCodec; }
+const TextCodec& unicodeTextCodec() noexcept { return kUtf8Codec; }
 
 } // namespace folvane

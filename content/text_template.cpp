@@ -1,6 +1,9 @@
 #include "content/text_template.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 namespace folvane {
 
@@ -234,11 +237,41 @@ void replaceText(std::string& text, std::string_view sought, std::string_view re
     text.resize(w + (end - r));
 }
 
+namespace {
+
+// A text of the settings in place, read no further than its buffer (which a
+// full text fills without a terminating zero). ASCII is the same in both
+// forms and is left as it is.
+template <size_t N>
+void toTextForm(char (&buffer)[N], const TextCodec& codec) {
+    const size_t n = strnlen(buffer, N);
+    if (std::all_of(buffer, buffer + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return;
+    const std::string text = codec.fromLocal(std::string_view(buffer, n));
+    const size_t m = std::min(text.size(), N);
+    std::memcpy(buffer, text.data(), m);
+    if (m < N) buffer[m] = '\0';
+}
+
+} // namespace
+
 ContentText buildContentText(const char* songPath, const PluginSettings& s, uint32_t fixtitles,
                              const TextCodec& codec) noexcept {
     TagFields tags = wantedTextTags(s);
     readTags(tags, songPath, codec);
-    return buildContentTextFromTags(songPath, tags, s, fixtitles);
+    // The user's own texts come from plugin.ini in the system's code page:
+    // into the tags' form before they meet.
+    std::unique_ptr<PluginSettings> own;
+    try {
+        own = std::make_unique<PluginSettings>(s);
+        for (int i = 0; i < FIELD_COUNT; ++i) {
+            toTextForm(own->fieldText[i], codec);
+            toTextForm(own->fallbackText[i], codec);
+        }
+        toTextForm(own->alternativeText, codec);
+    } catch (...) {
+        own.reset();
+    }
+    return buildContentTextFromTags(songPath, tags, own ? *own : s, fixtitles);
 }
 
 TagFields wantedTextTags(const PluginSettings& s) noexcept {

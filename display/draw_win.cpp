@@ -9,6 +9,7 @@
 #include "display/content_layout.h"
 #include "display/frame_layout.h"
 #include "core/geometry_win.h"
+#include "core/utf8_win.h"
 #include "display/gdi_win.h"
 #include "display/skin_win.h"
 #include "plugin/host_interface.h"
@@ -54,7 +55,9 @@ void drawText(const Rect& area) {
         std::optional<std::string> line = lineText(contentText, i);
         if (!line) continue;
         RECT r = toRECT(textLineRect(area, top, i, lineHeight));
-        DrawTextA(dc, line->c_str(), static_cast<int>(line->size()), &r, align | DT_NOPREFIX);
+        // The lines are UTF-8: a title in any script is drawn as written.
+        std::wstring wide = wideFromUtf8(*line);
+        DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, align | DT_NOPREFIX);
     }
     SelectClipRgn(dc, nullptr);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "content/content_loader_win.h"
+#include "core/utf8_win.h"
 #include "display/draw_win.h"
 #include "plugin/shell_state_win.h"
 #include "prefs/page_support_win.h"
@@ -33,7 +34,8 @@ void refillList(HWND dialog) {
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     // A list position is the index of the image it names.
     for (uint16_t i = 0; i < imageList.count && i < imageList.paths.size(); ++i) {
-        std::string name = imageDisplayName(imageList.paths[i]);
+        // Names are UTF-8; the dialog's list shows the system's code page.
+        std::string name = ansiFromUtf8(imageDisplayName(imageList.paths[i]));
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
         if (i == imageList.current) {
             SendMessageA(list, LB_SETCURSEL, i, 0);

@@ -191,3 +191,48 @@ TEST_F(Formats, AFolderNamedInAnyScriptIsSearched) {
     uint32_t other = first == kBlue ? kRed : kBlue;
     EXPECT_TRUE(TestHost::pumpUntil([&] { return shown() == other; })) << std::hex << centre();
 }
+
+namespace {
+
+// A song whose ID3v2.3 title is given in UTF-16 (encoding 1).
+bool makeSongTitled(const std::string& path, const std::u16string& title) {
+    std::string text = std::string("\x01\xFF\xFE", 3);
+    for (char16_t c : title) {
+        text += static_cast<char>(c & 0xFF);
+        text += static_cast<char>(c >> 8);
+    }
+    std::string frames = "TIT2";
+    putBigEndian(frames, static_cast<uint32_t>(text.size()));
+    frames += std::string(2, '\0') + text;
+    uint32_t n = static_cast<uint32_t>(frames.size());
+    std::string tag = "ID3";
+    tag += static_cast<char>(3);
+    tag += std::string(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7) tag += static_cast<char>(n >> shift & 0x7F);
+    return writeFile(path, tag + frames + std::string(512, '\x55'));
+}
+
+Capture textOf(const std::string& song) {
+    TestHost h;
+    h.playlist = {{song, "song"}};
+    EXPECT_TRUE(h.loadPlugin());
+    h.play(0);
+    TestHost::pumpFor(500);
+    return captureWindow(viewer());
+}
+
+} // namespace
+
+TEST_F(Formats, ATitleInAnyScriptIsDrawnAsWritten) {
+    // In the system's code page the title would be two question marks.
+    std::string album = tempFolder("titles");
+    ASSERT_TRUE(makeSongTitled(album + "\\jp.mp3", u"\u97F3\u697D"));
+    ASSERT_TRUE(makeSongTitled(album + "\\marks.mp3", u"??"));
+    writeViewerIni({});
+    Capture written = textOf(album + "\\jp.mp3");
+    Capture marks = textOf(album + "\\marks.mp3");
+    ASSERT_EQ(written.pixels.size(), marks.pixels.size());
+    int differing = 0;
+    for (size_t i = 0; i < written.pixels.size(); ++i) differing += written.pixels[i] != marks.pixels[i];
+    EXPECT_GT(differing, 10);
+}

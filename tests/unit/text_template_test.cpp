@@ -1,4 +1,5 @@
 #include "content/text_template.h"
+#include "core/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -435,5 +436,27 @@ TEST(BuildContentText, WithoutAFileOrWithFullBuffers) {
     std::string want;
     for (int i = 0; i < 50; ++i) want += std::string(sizeof s.fieldText[FIELD_ARTIST], '-');
     EXPECT_EQ(ct.text, want + "!");
+    std::remove(path.c_str());
+}
+
+// The text view builds its lines in the codec's form: the 8-bit texts (the
+// user's template, a tag's own 8-bit text) through fromLocal, the Unicode
+// ones through narrow, so that both meet in one form (UTF-8 in the DLL).
+TEST(BuildContentText, EightBitAndUnicodeTextsMeetInTheCodecsForm) {
+    struct Latin1ToUtf8 final : TextCodec {
+        std::string narrow(std::u16string_view text) const override { return utf8FromUtf16(text); }
+        std::string fromLocal(std::string_view text) const override {
+            std::u16string wide(text.begin(), text.end());
+            for (char16_t& c : wide) c &= 0xFF;
+            return utf8FromUtf16(wide);
+        }
+    } codec;
+    std::string utf16Title = std::string("\x01\xFF\xFE", 3) + std::string("\xF3\x97\x7D\x69", 4); // 音楽, little-endian
+    const std::string path = writeTemp("folvane_text_forms.mp3",
+                                       id3v23(textFrame("TPE1", "\xC5se") + frame("TIT2", utf16Title)));
+    PluginSettings s = defaultSettings();
+    copyCut(s.alternativeText, "Caf\xE9 %ART %SNG", ALTERNATIVE_TEXT_CHARS);
+    ContentText ct = buildContentText(path.c_str(), s, 0, codec);
+    EXPECT_EQ(ct.text, "Caf\xC3\xA9 \xC3\x85se - \xE9\x9F\xB3\xE6\xA5\xBD"); // Café Åse - 音楽
     std::remove(path.c_str());
 }
