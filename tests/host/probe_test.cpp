@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/host/fixtures.h"
@@ -14,22 +15,24 @@ using namespace host;
 namespace {
 
 // folder: the probe's current folder, or the host's when null.
-std::string runProbe(const std::string& args, const char* folder = nullptr) {
+// Runs the probe with a wide command line, as the shell starts it.
+std::string runProbeWide(const std::wstring& args, const char* folder = nullptr) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE readEnd, writeEnd;
     if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = writeEnd;
     si.hStdError = writeEnd;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
-    std::string cmd = hostFolder();
-    cmd.insert(cmd.begin(), '"');
-    cmd.append("\\folvane-probe.exe\" ").append(args);
-    BOOL ok = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, folder, &si, &pi);
+    std::string exe = hostFolder() + "\\folvane-probe.exe";
+    std::wstring cmd = L"\"" + std::wstring(exe.begin(), exe.end()) + L"\" " + args;
+    std::wstring dir = folder ? std::wstring(folder, folder + std::strlen(folder)) : L"";
+    BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, folder ? dir.c_str() : nullptr,
+                             &si, &pi);
     CloseHandle(writeEnd);
     std::string out;
     if (ok) {
@@ -42,6 +45,11 @@ std::string runProbe(const std::string& args, const char* folder = nullptr) {
     }
     CloseHandle(readEnd);
     return out;
+}
+
+// The tests' own paths are ASCII.
+std::string runProbe(const std::string& args, const char* folder = nullptr) {
+    return runProbeWide(std::wstring(args.begin(), args.end()), folder);
 }
 
 } // namespace
@@ -71,7 +79,7 @@ TEST(Probe, ListsTheImagesAndTheOneThatLoads) {
     EXPECT_NE(out.find("| A - ???? - Unknown Album - T (No Comment)"), std::string::npos) << out;
 }
 
-TEST(Probe, UnicodeTagTextsReachTheSystemCodePage) {
+TEST(Probe, UnicodeTagTextsArriveAsWritten) {
     std::string album = tempFolder("probe-unicode");
     // ID3v2.3, TIT2 in UTF-16 with a byte-order mark: "Caf" e-acute, a blank, a CJK character.
     const unsigned char body[] = {0x01, 0xFF, 0xFE, 'C', 0, 'a', 0, 'f', 0, 0xE9, 0, ' ', 0, 0xE5, 0x65};
@@ -81,9 +89,24 @@ TEST(Probe, UnicodeTagTextsReachTheSystemCodePage) {
     tag.append(reinterpret_cast<const char*>(body), sizeof body);
     ASSERT_TRUE(writeFile(album + "\\u.mp3", tag + std::string(64, '\xFF')));
     std::string out = runProbe("\"" + album + "\\u.mp3\"");
-    // The platform's ANSI code page here is Windows-1252: e-acute is 0xE9, the
-    // CJK character has no place and becomes '?'.
-    EXPECT_NE(out.find(std::string("Caf\xE9 ?")), std::string::npos) << out;
+    // The text view's lines are UTF-8, as the plug-in draws them: e-acute and
+    // the CJK character (U+65E5) both as written, none turned into '?'.
+    EXPECT_NE(out.find(std::string("Caf\xC3\xA9 \xE6\x97\xA5")), std::string::npos) << out;
+}
+
+TEST(Probe, AcceptsAPathInAnyScript) {
+    // 音楽\曲.mp3 with 表紙.png beside it.
+    std::string base = tempFolder("probe-wide");
+    std::wstring folder = std::wstring(base.begin(), base.end()) + L"\\\u97F3\u697D";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    for (const wchar_t* name : {L"\\\u66F2.mp3", L"\\\u8868\u7D19.png"}) {
+        HANDLE f = CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        CloseHandle(f);
+    }
+    std::string out = runProbeWide(L"\"" + folder + L"\\\u66F2.mp3\"");
+    // Found under its own name, in UTF-8 (an empty file does not load).
+    EXPECT_NE(out.find("\xE8\xA1\xA8\xE7\xB4\x99.PNG"), std::string::npos) << out;
 }
 
 TEST(Probe, AJpegThatDecodesIsShown) {

@@ -7,6 +7,7 @@
 #include "content/picture_decode.h"
 #include "content/tag_reader.h"
 #include "content/text_template.h"
+#include "core/utf8.h"
 #include "plugin/settings.h"
 #include "tools/probe/ini_file.h"
 
@@ -37,7 +38,7 @@ private:
 // The song's own pictures, each with what its decoder makes of it (JPEG and
 // BMP data are only named: their decoders read files).
 void printEmbeddedPictures(const std::string& song, const std::string& openable, uint32_t background, FILE* out) {
-    std::FILE* f = std::fopen(openable.c_str(), "rb");
+    std::FILE* f = openForReading(openable.c_str());
     if (f == nullptr) return;
     FileByteReader reader(f);
     const std::vector<EmbeddedPicture> pictures = listEmbeddedPictures(reader);
@@ -121,5 +122,9 @@ int run(int argc, char** argv, Platform& platform, FILE* out) {
 
 int main(int argc, char** argv) {
     folvane::probe::Platform platform = folvane::probe::makePlatform();
-    return folvane::probe::run(argc, argv, platform, stdout);
+    std::vector<std::string> args = platform.arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    return folvane::probe::run(static_cast<int>(args.size()), pointers.data(), platform, stdout);
 }

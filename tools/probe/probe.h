@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/directory_lister.h"
 #include "content/image_list.h"
@@ -22,6 +23,9 @@ struct Platform {
     std::string (*normalisePath)(const std::string& path);
     // The name under which the C library opens a file of such a path.
     std::string (*openablePath)(const std::string& path);
+    // The command line's arguments in UTF-8 (on Windows from its wide form,
+    // so that a path in any script arrives whole).
+    std::vector<std::string> (*arguments)(int argc, char** argv);
 };
 
 Platform makePlatform();

@@ -149,10 +149,13 @@ public:
 std::string normalise(const std::string& p) { return toBackslashes(p); }
 std::string openable(const std::string& p) { return onDisk(p); }
 
+std::vector<std::string> plainArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 } // namespace
 
 Platform makePlatform() {
-    return {std::make_unique<PosixLister>(), std::make_unique<HeaderLoader>(), &windows1252Codec(), normalise, openable};
+    return {std::make_unique<PosixLister>(), std::make_unique<HeaderLoader>(), &windows1252Codec(), normalise, openable,
+            plainArguments};
 }
 
 } // namespace folvane::probe

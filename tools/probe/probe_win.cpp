@@ -4,6 +4,7 @@
 // screen as the viewer makes them.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "content/image_decode_win.h"
 #include "content/jpeg_decode.h"
 #include "content/picture_decode.h"
+#include "core/utf8_win.h"
 #include "tools/probe/probe.h"
 
 namespace folvane::probe {
@@ -78,10 +80,23 @@ public:
 
 std::string same(const std::string& p) { return p; }
 
+std::vector<std::string> wideArguments(int argc, char** argv) {
+    std::vector<std::string> out;
+    int n = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n)) {
+        for (int i = 0; i < n; ++i) out.push_back(utf8FromWide(wide[i]));
+        LocalFree(wide);
+        return out;
+    }
+    for (int i = 0; i < argc; ++i) out.push_back(utf8FromAnsi(argv[i]));
+    return out;
+}
+
 } // namespace
 
 Platform makePlatform() {
-    return {std::make_unique<Win32DirectoryLister>(), std::make_unique<ProbeLoader>(), &systemTextCodec(), same, same};
+    return {std::make_unique<Win32DirectoryLister>(), std::make_unique<ProbeLoader>(), &unicodeTextCodec(), same, same,
+            wideArguments};
 }
 
 } // namespace folvane::probe
