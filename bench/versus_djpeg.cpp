@@ -22,9 +22,9 @@
 
 #include <jpeglib.h>
 
+#include "bench/process_timing.h"
 #include "content/jpeg_decode.h"
 
-extern char** environ;
 
 namespace bench {
 
@@ -104,41 +104,6 @@ bool writeBenchFile(const BenchFile& f, const std::string& path) {
     return std::fclose(out) == 0;
 }
 
-// Milliseconds from the start of the process to its end, or a negative
-// number when it could not be run or failed.
-double spawnMs(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const auto t0 = std::chrono::steady_clock::now();
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto t1 = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
-
-std::string selfPath() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    buf[n] = '\0';
-    return buf;
-}
-
 int makeFiles(const std::string& dir) {
     for (const BenchFile& f : kFiles) {
         const std::string path = dir + "/" + f.name;
@@ -196,14 +161,15 @@ int versusDjpeg(const std::string& dir, int runs) {
 } // namespace
 
 // Runs the mode argv names; handled false when it names none.
+int runToolsMode(int argc, char** argv, bool& handled);
+
 int runMode(int argc, char** argv, bool& handled) {
     handled = true;
     if (argc >= 3 && std::strcmp(argv[1], "--make-files") == 0) return makeFiles(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "--decode-once") == 0) return decodeOnce(argv[2], std::atoi(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "--versus-djpeg") == 0)
         return versusDjpeg(argv[2], argc >= 4 ? std::max(1, std::atoi(argv[3])) : 9);
-    handled = false;
-    return 0;
+    return runToolsMode(argc, argv, handled);
 }
 
 } // namespace bench

@@ -1,0 +1,130 @@
+// The PNG and WebP decoders against the libraries' own command-line tools on
+// the same 3000 x 3000 files, both run as processes (posix_spawn, no shell,
+// output to /dev/null), in turns. Figures are printed, never checked.
+//   folvane_bench --versus-tools DIR [runs]
+//   folvane_bench --decode-picture-once FILE   (the process timed for our side)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <png.h>
+#include <webp/encode.h>
+
+#include "bench/process_timing.h"
+#include "content/picture_decode.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int SIDE = 3000;
+
+// A scanned page: paper with grain, a picture block and lines of type.
+std::vector<uint8_t> pagePixels() {
+    std::vector<uint8_t> rgb(size_t(SIDE) * SIDE * 3);
+    uint32_t seed = 777;
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            int grain = int(seed >> 28) - 8, r = 236 + grain, g = 230 + grain, b = 214 + grain;
+            if (y < SIDE / 2 && x > SIDE / 8 && x < SIDE * 7 / 8) {
+                r = (x * 255 / SIDE + y / 16) & 0xFF;
+                g = (y * 255 / SIDE + 40) & 0xFF;
+                b = ((x + y) / 24) & 0xFF;
+            } else if ((y / 40) % 2 && x > SIDE / 10 && x < SIDE * 9 / 10 && (x / 7) % 5) {
+                r = g = b = 30 + grain;
+            }
+            uint8_t* p = &rgb[(size_t(y) * SIDE + x) * 3];
+            p[0] = uint8_t(std::clamp(r, 0, 255));
+            p[1] = uint8_t(std::clamp(g, 0, 255));
+            p[2] = uint8_t(std::clamp(b, 0, 255));
+        }
+    return rgb;
+}
+
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgb) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, SIDE, SIDE, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < SIDE; ++y) png_write_row(png, const_cast<uint8_t*>(&rgb[size_t(y) * SIDE * 3]));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+bool writeWebp(const std::string& path, const std::vector<uint8_t>& rgb, bool lossless) {
+    uint8_t* out = nullptr;
+    size_t n = lossless ? WebPEncodeLosslessRGB(rgb.data(), SIDE, SIDE, SIDE * 3, &out)
+                        : WebPEncodeRGB(rgb.data(), SIDE, SIDE, SIDE * 3, 80, &out);
+    std::FILE* f = n ? std::fopen(path.c_str(), "wb") : nullptr;
+    bool ok = f && std::fwrite(out, 1, n, f) == n;
+    if (f) ok = std::fclose(f) == 0 && ok;
+    WebPFree(out);
+    return ok;
+}
+
+int decodePictureOnce(const char* path) {
+    std::optional<std::vector<uint8_t>> bytes = folvane::readWholeFile(path, folvane::MAX_PICTURE_FILE_BYTES);
+    if (!bytes) return 1;
+    folvane::DecodeRequest request;
+    auto picture = folvane::decodePicture(folvane::pictureFormatOf(*bytes), *bytes, request, {});
+    return picture && picture->pixels.width == SIDE ? 0 : 1;
+}
+
+int versusTools(const std::string& dir, int runs) {
+    const std::vector<uint8_t> rgb = pagePixels();
+    const std::string png = dir + "/page3000.png", lossy = dir + "/page3000.webp", lossless = dir + "/page3000-lossless.webp";
+    if (!writePng(png, rgb) || !writeWebp(lossy, rgb, false) || !writeWebp(lossless, rgb, true)) {
+        std::fprintf(stderr, "could not write the files in %s\n", dir.c_str());
+        return 1;
+    }
+    struct Row {
+        const char* name;
+        std::string file;
+        std::vector<std::string> tool;
+    } rows[] = {
+        {"PNG (pngfix)", png, {"/usr/bin/pngfix", "--quiet", png}},
+        {"PNG (pngtopnm)", png, {"/usr/bin/pngtopnm", png}},
+        {"WebP lossy (dwebp)", lossy, {"/usr/bin/dwebp", "-pam", lossy, "-o", "-"}},
+        {"WebP lossless (dwebp)", lossless, {"/usr/bin/dwebp", "-pam", lossless, "-o", "-"}},
+    };
+    std::printf("%-24s %10s %10s %8s   (3000 x 3000, median of %d)\n", "file", "ours ms", "tool ms", "ratio", runs);
+    for (const Row& r : rows) {
+        std::vector<double> a, b;
+        for (int i = 0; i < runs; ++i) {
+            a.push_back(spawnMs({selfPath(), "--decode-picture-once", r.file}));
+            b.push_back(spawnMs(r.tool));
+        }
+        const double ours = median(a), tool = median(b);
+        if (ours < 0 || tool < 0)
+            std::printf("%-24s %10s\n", r.name, "(could not run)");
+        else
+            std::printf("%-24s %10.1f %10.1f %8.2f\n", r.name, ours, tool, ours / tool);
+    }
+    return 0;
+}
+
+} // namespace
+
+int runToolsMode(int argc, char** argv, bool& handled) {
+    handled = true;
+    if (argc >= 3 && std::strcmp(argv[1], "--decode-picture-once") == 0) return decodePictureOnce(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--versus-tools") == 0)
+        return versusTools(argv[2], argc >= 4 ? std::max(1, std::atoi(argv[3])) : 9);
+    handled = false;
+    return 0;
+}
+
+} // namespace bench
