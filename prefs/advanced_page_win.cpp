@@ -81,7 +81,7 @@ INT_PTR onInitDialog(HWND page) {
     return TRUE;
 }
 
-void onCommand(HWND page, WORD id, WORD code) {
+INT_PTR onCommand(HWND page, WORD id, WORD code) {
     switch (id) {
     case IDC_ADVANCED_HOR:
         onAlignment(page, id, kHorizontal, settings.textAlignmentHor);
@@ -108,27 +108,15 @@ void onCommand(HWND page, WORD id, WORD code) {
     default:
         break;
     }
+    return TRUE;
 }
 
-INT_PTR dispatch(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (initialising) return FALSE;
-    switch (msg) {
-    case WM_INITDIALOG:
-        return onInitDialog(page);
-    case WM_COMMAND:
-        onCommand(page, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    case WM_NOTIFY:
-        return answerTipRequest(PAGE_ADVANCED, lParam);
-    default:
-        return FALSE;
-    }
-}
+constexpr PageHandlers kPage{PAGE_ADVANCED, &initialising, onInitDialog, onCommand, nullptr};
 
 } // namespace
 
 INT_PTR CALLBACK advancedPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return guarded([&] { return dispatch(page, msg, wParam, lParam); });
+    return runPage(kPage, page, msg, wParam, lParam);
 }
 
 } // namespace folvane

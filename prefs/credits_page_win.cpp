@@ -12,6 +12,7 @@
 #include "plugin/shell_state_win.h"
 #include "prefs/contact_mail.h"
 #include "prefs/page_support_win.h"
+#include "prefs/page_tips.h"
 #include "res/resource_ids.h"
 
 namespace folvane {
@@ -94,14 +95,14 @@ void openMail() {
     }
 }
 
-INT_PTR dispatch(HWND page, UINT msg, WPARAM, LPARAM lParam) {
-    if (initialising) return FALSE;
+INT_PTR onInitDialog(HWND) {
+    Initialising making(initialising);
+    makeCreditsPicture();
+    return TRUE;
+}
+
+INT_PTR other(HWND page, UINT msg, WPARAM, LPARAM lParam) {
     switch (msg) {
-    case WM_INITDIALOG: {
-        Initialising making(initialising);
-        makeCreditsPicture();
-        return TRUE;
-    }
     case WM_PAINT:
         paintCredits(page);
         return FALSE;
@@ -116,10 +117,12 @@ INT_PTR dispatch(HWND page, UINT msg, WPARAM, LPARAM lParam) {
     }
 }
 
+constexpr PageHandlers kPage{PAGE_CREDITS, &initialising, onInitDialog, nullptr, other};
+
 } // namespace
 
 INT_PTR CALLBACK creditsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return guarded([&] { return dispatch(page, msg, wParam, lParam); });
+    return runPage(kPage, page, msg, wParam, lParam);
 }
 
 void freeCreditsPicture() {

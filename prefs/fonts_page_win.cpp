@@ -196,26 +196,16 @@ INT_PTR onDrawItem(const DRAWITEMSTRUCT* item) {
     return TRUE;
 }
 
-INT_PTR dispatch(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (initialising) return FALSE;
-    switch (msg) {
-    case WM_INITDIALOG:
-        return onInitDialog(page);
-    case WM_COMMAND:
-        return onCommand(page, LOWORD(wParam), HIWORD(wParam));
-    case WM_DRAWITEM:
-        return onDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_NOTIFY:
-        return answerTipRequest(PAGE_FONTS, lParam);
-    default:
-        return FALSE;
-    }
+INT_PTR other(HWND, UINT msg, WPARAM, LPARAM lParam) {
+    return msg == WM_DRAWITEM ? onDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) : FALSE;
 }
+
+constexpr PageHandlers kPage{PAGE_FONTS, &initialising, onInitDialog, onCommand, other};
 
 } // namespace
 
 INT_PTR CALLBACK fontsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return guarded([&] { return dispatch(page, msg, wParam, lParam); });
+    return runPage(kPage, page, msg, wParam, lParam);
 }
 
 } // namespace folvane

@@ -43,22 +43,12 @@ INT_PTR onInitDialog(HWND page) {
     return TRUE;
 }
 
-INT_PTR dispatch(HWND page, UINT msg, WPARAM, LPARAM lParam) {
-    if (initialising) return FALSE;
-    switch (msg) {
-    case WM_INITDIALOG:
-        return onInitDialog(page);
-    case WM_NOTIFY:
-        return answerTipRequest(PAGE_INFORMATION, lParam);
-    default:
-        return FALSE;
-    }
-}
+constexpr PageHandlers kPage{PAGE_INFORMATION, &initialising, onInitDialog, nullptr, nullptr};
 
 } // namespace
 
 INT_PTR CALLBACK informationPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return guarded([&] { return dispatch(page, msg, wParam, lParam); });
+    return runPage(kPage, page, msg, wParam, lParam);
 }
 
 } // namespace folvane

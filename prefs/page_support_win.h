@@ -49,6 +49,19 @@ INT_PTR guarded(Handler&& handle) noexcept {
 // controls. Always FALSE, the answer the tooltip expects.
 INT_PTR answerTipRequest(int page, LPARAM lParam);
 
+// How one page meets the messages that every page meets the same way:
+// nothing while it fills its own controls, WM_INITDIALOG, WM_COMMAND, the
+// tips by WM_NOTIFY; the rest goes to `other`. Null entries stand for "not
+// handled".
+struct PageHandlers {
+    int page; // in the page table, for the tips
+    bool* initialising;
+    INT_PTR (*init)(HWND page);
+    INT_PTR (*command)(HWND page, WORD id, WORD code);
+    INT_PTR (*other)(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+};
+INT_PTR runPage(const PageHandlers& handlers, HWND page, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+
 // The text of a control, at most maxChars characters.
 int controlText(HWND page, int id, char* buffer, int maxChars);
 

@@ -123,7 +123,7 @@ INT_PTR onInitDialog(HWND page) {
     return TRUE;
 }
 
-void onCommand(HWND page, WORD id, WORD code) {
+INT_PTR onCommand(HWND page, WORD id, WORD code) {
     switch (id) {
     case IDC_SETUP_USE_SKIN:
         onUseSkin(page);
@@ -169,30 +169,21 @@ void onCommand(HWND page, WORD id, WORD code) {
     default:
         break;
     }
+    return TRUE;
 }
 
-INT_PTR dispatch(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (initialising) return FALSE;
-    switch (msg) {
-    case WM_INITDIALOG:
-        return onInitDialog(page);
-    case WM_COMMAND:
-        onCommand(page, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    case WM_HSCROLL:
-        onSlider(page);
-        return TRUE;
-    case WM_NOTIFY:
-        return answerTipRequest(PAGE_SETUP, lParam);
-    default:
-        return FALSE;
-    }
+INT_PTR other(HWND page, UINT msg, WPARAM, LPARAM) {
+    if (msg != WM_HSCROLL) return FALSE;
+    onSlider(page);
+    return TRUE;
 }
+
+constexpr PageHandlers kPage{PAGE_SETUP, &initialising, onInitDialog, onCommand, other};
 
 } // namespace
 
 INT_PTR CALLBACK setupPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return guarded([&] { return dispatch(page, msg, wParam, lParam); });
+    return runPage(kPage, page, msg, wParam, lParam);
 }
 
 } // namespace folvane

@@ -67,33 +67,24 @@ void onTagVersion(HWND page) {
     refreshContent(); // also while an image shows: the next text comes from the new tag
 }
 
-void onCommand(HWND page, WORD id, WORD code) {
-    if (id == IDC_SUBST_TAG) return onTagVersion(page);
+INT_PTR onCommand(HWND page, WORD id, WORD code) {
+    if (id == IDC_SUBST_TAG) {
+        onTagVersion(page);
+        return TRUE;
+    }
     char* setting = boxSetting(id);
-    if (!setting || code != EN_CHANGE) return;
+    if (!setting || code != EN_CHANGE) return TRUE;
     controlText(page, id, setting, FIELD_TEXT_CHARS);
     if (viewerState.textMode) refreshContent();
+    return TRUE;
 }
 
-INT_PTR dispatch(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (initialising) return FALSE;
-    switch (msg) {
-    case WM_INITDIALOG:
-        return onInitDialog(page);
-    case WM_COMMAND:
-        onCommand(page, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    case WM_NOTIFY:
-        return answerTipRequest(PAGE_SUBSTITUTIONS, lParam);
-    default:
-        return FALSE;
-    }
-}
+constexpr PageHandlers kPage{PAGE_SUBSTITUTIONS, &initialising, onInitDialog, onCommand, nullptr};
 
 } // namespace
 
 INT_PTR CALLBACK substitutionsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return guarded([&] { return dispatch(page, msg, wParam, lParam); });
+    return runPage(kPage, page, msg, wParam, lParam);
 }
 
 } // namespace folvane
