@@ -31,19 +31,6 @@ Capture captureViewer() { return captureWindow(viewer()); }
 uint32_t place(int x, int y) { return static_cast<uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x40 | (x >> 8)); }
 uint32_t stripes(int x, int) { return x % 2 ? 0xC0C0C0 : 0x404040; }
 
-folvane::Rect inkBounds(const Capture& shot, const folvane::Rect& area) {
-    folvane::Rect b{area.right, area.bottom, area.left, area.top};
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            if (shot.at(x, y) != 0) {
-                b.left = std::min(b.left, x);
-                b.top = std::min(b.top, y);
-                b.right = std::max(b.right, x + 1);
-                b.bottom = std::max(b.bottom, y + 1);
-            }
-    return b;
-}
-
 void writePluginIni(const std::vector<std::pair<const char*, std::string>>& keys) {
     const std::string ini = pluginIniPath();
     removeFile(ini);

@@ -1,5 +1,7 @@
 #include "tests/host/fixtures.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -93,6 +95,21 @@ std::string makeTestSkin(const char* name) {
     writeFile(skin + "\\Pledit.txt", "[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r\nNormalBG=#000000\r\n"
                                      "SelectedBG=#0000C8\r\nFont=Arial\r\n");
     return skin;
+}
+
+bool notBlack(uint32_t pixel) { return pixel != 0; }
+
+folvane::Rect inkBounds(const Capture& shot, const folvane::Rect& area, bool (*isInk)(uint32_t)) {
+    folvane::Rect b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (isInk(shot.at(x, y))) {
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x + 1);
+                b.bottom = std::max(b.bottom, y + 1);
+            }
+    return b;
 }
 
 } // namespace host

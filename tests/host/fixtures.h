@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/geometry.h"
+#include "tests/host/test_host.h"
+
 namespace host {
 
 // A baseline JPEG of one colour (0x00RRGGBB), made with libjpeg's compressor.
@@ -23,6 +26,12 @@ uint32_t placeColour(int x, int y);
 // A test skin folder: a Pledit.bmp and a Text.bmp of named places and a
 // Pledit.txt with plain colours (text green on black).
 std::string makeTestSkin(const char* name);
+
+// The bounding box of the pixels of a capture inside area that isInk takes
+// (by default every pixel that is not black); left and top INT32_MAX, right
+// and bottom INT32_MIN when there is none.
+bool notBlack(uint32_t pixel);
+folvane::Rect inkBounds(const Capture& shot, const folvane::Rect& area, bool (*isInk)(uint32_t) = notBlack);
 
 // Channel distance of two 0x00RRGGBB colours: the largest of the three.
 int colourDistance(uint32_t a, uint32_t b);

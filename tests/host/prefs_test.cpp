@@ -226,20 +226,9 @@ uint32_t framePixel(int W, int H, bool active, bool hideTitle, int x, int y) {
 }
 
 folvane::Rect inkBounds(const Capture& shot, bool (*isInk)(uint32_t)) {
-    folvane::Rect area = folvane::contentArea(shot.width, shot.height, false);
-    folvane::Rect b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            if (isInk(shot.at(x, y))) {
-                b.left = std::min(b.left, x);
-                b.top = std::min(b.top, y);
-                b.right = std::max(b.right, x + 1);
-                b.bottom = std::max(b.bottom, y + 1);
-            }
-    return b;
+    return host::inkBounds(shot, folvane::contentArea(shot.width, shot.height, false), isInk);
 }
 bool isGreen(uint32_t p) { return colourDistance(p, 0x00FF00) < 100; }
-bool notBlack(uint32_t p) { return p != 0; }
 
 // A song with a tag and no images: the viewer shows its text.
 std::string textSong(const char* name) {

@@ -145,20 +145,7 @@ struct Shown {
     folvane::Rect drawn; // the bounding box of non-background pixels in the area
 };
 
-folvane::Rect boundsOf(const Capture& shot, const folvane::Rect& area, bool (*isInk)(uint32_t)) {
-    folvane::Rect b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            if (isInk(shot.at(x, y))) {
-                b.left = std::min(b.left, x);
-                b.top = std::min(b.top, y);
-                b.right = std::max(b.right, x + 1);
-                b.bottom = std::max(b.bottom, y + 1);
-            }
-    return b;
-}
 
-bool notBlack(uint32_t p) { return p != 0; }
 
 } // namespace
 
@@ -192,7 +179,7 @@ TEST_F(Viewer, FitModesPlaceTheImageAsTheAreaAllows) {
         SendMessageA(viewer(), WM_COMMAND, c.command, 0);
         ASSERT_TRUE(TestHost::pumpUntil([] { return captureViewer().at(137, 60) != 0; }));
         Capture shot = captureViewer();
-        folvane::Rect b = boundsOf(shot, folvane::contentArea(275, 116, false), notBlack);
+        folvane::Rect b = inkBounds(shot, folvane::contentArea(275, 116, false), notBlack);
         EXPECT_EQ(b, c.want) << b.left << "," << b.top << " " << b.right << "," << b.bottom;
         if (c.command == CMD_DONT_FIT && c.IW == 101) {
             // Copied from the top-left corner at its own size.
@@ -242,7 +229,7 @@ TEST_F(Viewer, TextAlignmentsAndClipping) {
         }));
         Capture shot = captureViewer();
         folvane::Rect area = folvane::contentArea(275, 116, false);
-        folvane::Rect b = boundsOf(shot, area, [](uint32_t p) { return colourDistance(p, 0x00FF00) < 100; });
+        folvane::Rect b = inkBounds(shot, area, [](uint32_t p) { return colourDistance(p, 0x00FF00) < 100; });
         std::string hor = c.hor, ver = c.ver;
         if (hor == "0") { EXPECT_LE(b.left, area.left + 2); }
         if (hor == "2") { EXPECT_GE(b.right, area.right - 2); }
