@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "content/id3_bytes.h"
 #include "core/utf8.h"
 
 namespace folvane {
@@ -135,34 +136,6 @@ private:
     size_t bufPos_ = 0;
     size_t bufLen_ = 0;
 };
-
-uint32_t bigEndian(const uint8_t* p, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
-    return v;
-}
-
-uint32_t syncsafe(const uint8_t* p) {
-    return uint32_t(p[0] & 0x7F) << 21 | uint32_t(p[1] & 0x7F) << 14 | uint32_t(p[2] & 0x7F) << 7 | (p[3] & 0x7F);
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | cp >> 6);
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | cp >> 12);
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | cp >> 18);
-        out += char(0x80 | (cp >> 12 & 0x3F));
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 // Cut at a character's start, so the kept text stays valid UTF-8.
 void keepDescription(std::string& s) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/id3_bytes.h"
 #include "core/utf8.h"
 
 namespace folvane {
@@ -286,16 +287,6 @@ FrameString takeString(std::span<const uint8_t> in, uint8_t encoding, size_t& us
 
 // ---------------------------------------------------------------------------
 // ID3 version 2: the tag's bytes and its frames.
-
-uint32_t bigEndian(const uint8_t* p, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
-    return v;
-}
-
-uint32_t syncsafe(const uint8_t* p) {
-    return uint32_t(p[0] & 0x7F) << 21 | uint32_t(p[1] & 0x7F) << 14 | uint32_t(p[2] & 0x7F) << 7 | (p[3] & 0x7F);
-}
 
 // The bytes after the tag header, bounded by the tag size and by the file.
 // With unsynchronisation of the whole tag (2.2, 2.3) every FF 00 is read as

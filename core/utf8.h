@@ -13,6 +13,9 @@ std::u16string utf16FromUtf8(std::string_view text);
 // An unpaired surrogate becomes U+FFFD.
 std::string utf8FromUtf16(std::u16string_view text);
 
+// Appends one code point (at most U+10FFFF) in UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 // How many UTF-16 units the text takes: the measure of the platform's path
 // limit.
 size_t utf16Length(std::string_view text);
