@@ -19,13 +19,10 @@ constexpr uint64_t LIBRARY_ALLOWANCE = 64 << 10;
 
 void check(std::span<const uint8_t> file) {
     ReportLog reports;
-    const uint64_t budget = fuzzBudget();
-    startHeapWatch();
-    std::optional<DecodedPicture> picture = decodeGifPicture(file, {0x00808080}, reports.fn(), budget);
-    const uint64_t peak = stopHeapWatch();
-    if (peak > budget + LIBRARY_ALLOWANCE)
-        fail("the decode held %llu bytes at its peak, over its budget of %llu", (unsigned long long)peak,
-             (unsigned long long)budget);
+    std::optional<DecodedPicture> picture =
+        decodeWatched(LIBRARY_ALLOWANCE, [&](uint64_t budget) {
+            return decodeGifPicture(file, {0x00808080}, reports.fn(), budget);
+        });
     if (!checkOutcome(picture, reports)) return;
     // The logical screen's width and height follow the six signature bytes.
     if (file.size() < 10) fail("a picture from %zu bytes", file.size());

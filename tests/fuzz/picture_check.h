@@ -4,11 +4,13 @@
 // one line ending in a line break.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "content/picture_decode.h"
 #include "fuzz_support.h"
+#include "heap_watch.h"
 
 namespace folvane::fuzz {
 
@@ -60,6 +62,21 @@ inline uint64_t fuzzBudget() {
         return v != nullptr ? std::strtoull(v, nullptr, 10) : uint64_t{4} << 20;
     }();
     return budget;
+}
+
+// One decode under the heap watch with the run's budget: decode(budget)
+// gives the picture; the watch's peak may pass the budget by no more than
+// the allowance that the library's own bookkeeping takes.
+template <class Decode>
+std::optional<DecodedPicture> decodeWatched(uint64_t allowance, Decode&& decode) {
+    const uint64_t budget = fuzzBudget();
+    startHeapWatch();
+    std::optional<DecodedPicture> picture = decode(budget);
+    const uint64_t peak = stopHeapWatch();
+    if (peak > budget + allowance)
+        fail("the decode held %llu bytes at its peak, over its budget of %llu", (unsigned long long)peak,
+             (unsigned long long)budget);
+    return picture;
 }
 
 } // namespace folvane::fuzz

@@ -21,13 +21,10 @@ uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 
 void check(std::span<const uint8_t> file) {
     ReportLog reports;
-    const uint64_t budget = fuzzBudget();
-    startHeapWatch();
-    std::optional<DecodedPicture> picture = decodePngPicture(file, {0x00808080}, reports.fn(), budget);
-    const uint64_t peak = stopHeapWatch();
-    if (peak > budget + HEADER_ALLOWANCE)
-        fail("the decode held %llu bytes at its peak, over its budget of %llu", (unsigned long long)peak,
-             (unsigned long long)budget);
+    std::optional<DecodedPicture> picture =
+        decodeWatched(HEADER_ALLOWANCE, [&](uint64_t budget) {
+            return decodePngPicture(file, {0x00808080}, reports.fn(), budget);
+        });
     if (!checkOutcome(picture, reports)) return;
     // IHDR is the first chunk: its width and height at offsets 16 and 20.
     if (file.size() < 24) fail("a picture from %zu bytes", file.size());

@@ -26,13 +26,10 @@ void check(std::span<const uint8_t> input) {
     const int32_t cover = int32_t(input[0]) * 8;
     const std::span<const uint8_t> file = input.subspan(1);
     ReportLog reports;
-    const uint64_t budget = fuzzBudget();
-    startHeapWatch();
-    std::optional<DecodedPicture> picture = decodeWebpPicture(file, {0x00808080, cover, cover}, reports.fn(), budget);
-    const uint64_t peak = stopHeapWatch();
-    if (peak > budget + HEADER_ALLOWANCE)
-        fail("the decode held %llu bytes at its peak, over its budget of %llu", (unsigned long long)peak,
-             (unsigned long long)budget);
+    std::optional<DecodedPicture> picture =
+        decodeWatched(HEADER_ALLOWANCE, [&](uint64_t budget) {
+            return decodeWebpPicture(file, {0x00808080, cover, cover}, reports.fn(), budget);
+        });
     if (!checkOutcome(picture, reports)) return;
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(file.data(), file.size(), &features) != VP8_STATUS_OK)
