@@ -80,3 +80,15 @@ std::optional<DecodedPicture> decodeWatched(uint64_t allowance, Decode&& decode)
 }
 
 } // namespace folvane::fuzz
+
+// libFuzzer's two entry points for a picture decoder's target: the heap watch
+// installed once, then each input given whole to folvane::fuzz::check.
+#define FOLVANE_PICTURE_FUZZ_TARGET()                                            \
+    extern "C" int LLVMFuzzerInitialize(int*, char***) {                         \
+        folvane::fuzz::installHeapWatch();                                       \
+        return 0;                                                                \
+    }                                                                            \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {    \
+        folvane::fuzz::check(std::span<const uint8_t>(data, size));              \
+        return 0;                                                                \
+    }

@@ -44,12 +44,4 @@ void check(std::span<const uint8_t> input) {
 } // namespace
 } // namespace folvane::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    folvane::fuzz::installHeapWatch();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    folvane::fuzz::check(std::span<const uint8_t>(data, size));
-    return 0;
-}
+FOLVANE_PICTURE_FUZZ_TARGET()
