@@ -303,9 +303,7 @@ void startReadAhead() {
     const uint16_t next = static_cast<uint16_t>(imageList.current + 1 >= imageList.count ? 0 : imageList.current + 1);
     char name[MAX_ENTRY_BYTES + 1];
     const std::string& path = imageList.paths[next];
-    if (path.size() > MAX_ENTRY_BYTES) return;
-    std::memcpy(name, path.c_str(), path.size() + 1);
-    const char* extension = entryExtension(name);
+    const char* extension = copyEntryForLoading(path, name);
     if (!extension) return;
     DecodeJob* job = nullptr;
     try {

@@ -9,11 +9,6 @@ namespace folvane {
 
 namespace {
 
-std::string fileNameOf(const std::string& path) {
-    size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 bool parseNumber(const std::string& text, size_t from, size_t to, uint32_t& out) {
     if (from >= to) return false;
     auto [end, error] = std::from_chars(text.data() + from, text.data() + to, out);
@@ -36,14 +31,6 @@ std::optional<EmbeddedEntry> parseEmbeddedEntry(const std::string& path) {
         return std::nullopt;
     e.song = path.substr(0, first);
     return e;
-}
-
-std::string entryDisplayName(const std::string& path) {
-    std::optional<EmbeddedEntry> e = parseEmbeddedEntry(path);
-    if (!e) return fileNameOf(path);
-    EmbeddedPicture picture;
-    picture.type = e->type;
-    return embeddedPictureDisplayName(e->song, picture);
 }
 
 void addSongPictures(ImageList& list, const std::string& song, const std::vector<EmbeddedPicture>& pictures) {

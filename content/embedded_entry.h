@@ -26,10 +26,6 @@ std::string embeddedEntryPath(const std::string& song, uint32_t index, uint32_t 
 // None for a plain file's path.
 std::optional<EmbeddedEntry> parseEmbeddedEntry(const std::string& path);
 
-// How the list shows an entry: a file by its name, a picture in the song by
-// the song's name and the picture's type ("Song.mp3 (front cover)").
-std::string entryDisplayName(const std::string& path);
-
 // Appends an entry for each of the song's pictures, after the files found
 // (as long as the list has room).
 void addSongPictures(ImageList& list, const std::string& song, const std::vector<EmbeddedPicture>& pictures);

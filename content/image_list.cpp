@@ -225,13 +225,17 @@ const char* entryExtension(char* entry) {
     return isImageFileName(entry);
 }
 
+const char* copyEntryForLoading(const std::string& path, char (&name)[MAX_ENTRY_BYTES + 1]) {
+    if (path.size() > MAX_ENTRY_BYTES || path.find('\0') != std::string::npos)
+        return nullptr;
+    std::memcpy(name, path.c_str(), path.size() + 1);
+    return entryExtension(name);
+}
+
 int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader) {
     // A copy, since the extension is upper-cased in place.
     char name[MAX_ENTRY_BYTES + 1];
-    if (path.size() > MAX_ENTRY_BYTES || path.find('\0') != std::string::npos)
-        return 0;
-    std::memcpy(name, path.c_str(), path.size() + 1);
-    const char* extension = entryExtension(name);
+    const char* extension = copyEntryForLoading(path, name);
     if (!extension)
         return 0;
     if (list.bitmap) {
@@ -258,8 +262,11 @@ std::string songFolder(const std::string& path) {
 }
 
 std::string imageDisplayName(const std::string& path) {
-    if (parseEmbeddedEntry(path))
-        return entryDisplayName(path);
+    if (std::optional<EmbeddedEntry> e = parseEmbeddedEntry(path)) {
+        EmbeddedPicture picture;
+        picture.type = e->type;
+        return embeddedPictureDisplayName(e->song, picture);
+    }
     size_t slash = path.rfind('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }

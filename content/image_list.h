@@ -82,6 +82,10 @@ char* isImageFileName(char* name);
 // place, as isImageFileName), EMBEDDED_EXTENSION for a picture in the song,
 // else nullptr.
 const char* entryExtension(char* entry);
+// Copies an entry of the list into name for loading (its extension
+// upper-cased there) and returns that extension, as entryExtension; nullptr
+// when the entry is too long, holds a zero byte or is not loadable.
+const char* copyEntryForLoading(const std::string& path, char (&name)[MAX_ENTRY_BYTES + 1]);
 
 // Stores a copy of path (at most MAX_PATH_CHARS, at most MAX_IMAGES entries;
 // the surplus is skipped).
@@ -97,7 +101,8 @@ int showPreviousImage(ImageList& list, ImageLoader& loader);
 // Returns 1 when list.bitmap now holds the image of path.
 int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader);
 
-// The part of path after its last backslash, or all of it.
+// The part of path after its last backslash, or all of it; a picture inside
+// the song by the song's name and the picture's type ("Song.mp3 (front cover)").
 std::string imageDisplayName(const std::string& path);
 
 // The folder searched for a song: the part of its path before the last

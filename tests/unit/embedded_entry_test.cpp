@@ -23,7 +23,7 @@ TEST(EmbeddedEntry, PathsOfPicturesInTheSongRoundTrip) {
         EXPECT_EQ(e->song, c.song);
         EXPECT_EQ(e->index, c.index);
         EXPECT_EQ(e->type, c.type);
-        EXPECT_EQ(entryDisplayName(path), c.shown);
+        EXPECT_EQ(imageDisplayName(path), c.shown);
     }
 }
 
@@ -43,7 +43,7 @@ TEST(EmbeddedEntry, PlainFilesAndMalformedEntriesAreFiles) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
         EXPECT_FALSE(parseEmbeddedEntry(c.path));
-        EXPECT_EQ(entryDisplayName(c.path), c.shown);
+        EXPECT_EQ(imageDisplayName(c.path), c.shown);
     }
 }
 
