@@ -13,6 +13,7 @@
 #include <gif_lib.h>
 
 #include "tests/unit/heap_peak.h"
+#include "tests/unit/picture_test_support.h"
 
 namespace folvane {
 namespace {
@@ -89,17 +90,6 @@ std::vector<uint8_t> encodeGif(const GifSource& s) {
 }
 
 constexpr uint32_t BACKGROUND = 0x00102030;
-
-struct Reports {
-    int count = 0;
-    std::string last;
-    DecodeErrorReport fn() {
-        return [this](const char* m) {
-            ++count;
-            last = m;
-        };
-    }
-};
 
 TEST(GifDecodeTest, FirstImageOnItsCanvas) {
     Frame inset{2, 1, 3, 2};
@@ -194,13 +184,7 @@ TEST(GifDecodeTest, DamagedAndOversizedFilesAreRefusedOnce) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        Reports reports;
-        testing_heap::HeapPeak heap;
-        EXPECT_FALSE(decodeGifPicture(c.file, {}, reports.fn(), c.budget));
-        EXPECT_EQ(reports.count, 1);
-        ASSERT_FALSE(reports.last.empty());
-        EXPECT_EQ(reports.last.find('\n'), reports.last.size() - 1) << reports.last;
-        EXPECT_LT(heap.peak(), size_t(8) << 20);
+        expectRefusedOnce([&](DecodeErrorReport report) { return decodeGifPicture(c.file, {}, report, c.budget); });
     }
 }
 

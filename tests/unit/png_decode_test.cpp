@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include "tests/unit/heap_peak.h"
+#include "tests/unit/picture_test_support.h"
 
 namespace folvane {
 namespace {
@@ -141,17 +142,6 @@ Rgba modelPixel(const PngSource& s, int x, int y) {
 
 constexpr uint32_t BACKGROUND = 0x00336699; // red 0x99, green 0x66, blue 0x33
 
-struct Reports {
-    int count = 0;
-    std::string last;
-    DecodeErrorReport fn() {
-        return [this](const char* m) {
-            ++count;
-            last = m;
-        };
-    }
-};
-
 TEST(PngDecodeTest, EveryColourTypeAndDepthAsTheModelSays) {
     struct Case {
         int line;
@@ -268,15 +258,7 @@ TEST(PngDecodeTest, DamagedAndOversizedFilesAreRefusedOnce) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        Reports reports;
-        testing_heap::HeapPeak heap;
-        const std::optional<DecodedPicture> picture = decodePngPicture(c.file, {}, reports.fn(), c.budget);
-        EXPECT_FALSE(picture);
-        EXPECT_EQ(reports.count, 1);
-        ASSERT_FALSE(reports.last.empty());
-        EXPECT_EQ(reports.last.find('\n'), reports.last.size() - 1) << reports.last;
-        // Refused before the array of a claimed size is made.
-        EXPECT_LT(heap.peak(), size_t(8) << 20);
+        expectRefusedOnce([&](DecodeErrorReport report) { return decodePngPicture(c.file, {}, report, c.budget); });
     }
 }
 

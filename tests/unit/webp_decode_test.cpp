@@ -14,6 +14,7 @@
 #include <webp/encode.h>
 
 #include "tests/unit/heap_peak.h"
+#include "tests/unit/picture_test_support.h"
 
 namespace folvane {
 namespace {
@@ -56,17 +57,6 @@ std::vector<uint8_t> encodeWebp(int width, int height, bool lossless, bool alpha
     WebPFree(out);
     return file;
 }
-
-struct Reports {
-    int count = 0;
-    std::string last;
-    DecodeErrorReport fn() {
-        return [this](const char* m) {
-            ++count;
-            last = m;
-        };
-    }
-};
 
 double composed(uint8_t colour, uint8_t alpha, uint8_t under) {
     return colour * (alpha / 255.0) + under * (1 - alpha / 255.0);
@@ -218,13 +208,7 @@ TEST(WebpDecodeTest, RefusedOnceWithoutACrash) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        Reports reports;
-        testing_heap::HeapPeak heap;
-        EXPECT_FALSE(decodeWebpPicture(c.file, {}, reports.fn(), c.budget));
-        EXPECT_EQ(reports.count, 1);
-        ASSERT_FALSE(reports.last.empty());
-        EXPECT_EQ(reports.last.find('\n'), reports.last.size() - 1) << reports.last;
-        EXPECT_LT(heap.peak(), size_t(8) << 20);
+        expectRefusedOnce([&](DecodeErrorReport report) { return decodeWebpPicture(c.file, {}, report, c.budget); });
     }
 }
 
