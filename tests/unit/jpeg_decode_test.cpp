@@ -639,7 +639,8 @@ TEST_F(JpegDecodeTest, FromMemoryAsFromAFile) {
         SCOPED_TRACE(cut);
         std::vector<uint8_t> damaged(bytes.begin(), bytes.begin() + cut);
         std::vector<std::string> reports;
-        EXPECT_FALSE(decodeJpegScaled(std::span<const uint8_t>(damaged), [&](const char* m) { reports.push_back(m); }, {}));
+        auto report = [&](const char* m) { reports.push_back(m); };
+        EXPECT_FALSE(decodeJpegScaled(std::span<const uint8_t>(damaged), report, {}));
         EXPECT_EQ(reports.size(), 1u);
     }
 }
