@@ -942,17 +942,25 @@ TEST(Isolated, StressThousandDamagedJpegs) {
             TerminateProcess(GetCurrentProcess(), CHILD_GAVE_UP); // the nested steps would go on for minutes
         });
     const double start = nowMs();
+    // How long the boxes take is the machine's (the figures below print it):
+    // the waits only catch a step that never ends, and leave the child's
+    // guard the last few seconds for its report.
+    auto leftOfDeadline = [start] {
+        const double left = THOUSAND_BOXES_DEADLINE_MS - 10000 - (nowMs() - start);
+        return static_cast<DWORD>(std::max(1000.0, left));
+    };
     h.play(0);
     // The slide show may be stepping before the first scan is seen here.
     EXPECT_TRUE(TestHost::pumpUntil([&] { return showsColour(FIRST_COLOUR) || closer.seen() > 0; }, 5000))
         << "the first scan";
     // The slide show steps through the first 20 damaged files.
-    EXPECT_TRUE(TestHost::pumpUntil([&] { return closer.seen() >= 20 && closer.quietFor(400); }, 20000))
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return closer.seen() >= 20 && closer.quietFor(400); }, leftOfDeadline()))
         << closer.seen() << " boxes";
     const int afterSlideShow = closer.seen();
     // Page Down steps through what is left.
     PostMessageA(v, WM_KEYDOWN, VK_NEXT, 1);
-    EXPECT_TRUE(TestHost::pumpUntil([&] { return closer.seen() > afterSlideShow && closer.quietFor(400); }, 40000))
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return closer.seen() > afterSlideShow && closer.quietFor(400); },
+                                    leftOfDeadline()))
         << closer.seen() << " boxes";
     const double stepped = nowMs();
     // Back to normal: Home shows the first scan without a box.
