@@ -10,6 +10,7 @@
 #include "display/gdi_win.h"
 #include "display/skin_rules.h"
 #include "plugin/host_interface.h"
+#include "plugin/player_ipc_win.h"
 #include "plugin/settings.h"
 #include "plugin/settings_store_win.h"
 #include "plugin/shell_state_win.h"
@@ -123,7 +124,7 @@ void measureLineHeight() {
 
 void querySkinFolder(char* folder) {
     folder[0] = '\0';
-    SendMessageA(hostWindows.hostMain, WM_USER, reinterpret_cast<WPARAM>(folder), IPC_GET_SKIN_FOLDER);
+    askPlayer(IPC_GET_SKIN_FOLDER, reinterpret_cast<WPARAM>(folder));
     folder[MAX_PATH - 1] = '\0';
 }
 

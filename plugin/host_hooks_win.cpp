@@ -11,6 +11,7 @@
 #include "core/utf8_win.h"
 #include "display/snapping_win.h"
 #include "plugin/host_interface.h"
+#include "plugin/player_ipc_win.h"
 #include "plugin/settings.h"
 #include "plugin/settings_store_win.h"
 #include "plugin/shell_state_win.h"
@@ -297,17 +298,18 @@ void removeMessageHook() {
 // The entry's path in UTF-8: the wide form on players that give it, else the
 // ANSI one; the title for a CD track. At most MAX_PATH - 1 characters each.
 int querySongPath(char* buffer) {
-    HWND host = hostWindows.hostMain;
-    LRESULT pos = SendMessageA(host, WM_USER, 0, IPC_GET_POSITION);
+    WPARAM pos = static_cast<WPARAM>(askPlayer(IPC_GET_POSITION));
+    // Each text is copied before the next question: up to 2.x the file name
+    // and the title come in the same static buffer.
     std::string file;
-    if (auto wide = reinterpret_cast<const wchar_t*>(SendMessageA(host, WM_USER, pos, IPC_GET_WIDE_FILE_NAME))) {
+    if (const wchar_t* wide = askPlayerForWideText(IPC_GET_WIDE_FILE_NAME, pos)) {
         file = utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide), wcsnlen(wide, MAX_PATH - 1)));
     } else {
-        auto name = reinterpret_cast<const char*>(SendMessageA(host, WM_USER, pos, IPC_GET_FILE_NAME));
+        const char* name = askPlayerForText(IPC_GET_FILE_NAME, pos);
         if (!name) return 0;
         file = utf8FromAnsi(std::string_view(name, strnlen(name, MAX_PATH - 1)));
     }
-    auto title = reinterpret_cast<const char*>(SendMessageA(host, WM_USER, pos, IPC_GET_TITLE));
+    const char* title = askPlayerForText(IPC_GET_TITLE, pos);
     if (!title) return 0;
     std::string titleText = utf8FromAnsi(std::string_view(title, strnlen(title, MAX_PATH - 1)));
 

@@ -18,6 +18,7 @@
 #include "display/snapping_win.h"
 #include "plugin/host_hooks_win.h"
 #include "plugin/host_interface.h"
+#include "plugin/player_ipc_win.h"
 #include "plugin/settings.h"
 #include "plugin/settings_store_win.h"
 #include "plugin/shell_state_win.h"
@@ -48,6 +49,7 @@ void buildDescription(HINSTANCE module) {
 int pluginInit() {
     hostWindows = {};
     hostWindows.hostMain = hostPluginRecord.hwndParent;
+    hostWindows.playerVersion = askPlayerVersion();
     hostWindows.hostEq = FindWindowA(HOST_EQ_CLASS, nullptr);
     hostWindows.hostPe = FindWindowA(HOST_PE_CLASS, nullptr);
     hostWindows.hostAl = FindWindowA(HOST_AL_CLASS, nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugin/host_interface.h"
+#include "plugin/player_ipc_win.h"
 #include "plugin/settings.h"
 #include "plugin/shell_state_win.h"
 
@@ -76,13 +77,11 @@ bool isFile(const char* path) {
 
 } // namespace
 
-// The host's settings file: where the host says it keeps it; else named after
-// the host's program (a copy run as Wa.exe keeps Wa.ini); else Winamp.ini
-// beside the program.
+// The host's settings file: where the host says it keeps it (from 2.9); else
+// named after the host's program (a copy run as Wa.exe keeps Wa.ini); else
+// Winamp.ini beside the program.
 void findHostSettingsFile(char* path) {
-    auto told = reinterpret_cast<const char*>(
-        SendMessageA(hostWindows.hostMain, WM_USER, 0, IPC_GET_SETTINGS_FILE));
-    if (told) {
+    if (const char* told = askPlayerForText(IPC_GET_SETTINGS_FILE)) {
         lstrcpynA(path, told, MAX_PATH);
         if (isFile(path)) return;
     }

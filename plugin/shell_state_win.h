@@ -24,6 +24,7 @@ struct HostWindows {
     WNDPROC eqProc;
     WNDPROC peProc;
     WNDPROC alProc;
+    uint32_t playerVersion; // IPC_GET_VERSION's answer, asked once at init
 };
 
 // A song's path of up to MAX_PATH - 1 UTF-16 units, in UTF-8.
