@@ -75,7 +75,9 @@ if(THREAD_MODEL STREQUAL "win32")
   target_compile_options(gen_folvane PRIVATE ${WARNINGS} -ffunction-sections -fdata-sections)
   target_compile_definitions(gen_folvane PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
   target_include_directories(gen_folvane PRIVATE ${CMAKE_SOURCE_DIR}/res ${ART_DIR})
-  set_source_files_properties(${RC_FILES} PROPERTIES OBJECT_DEPENDS "${ART_FILES}")
+  # The scripts take in files the resource compiler reports to nobody.
+  set_source_files_properties(${RC_FILES} PROPERTIES OBJECT_DEPENDS
+    "${ART_FILES};${CMAKE_SOURCE_DIR}/res/release_history.txt;${CMAKE_SOURCE_DIR}/res/resource_ids.h;${CMAKE_SOURCE_DIR}/res/version.h")
   target_link_options(gen_folvane PRIVATE ${STATIC_LINK} -s -Wl,--gc-sections)
   target_link_libraries(gen_folvane PRIVATE folvane_core gdi32 user32 kernel32 comdlg32 shell32)
   # Part of linking: a DLL that XP's loader would refuse is removed again,
