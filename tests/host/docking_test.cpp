@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/host/fixtures.h"
+#include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
 
 using namespace host;
@@ -40,21 +41,23 @@ void dragMainWindow(TestHost& h, int dx, int dy) {
     dragInWindow(h.main(), {120, 60}, path);
 }
 
-class Docking : public testing::Test {
+class Docking : public PlayerSuite {
 protected:
     void SetUp() override {
+        PlayerSuite::SetUp();
         writeHostIni({});
         mouseTo(1270, 1010);
     }
     void TearDown() override {
         leftUp();
         removeFile(pluginIniPath());
+        PlayerSuite::TearDown();
     }
 };
 
 } // namespace
 
-TEST_F(Docking, ViewerDockedToTheMainWindowFollowsItsDrag) {
+TEST_P(Docking, ViewerDockedToTheMainWindowFollowsItsDrag) {
     struct Case {
         int line;
         int viewerX, viewerY;
@@ -84,7 +87,7 @@ TEST_F(Docking, ViewerDockedToTheMainWindowFollowsItsDrag) {
     }
 }
 
-TEST_F(Docking, TouchingTwoMovingWindowsMovesOncePerStep) {
+TEST_P(Docking, TouchingTwoMovingWindowsMovesOncePerStep) {
     // Beside the main window and on the corner of the equalizer under it:
     // both move in the host's drag, and the viewer moves with the first only.
     writeViewerIni(275, 0);
@@ -98,7 +101,7 @@ TEST_F(Docking, TouchingTwoMovingWindowsMovesOncePerStep) {
     EXPECT_EQ(viewerAt().y, 36);
 }
 
-TEST_F(Docking, RollUpOfTheWindowAboveMovesTheViewerByTheChange) {
+TEST_P(Docking, RollUpOfTheWindowAboveMovesTheViewerByTheChange) {
     writeViewerIni(0, 116); // hanging under the main window
     HostOptions o;
     o.eq = o.pe = o.al = false;
@@ -117,7 +120,7 @@ TEST_F(Docking, RollUpOfTheWindowAboveMovesTheViewerByTheChange) {
     EXPECT_EQ(viewerAt().y, 116);
 }
 
-TEST_F(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonRelease) {
+TEST_P(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonRelease) {
     // Main, equalizer and playlist in a column; the viewer under the playlist.
     writeViewerIni(0, 348);
     HostOptions o;
@@ -138,7 +141,7 @@ TEST_F(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonReleas
     EXPECT_EQ(viewerAt().y, 246);
 }
 
-TEST_F(Docking, CtrlTabRingsThroughTheShownWindows) {
+TEST_P(Docking, CtrlTabRingsThroughTheShownWindows) {
     enum Park { SHOWN, AT_X, AT_Y };
     struct Case {
         int line;
@@ -180,27 +183,35 @@ TEST_F(Docking, CtrlTabRingsThroughTheShownWindows) {
     }
 }
 
-TEST_F(Docking, TheHostsOwnSettingsFileIsRead) {
-    // Winamp.ini beside the host says snap; the other file says no snap. The
-    // drag proposes the viewer 4 from the library's right edge.
-    std::string other = tempFolder("host-settings") + "\\Wa.ini";
-    std::string named = hostFolder() + "\\folvane_host.ini"; // named after the host's program
+TEST_P(Docking, TheHostsOwnSettingsFileIsRead) {
+    // Winamp.ini beside the host says snap; the other two files say no snap.
+    // The drag proposes the viewer 4 from the library's right edge. An older
+    // player knows no message for its settings file: it answers 1, which
+    // names nothing, and keeps the file named after its program.
+    const std::string winampIni = hostFolder() + "\\Winamp.ini";
+    const std::string other = tempFolder("host-settings") + "\\Wa.ini";
+    const std::string named = hostFolder() + "\\folvane_host.ini"; // named after the host's program
+    const bool asks = GetParam().settingsFileIpc;
     struct Case {
         int line;
-        std::string answer; // what the host says where its settings are
+        std::string answer; // what a player that is asked says where its settings are
         bool namedFileExists;
-        bool snaps;
+        bool snapsIfAsked, snapsOtherwise;
     } kCases[] = {
-        {__LINE__, "", false, true},        // an older player: Winamp.ini
-        {__LINE__, other, false, false},    // a later player says where
-        {__LINE__, other + "x", false, true}, // a file that is not there: as before
-        {__LINE__, "", true, false},        // a copy run under another name keeps its own file
+        {__LINE__, winampIni, false, true, true},
+        {__LINE__, other, false, false, true},       // a later player says where
+        {__LINE__, other + "x", false, true, true},  // a file that is not there: as if not told
+        {__LINE__, winampIni, true, true, false},    // a copy run under another name keeps its own file
+        {__LINE__, other, true, false, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeHostIni({});
+        removeFile(named);
+        removeFile(winampIni);
+        WritePrivateProfileStringA("Winamp", "snap", "1", winampIni.c_str());
         WritePrivateProfileStringA("Winamp", "snap", "0", other.c_str());
         if (c.namedFileExists) WritePrivateProfileStringA("Winamp", "snap", "0", named.c_str());
+        for (const std::string& f : {winampIni, other, named}) WritePrivateProfileStringA(nullptr, nullptr, nullptr, f.c_str());
         writeViewerIni(600, 300);
         HostOptions o;
         o.settingsFile = c.answer;
@@ -208,9 +219,11 @@ TEST_F(Docking, TheHostsOwnSettingsFileIsRead) {
         ASSERT_TRUE(h.loadPlugin());
         std::vector<POINT> path = {{100 - 23, 7}, {100 - 46, 7}};
         dragInWindow(viewer(), {100, 7}, path);
-        EXPECT_EQ(viewerAt().x, c.snaps ? 550 : 554);
+        EXPECT_EQ(viewerAt().x, (asks ? c.snapsIfAsked : c.snapsOtherwise) ? 550 : 554);
         h.unloadPlugin();
-        WritePrivateProfileStringA(nullptr, nullptr, nullptr, named.c_str());
-        removeFile(named);
     }
+    removeFile(named);
+    writeHostIni({});
 }
+
+FOLVANE_EACH_PLAYER(Docking);

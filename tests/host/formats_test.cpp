@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/host/fixtures.h"
+#include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
 #include "tools/imagewrite/image_write.h"
 
@@ -163,9 +164,24 @@ bool writeWide(const std::wstring& path, const std::vector<uint8_t>& bytes) {
     return ok && written == bytes.size();
 }
 
+// A song in a folder whose name the system's code page cannot write: the
+// players that give the wide name show its pictures; an older one gives only
+// the ANSI name, which names no folder, and the text stands in.
+class WidePaths : public PlayerSuite {
+protected:
+    void SetUp() override {
+        PlayerSuite::SetUp();
+        writeHostIni({});
+    }
+    void TearDown() override {
+        removeFile(pluginIniPath());
+        PlayerSuite::TearDown();
+    }
+};
+
 } // namespace
 
-TEST_F(Formats, AFolderNamedInAnyScriptIsSearched) {
+TEST_P(WidePaths, AFolderNamedInAnyScriptIsSearched) {
     // 音楽\アルバム\曲.mp3 with 表紙.jpg beside it and a scan in a subfolder.
     std::string base = tempFolder("wide");
     std::wstring wbase(base.begin(), base.end());
@@ -183,8 +199,14 @@ TEST_F(Formats, AFolderNamedInAnyScriptIsSearched) {
     h.playlist = {{base + "\\??\\????\\?.mp3", "song", album + L"\\\u66F2.mp3"}};
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
-    // Both images are found, in the order the folders list them.
     auto shown = [] { return colourDistance(centre(), kBlue) < 40 ? kBlue : colourDistance(centre(), kRed) < 40 ? kRed : 0; };
+    if (!GetParam().wideFileNames) {
+        TestHost::pumpFor(500);
+        EXPECT_EQ(shown(), 0u) << std::hex << centre();
+        EXPECT_EQ(SendMessageA(h.main(), WM_USER, 0, 125), 0); // the player lives on
+        return;
+    }
+    // Both images are found, in the order the folders list them.
     ASSERT_TRUE(TestHost::pumpUntil([&] { return shown() != 0; })) << std::hex << centre();
     uint32_t first = shown();
     SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
@@ -236,3 +258,5 @@ TEST_F(Formats, ATitleInAnyScriptIsDrawnAsWritten) {
     for (size_t i = 0; i < written.pixels.size(); ++i) differing += written.pixels[i] != marks.pixels[i];
     EXPECT_GT(differing, 10);
 }
+
+FOLVANE_EACH_PLAYER(WidePaths);

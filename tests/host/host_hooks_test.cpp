@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/host/fixtures.h"
+#include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
 
 using namespace host;
@@ -62,9 +63,10 @@ std::string viewerIniValue(TestHost& h, const char* key) {
     return readIniString(pluginIniPath(), "QUENTARO Folvane", key);
 }
 
-class HostHooks : public testing::Test {
+class HostHooks : public PlayerSuite {
 protected:
     void SetUp() override {
+        PlayerSuite::SetUp();
         removeFile(pluginIniPath());
         WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", pluginIniPath().c_str());
         writeHostIni({});
@@ -72,12 +74,13 @@ protected:
     void TearDown() override {
         closeBoxes();
         removeFile(pluginIniPath());
+        PlayerSuite::TearDown();
     }
 };
 
 } // namespace
 
-TEST_F(HostHooks, SongChangesLoadOnceAndTheSameSongAgainOnlyWhenAsked) {
+TEST_P(HostHooks, SongChangesLoadOnceAndTheSameSongAgainOnlyWhenAsked) {
     std::string album = tempFolder("hooks-loads");
     ASSERT_TRUE(writeFile(album + "\\damaged.jpg", "no JPEG here"));
     ASSERT_TRUE(makeSong(album + "\\a.mp3"));
@@ -100,7 +103,7 @@ TEST_F(HostHooks, SongChangesLoadOnceAndTheSameSongAgainOnlyWhenAsked) {
     closeBoxes();
 }
 
-TEST_F(HostHooks, CdTracksGoByTheirTitle) {
+TEST_P(HostHooks, CdTracksGoByTheirTitle) {
     // A CD track's title stands for its path, and having no backslash it is
     // taken whole as a folder below the current one: make such a folder, with
     // a damaged JPEG that shows when it is searched.
@@ -131,33 +134,21 @@ TEST_F(HostHooks, CdTracksGoByTheirTitle) {
     SetCurrentDirectoryA(before);
 }
 
-TEST_F(HostHooks, MenuItemAfterMainWindowEachTimeTheMenuOpens) {
-    struct Case {
-        int line;
-        bool throughPopup; // WM_INITMENUPOPUP on the menu that holds it, not WM_INITMENU
-        bool anchor;       // the menu has "Main Window" (40298); later players have not
-    } kCases[] = {
-        {__LINE__, false, true},
-        {__LINE__, true, true},
-        {__LINE__, false, false}, // then the item goes last
-        {__LINE__, true, false},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.line);
+TEST_P(HostHooks, MenuItemAfterMainWindowEachTimeTheMenuOpens) {
+    // Players that have "Main Window" (40298) get the item right after it,
+    // the others at the end of the menu.
+    const bool anchor = GetParam().mainWindowItem;
+    for (bool throughPopup : {false, true}) { // WM_INITMENUPOPUP on the menu that holds it, or WM_INITMENU
+        SCOPED_TRACE(throughPopup ? "WM_INITMENUPOPUP" : "WM_INITMENU");
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
         HMENU menu = h.mainMenu();
-        if (!c.anchor) {
-            menu = CreatePopupMenu();
-            AppendMenuA(menu, MF_STRING, 40041, "&About Winamp...");
-            AppendMenuA(menu, MF_STRING, 40258, "Playlist Editor\tAlt+E");
-        }
         HMENU bar = CreatePopupMenu();
         AppendMenuA(bar, MF_STRING, 100, "Other");
         AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), "Winamp");
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
-            if (c.throughPopup)
+            if (throughPopup)
                 SendMessageA(h.main(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(bar), MAKELPARAM(1, FALSE));
             else
                 SendMessageA(h.main(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
@@ -166,7 +157,7 @@ TEST_F(HostHooks, MenuItemAfterMainWindowEachTimeTheMenuOpens) {
                 if (GetMenuItemID(menu, i) == 1977) at = i, ++seen;
             EXPECT_EQ(seen, 1);
             ASSERT_GT(at, 0);
-            if (c.anchor) {
+            if (anchor) {
                 EXPECT_EQ(GetMenuItemID(menu, at - 1), 40298u);
             } else {
                 EXPECT_EQ(at, GetMenuItemCount(menu) - 1);
@@ -180,11 +171,10 @@ TEST_F(HostHooks, MenuItemAfterMainWindowEachTimeTheMenuOpens) {
         }
         RemoveMenu(bar, 1, MF_BYPOSITION); // the host's own menu is not the bar's to destroy
         DestroyMenu(bar);
-        if (!c.anchor) DestroyMenu(menu);
     }
 }
 
-TEST_F(HostHooks, MenuCommandFlipsVisibilityAndLeavesAMinimisedHostAlone) {
+TEST_P(HostHooks, MenuCommandFlipsVisibilityAndLeavesAMinimisedHostAlone) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     ASSERT_TRUE(IsWindowVisible(viewer()));
@@ -201,7 +191,7 @@ TEST_F(HostHooks, MenuCommandFlipsVisibilityAndLeavesAMinimisedHostAlone) {
     EXPECT_EQ(viewerIniValue(h, "visible"), "0");       // but the wish has changed
 }
 
-TEST_F(HostHooks, AltBInTheEqualizerTogglesTheViewerAndReachesTheEqualizer) {
+TEST_P(HostHooks, AltBInTheEqualizerTogglesTheViewerAndReachesTheEqualizer) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     h.clearRecord();
@@ -216,7 +206,7 @@ TEST_F(HostHooks, AltBInTheEqualizerTogglesTheViewerAndReachesTheEqualizer) {
     EXPECT_TRUE(IsWindowVisible(viewer()));
 }
 
-TEST_F(HostHooks, AutoHideHidesTheViewerWhileTheTextIsShown) {
+TEST_P(HostHooks, AutoHideHidesTheViewerWhileTheTextIsShown) {
     WritePrivateProfileStringA("QUENTARO Folvane", "auto hide window", "1", pluginIniPath().c_str());
     std::string withImages = tempFolder("autohide-images"), without = tempFolder("autohide-text");
     ASSERT_TRUE(makeBmp(withImages + "\\cover.bmp", 20, 20, 0x336699));
@@ -232,3 +222,5 @@ TEST_F(HostHooks, AutoHideHidesTheViewerWhileTheTextIsShown) {
     h.play(0);
     EXPECT_TRUE(TestHost::pumpUntil([] { return IsWindowVisible(viewer()) != FALSE; }));
 }
+
+FOLVANE_EACH_PLAYER(HostHooks);

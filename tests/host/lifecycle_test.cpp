@@ -6,19 +6,25 @@
 #include <string>
 
 #include "res/version.h"
+#include "tests/host/fixtures.h"
+#include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
 
 using namespace host;
 
 namespace {
 
-class Lifecycle : public testing::Test {
+class Lifecycle : public PlayerSuite {
 protected:
     void SetUp() override {
+        PlayerSuite::SetUp();
         removeFile(pluginIniPath());
         writeHostIni({});
     }
-    void TearDown() override { removeFile(pluginIniPath()); }
+    void TearDown() override {
+        removeFile(pluginIniPath());
+        PlayerSuite::TearDown();
+    }
 };
 
 HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
@@ -30,7 +36,7 @@ std::string expectedDescription(const std::string& file) {
 
 } // namespace
 
-TEST_F(Lifecycle, RecordAndDescription) {
+TEST_P(Lifecycle, RecordAndDescription) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     PluginRecord* r = h.pluginRecord();
@@ -41,7 +47,7 @@ TEST_F(Lifecycle, RecordAndDescription) {
     EXPECT_NE(r->quit, nullptr);
 }
 
-TEST_F(Lifecycle, DescriptionNamesAnotherFileName) {
+TEST_P(Lifecycle, DescriptionNamesAnotherFileName) {
     std::string copy = pluginsFolder() + "\\gen_folvane_copy.dll";
     ASSERT_TRUE(CopyFileA((pluginsFolder() + "\\gen_folvane.dll").c_str(), copy.c_str(), FALSE));
     {
@@ -52,7 +58,7 @@ TEST_F(Lifecycle, DescriptionNamesAnotherFileName) {
     DeleteFileA(copy.c_str());
 }
 
-TEST_F(Lifecycle, DescriptionIsEmptyBeforeInit) {
+TEST_P(Lifecycle, DescriptionIsEmptyBeforeInit) {
     HMODULE m = LoadLibraryA((pluginsFolder() + "\\gen_folvane.dll").c_str());
     ASSERT_NE(m, nullptr);
     auto get = reinterpret_cast<PluginRecord* (*)()>(
@@ -63,7 +69,7 @@ TEST_F(Lifecycle, DescriptionIsEmptyBeforeInit) {
     FreeLibrary(m);
 }
 
-TEST_F(Lifecycle, ViewerClassAndStyles) {
+TEST_P(Lifecycle, ViewerClassAndStyles) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     HWND v = viewer();
@@ -94,7 +100,7 @@ TEST_F(Lifecycle, ViewerClassAndStyles) {
     EXPECT_EQ(c.bottom, 116);
 }
 
-TEST_F(Lifecycle, HostWithoutLibraryWindowHooksThree) {
+TEST_P(Lifecycle, HostWithoutLibraryWindowHooksThree) {
     HostOptions o;
     o.al = false;
     TestHost h(o);
@@ -108,7 +114,7 @@ TEST_F(Lifecycle, HostWithoutLibraryWindowHooksThree) {
         EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongA(h.window(w), GWL_WNDPROC)), h.ownProc(w)) << w;
 }
 
-TEST_F(Lifecycle, AutoPlaySendsOnePlayCommandAfterTheViewerAndTheHooks) {
+TEST_P(Lifecycle, AutoPlaySendsOnePlayCommandAfterTheViewerAndTheHooks) {
     WritePrivateProfileStringA("QUENTARO Folvane", "auto play", "1", pluginIniPath().c_str());
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
@@ -123,13 +129,13 @@ TEST_F(Lifecycle, AutoPlaySendsOnePlayCommandAfterTheViewerAndTheHooks) {
     EXPECT_EQ(plays, 1);
 }
 
-TEST_F(Lifecycle, NoPlayCommandWithoutAutoPlay) {
+TEST_P(Lifecycle, NoPlayCommandWithoutAutoPlay) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     for (const Recorded& r : h.recorded(WM_COMMAND)) EXPECT_NE(r.wParam, 40045u);
 }
 
-TEST_F(Lifecycle, ViewerStartsHiddenWhileTheHostIsMinimised) {
+TEST_P(Lifecycle, ViewerStartsHiddenWhileTheHostIsMinimised) {
     HostOptions o;
     o.startMinimized = true;
     TestHost h(o);
@@ -143,7 +149,7 @@ TEST_F(Lifecycle, ViewerStartsHiddenWhileTheHostIsMinimised) {
     EXPECT_TRUE(IsWindowVisible(viewer()));
 }
 
-TEST_F(Lifecycle, PluginIniThroughAWholeLife) {
+TEST_P(Lifecycle, PluginIniThroughAWholeLife) {
     const std::string ini = pluginIniPath();
     WritePrivateProfileStringA("QUENTARO Folvane", "x", "40", ini.c_str());
     WritePrivateProfileStringA("QUENTARO Folvane", "y", "30", ini.c_str());
@@ -189,7 +195,7 @@ TEST_F(Lifecycle, PluginIniThroughAWholeLife) {
     }
 }
 
-TEST_F(Lifecycle, CloseInFullScreenSavesThePreviousRectangle) {
+TEST_P(Lifecycle, CloseInFullScreenSavesThePreviousRectangle) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     MoveWindow(viewer(), 20, 25, 300, 145, TRUE);
@@ -208,7 +214,7 @@ TEST_F(Lifecycle, CloseInFullScreenSavesThePreviousRectangle) {
     EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "height"), "145");
 }
 
-TEST_F(Lifecycle, FiveLoadsAndUnloadsLeaveTheHostAsItWas) {
+TEST_P(Lifecycle, FiveLoadsAndUnloadsLeaveTheHostAsItWas) {
     TestHost h;
     h.playlist = {{"C:\\nowhere\\a.mp3", "A"}};
     for (int round = 0; round < 5; ++round) {
@@ -279,6 +285,41 @@ TEST(Isolated, SubclassedAfterUs) {
     SetWindowLongA(h.main(), GWL_WNDPROC, reinterpret_cast<LONG>(below));
 }
 
-TEST_F(Lifecycle, SubclassedAfterUsTheModuleStaysAndTheChainWorks) {
+TEST_P(Lifecycle, SubclassedAfterUsTheModuleStaysAndTheChainWorks) {
     EXPECT_EQ(runIsolated("SubclassedAfterUs"), 0);
 }
+
+// A whole session in a child, so that a crash is told apart from a failed
+// check: the player starts with the plug-in, plays a song whose folder has a
+// scan, shows the title of a song without one, and closes.
+TEST(Isolated, ASessionFromStartToClose) {
+    removeFile(pluginIniPath());
+    WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", pluginIniPath().c_str());
+    writeHostIni({});
+    std::string album = tempFolder("session-album"), plain = tempFolder("session-plain");
+    ASSERT_TRUE(makeJpeg(album + "\\scan.jpg", 16, 16, 0x00FF00));
+    ASSERT_TRUE(makeSong(album + "\\a.mp3", "Song", "Artist"));
+    ASSERT_TRUE(makeSong(plain + "\\b.mp3", "Other", "Artist"));
+    TestHost h;
+    h.playlist = {{album + "\\a.mp3", "Artist - Song"}, {plain + "\\b.mp3", "Artist - Other"}};
+    ASSERT_TRUE(h.loadPlugin());
+    auto middle = [] {
+        Capture shot = captureWindow(viewer());
+        return shot.width ? shot.at(shot.width / 2, shot.height / 2) : 0u;
+    };
+    h.play(0);
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(middle(), 0x00FF00) < 40; })) << std::hex << middle();
+    h.play(1);
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(middle(), 0x00FF00) >= 40; })) << std::hex << middle();
+    SendMessageA(h.main(), WM_CLOSE, 0, 0);
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
+    EXPECT_EQ(readIniString(pluginIniPath(), "QUENTARO Folvane", "x"), "600");
+    h.unloadPlugin();
+    EXPECT_EQ(GetModuleHandleA("gen_folvane.dll"), nullptr);
+}
+
+TEST_P(Lifecycle, ASessionFromStartToCloseEndsWithoutACrash) {
+    EXPECT_EQ(runIsolated("ASessionFromStartToClose"), 0) << "the child crashed, hung or failed (see above)";
+}
+
+FOLVANE_EACH_PLAYER(Lifecycle);

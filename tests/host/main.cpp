@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/host/test_host.h"
+
 int runDemo(int argc, char** argv);
 int runBench(int argc, char** argv);
 
@@ -42,7 +44,8 @@ int runIsolated(const std::string& test, DWORD timeoutMs) {
     const std::string reportPath = std::string(temp) + "folvane-isolated-" + test + ".xml";
     const std::string outputPath = std::string(temp) + "folvane-isolated-" + test + ".txt";
     DeleteFileA(reportPath.c_str());
-    std::string cmd = std::string("\"") + self + "\" --child --gtest_color=no --gtest_filter=Isolated." + test +
+    std::string cmd = std::string("\"") + self + "\" --child --player=" + playerGeneration().name +
+                      " --gtest_color=no --gtest_filter=Isolated." + test +
                       " --gtest_output=xml:\"" + reportPath + "\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
@@ -87,7 +90,14 @@ int runIsolated(const std::string& test, DWORD timeoutMs) {
 
 namespace {
 
-LONG WINAPI endOnCrash(EXCEPTION_POINTERS*) {
+// A crash ends the program at once, saying where, instead of waiting in the
+// debugger that Wine would start.
+LONG WINAPI endOnCrash(EXCEPTION_POINTERS* e) {
+    const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+    std::printf("[host] crashed: exception %08lx at %p, in %s.%s\n", e->ExceptionRecord->ExceptionCode,
+                e->ExceptionRecord->ExceptionAddress, t ? t->test_suite_name() : "no test",
+                t ? t->name() : "");
+    std::fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -102,10 +112,12 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--demo") == 0) return runDemo(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--bench") == 0) return runBench(argc, argv);
     bool child = argc > 1 && std::strcmp(argv[1], "--child") == 0;
-    // A crash in a child ends it at once instead of waiting in the debugger.
+    SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(endOnCrash);
     if (child) {
-        SetErrorMode(SEM_NOGPFAULTERRORBOX);
-        SetUnhandledExceptionFilter(endOnCrash);
+        if (argc > 2 && std::strncmp(argv[2], "--player=", 9) == 0) {
+            if (const host::PlayerGeneration* g = host::generationNamed(argv[2] + 9)) host::playAsGeneration(*g);
+        }
     }
     testing::InitGoogleTest(&argc, argv);
     if (!child) {

@@ -26,6 +26,7 @@
 #include "res/resource_ids.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/gdi_count.h"
+#include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
 
 using namespace host;
@@ -295,11 +296,25 @@ protected:
     void TearDown() override { removeFile(pluginIniPath()); }
 };
 
+// The ways in, under each generation of the player.
+class PrefsOpening : public PlayerSuite {
+protected:
+    void SetUp() override {
+        PlayerSuite::SetUp();
+        writeIni({});
+        writeHostIni({{"hilite", "1"}});
+    }
+    void TearDown() override {
+        removeFile(pluginIniPath());
+        PlayerSuite::TearDown();
+    }
+};
+
 } // namespace
 
 // ---- the shell ---------------------------------------------------------------
 
-TEST_F(Prefs, OpensFromEachEntryWithItsTreeAndTheSetupPage) {
+TEST_P(PrefsOpening, FromEachEntryWithItsTreeAndTheSetupPage) {
     enum How { CONFIG, CTRL_P, MENU_COMMAND };
     struct Case {
         int line;
@@ -361,6 +376,8 @@ TEST_F(Prefs, OpensFromEachEntryWithItsTreeAndTheSetupPage) {
         EXPECT_FALSE(IsWindow(page));
     }
 }
+
+FOLVANE_EACH_PLAYER(PrefsOpening);
 
 TEST_F(Prefs, EachWayOfClosingEndsTheDialogAndTheLastPageComesBack) {
     struct Case {

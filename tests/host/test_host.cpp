@@ -13,8 +13,7 @@ namespace {
 
 TestHost* current;
 const char* kClasses[WINDOW_COUNT] = {"Winamp v1.x", "Winamp EQ", "Winamp PE", "Winamp AL"};
-const char* kTitles[WINDOW_COUNT] = {"Winamp 5.666 Build 3516", "Winamp Equalizer", "Winamp Playlist Editor",
-                                     "Winamp Library"};
+const char* kTitles[WINDOW_COUNT] = {nullptr, "Winamp Equalizer", "Winamp Playlist Editor", "Winamp Library"};
 const RECT kPlaces[WINDOW_COUNT] = {{0, 0, 275, 116}, {0, 116, 275, 232}, {0, 232, 275, 348}, {275, 0, 550, 348}};
 bool classesRegistered;
 
@@ -46,7 +45,24 @@ void paintHostWindow(HWND hwnd, int which) {
     EndPaint(hwnd, &ps);
 }
 
+const PlayerGeneration* playing = &kPlayerGenerations[PLAYER_5X];
+
 } // namespace
+
+const PlayerGeneration kPlayerGenerations[PLAYER_GENERATION_COUNT] = {
+    // name, title, version, unknown, 214, 334, one buffer, 40298, <program>.ini
+    {"Winamp2x", "Winamp 2.50", 0x2500, 1, false, false, true, false, true},
+    {"Winamp5x", "Winamp 5.666 Build 3516", 0x5666, 0, true, true, false, true, false},
+};
+
+const PlayerGeneration& playerGeneration() { return *playing; }
+void playAsGeneration(const PlayerGeneration& g) { playing = &g; }
+
+const PlayerGeneration* generationNamed(const std::string& name) {
+    for (const PlayerGeneration& g : kPlayerGenerations)
+        if (name == g.name) return &g;
+    return nullptr;
+}
 
 LRESULT CALLBACK hostWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (current) return current->handle(hwnd, msg, wParam, lParam);
@@ -75,29 +91,7 @@ LRESULT TestHost::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    if (which == MAIN && msg == WM_USER) {
-        switch (lParam) {
-        case 125:
-            return position;
-        case 211:
-            if (wParam < playlist.size()) return reinterpret_cast<LRESULT>(playlist[wParam].file.c_str());
-            return 0;
-        case 212:
-            if (wParam < playlist.size()) return reinterpret_cast<LRESULT>(playlist[wParam].title.c_str());
-            return 0;
-        case 214:
-            if (wParam < playlist.size() && !playlist[wParam].wideFile.empty())
-                return reinterpret_cast<LRESULT>(playlist[wParam].wideFile.c_str());
-            return 0;
-        case 201:
-            if (wParam) lstrcpynA(reinterpret_cast<char*>(wParam), skinFolder.c_str(), MAX_PATH);
-            return wParam;
-        case 334:
-            return settingsFile.empty() ? 0 : reinterpret_cast<LRESULT>(settingsFile.c_str());
-        default:
-            return 0;
-        }
-    }
+    if (which == MAIN && msg == WM_USER) return answerIpc(wParam, lParam);
     if (which == MAIN) {
         switch (msg) {
         case WM_LBUTTONDOWN:
@@ -134,6 +128,46 @@ LRESULT TestHost::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// The player's answers, as the generation played gives them.
+LRESULT TestHost::answerIpc(WPARAM wParam, LPARAM lParam) {
+    const PlayerGeneration& g = generation_;
+    const bool inList = wParam < playlist.size();
+    auto lend = [this, &g](const std::string& text) {
+        if (!g.oneTextBuffer) return reinterpret_cast<LRESULT>(text.c_str());
+        lstrcpynA(textBuffer_, text.c_str(), sizeof textBuffer_); // overwrites what the other gave
+        return reinterpret_cast<LRESULT>(textBuffer_);
+    };
+    switch (lParam) {
+    case 0:
+        return g.version;
+    case 125:
+        return position;
+    case 211:
+        return inList ? lend(playlist[wParam].file) : 0;
+    case 212:
+        return inList ? lend(playlist[wParam].title) : 0;
+    case 214: {
+        if (!g.wideFileNames) return g.unknownAnswer;
+        if (!inList) return 0;
+        const PlaylistEntry& e = playlist[wParam];
+        if (!e.wideFile.empty()) return reinterpret_cast<LRESULT>(e.wideFile.c_str());
+        wchar_t wide[MAX_PATH] = L"";
+        MultiByteToWideChar(CP_ACP, 0, e.file.c_str(), -1, wide, MAX_PATH);
+        wideAnswer_ = wide;
+        return reinterpret_cast<LRESULT>(wideAnswer_.c_str());
+    }
+    case 201:
+        if (wParam) lstrcpynA(reinterpret_cast<char*>(wParam), skinFolder.c_str(), MAX_PATH);
+        return wParam;
+    case 334:
+        if (!g.settingsFileIpc) return g.unknownAnswer;
+        settingsAnswer_ = settingsFile.empty() ? hostIniPath() : settingsFile;
+        return reinterpret_cast<LRESULT>(settingsAnswer_.c_str());
+    default:
+        return g.unknownAnswer;
+    }
 }
 
 namespace {
@@ -221,7 +255,8 @@ void ensureDesktopWindow(HINSTANCE self) {
 
 } // namespace
 
-TestHost::TestHost(const HostOptions& options) : skinFolder(options.skinFolder), settingsFile(options.settingsFile) {
+TestHost::TestHost(const HostOptions& options)
+    : skinFolder(options.skinFolder), settingsFile(options.settingsFile), generation_(playerGeneration()) {
     current = this;
     HINSTANCE self = GetModuleHandleA(nullptr);
     ensureDesktopWindow(self);
@@ -245,13 +280,13 @@ TestHost::TestHost(const HostOptions& options) : skinFolder(options.skinFolder),
         DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS;
         if (i == MAIN && options.startMinimized) style |= WS_MINIMIZE;
         // The player's windows are all top-level windows without an owner.
-        windows_[i] = CreateWindowExA(0, kClasses[i], kTitles[i], style, p.left, p.top, p.right - p.left,
+        windows_[i] = CreateWindowExA(0, kClasses[i], i == MAIN ? generation_.title : kTitles[i], style, p.left, p.top, p.right - p.left,
                                       p.bottom - p.top, nullptr, nullptr, self, nullptr);
     }
     mainMenu_ = CreatePopupMenu();
     AppendMenuA(mainMenu_, MF_STRING, 40041, "&About Winamp...");
     AppendMenuA(mainMenu_, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(mainMenu_, MF_STRING, 40298, "Main Window\tAlt+W");
+    if (generation_.mainWindowItem) AppendMenuA(mainMenu_, MF_STRING, 40298, "Main Window\tAlt+W");
     AppendMenuA(mainMenu_, MF_STRING, 40258, "Playlist Editor\tAlt+E");
     AppendMenuA(mainMenu_, MF_STRING, 40036, "Equalizer\tAlt+G");
     AppendMenuA(mainMenu_, MF_SEPARATOR, 0, nullptr);
@@ -359,13 +394,32 @@ std::string hostFolder() {
     return path;
 }
 std::string pluginsFolder() { return hostFolder() + "\\Plugins"; }
-std::string hostIniPath() { return hostFolder() + "\\Winamp.ini"; }
+namespace {
+
+std::string programNamedIni() {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p = path;
+    size_t dot = p.rfind('.');
+    return (dot == std::string::npos ? p : p.substr(0, dot)) + ".ini";
+}
+
+} // namespace
+
+std::string hostIniPath() {
+    return playerGeneration().iniNamedAfterProgram ? programNamedIni() : hostFolder() + "\\Winamp.ini";
+}
 std::string pluginIniPath() { return pluginsFolder() + "\\plugin.ini"; }
 
+// The player's settings file holds just these keys; the file another
+// generation would keep is gone, as it would be in that player's folder.
 void writeHostIni(const std::vector<std::pair<std::string, std::string>>& keys) {
-    removeFile(hostIniPath());
-    for (const auto& [k, v] : keys) WritePrivateProfileStringA("Winamp", k.c_str(), v.c_str(), hostIniPath().c_str());
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, hostIniPath().c_str()); // flush the profile cache
+    removeFile(hostFolder() + "\\Winamp.ini");
+    removeFile(programNamedIni());
+    const std::string file = hostIniPath();
+    writeFile(file, "[Winamp]\r\n");
+    for (const auto& [k, v] : keys) WritePrivateProfileStringA("Winamp", k.c_str(), v.c_str(), file.c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str()); // flush the profile cache
 }
 
 void removeFile(const std::string& path) {

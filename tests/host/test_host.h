@@ -26,13 +26,36 @@ struct Recorded {
     bool mainSubclassed; // for WM_COMMAND: the main window ran through another procedure
 };
 
+// What one generation of the player answers and has. The 2.x row was
+// measured in a real copy of 2.5; the 5.x row follows the public SDK's
+// comments. An older player answers 1, not 0, to a message it does not know.
+struct PlayerGeneration {
+    const char* name;          // the suffix of a test's name
+    const char* title;         // its main window's title before the first song
+    LRESULT version;           // WM_USER 0
+    LRESULT unknownAnswer;     // what an IPC it does not know answers
+    bool wideFileNames;        // WM_USER 214 gives the entry's name in UTF-16
+    bool settingsFileIpc;      // WM_USER 334 gives its settings file's path
+    bool oneTextBuffer;        // 211 and 212 answer in the same static buffer
+    bool mainWindowItem;       // its main menu holds "Main Window" (40298)
+    bool iniNamedAfterProgram; // keeps <program>.ini (Wa.exe, Wa.ini), not Winamp.ini
+};
+enum PlayerGenerationId { PLAYER_2X = 0, PLAYER_5X, PLAYER_GENERATION_COUNT };
+extern const PlayerGeneration kPlayerGenerations[PLAYER_GENERATION_COUNT];
+// The generation the host plays: from the next TestHost and the next host
+// settings file on. The newest unless a test says otherwise; a child started
+// by runIsolated plays its parent's.
+const PlayerGeneration& playerGeneration();
+void playAsGeneration(const PlayerGeneration& g);
+const PlayerGeneration* generationNamed(const std::string& name);
+
 struct HostOptions {
     bool eq = true;
     bool pe = true;
     bool al = true;
     bool startMinimized = false;
     std::string skinFolder; // what WM_USER 201 answers
-    std::string settingsFile; // what WM_USER 334 answers; empty: 0, as older players do
+    std::string settingsFile; // what WM_USER 334 answers where the player has it; empty: hostIniPath()
 };
 
 struct PlaylistEntry {
@@ -40,7 +63,7 @@ struct PlaylistEntry {
         : file(std::move(f)), title(std::move(t)), wideFile(std::move(w)) {}
     std::string file;
     std::string title;
-    std::wstring wideFile; // what WM_USER 214 answers; empty: 0, as older players do
+    std::wstring wideFile; // what WM_USER 214 answers where the player has it; empty: the file in UTF-16
 };
 
 enum HostWindow { MAIN = 0, EQ, PE, AL, WINDOW_COUNT };
@@ -98,6 +121,12 @@ private:
     void startDrag();
     void dragTo();
 
+    LRESULT answerIpc(WPARAM wParam, LPARAM lParam);
+
+    const PlayerGeneration& generation_;
+    char textBuffer_[MAX_PATH] = ""; // 211's and 212's on a player that has one for both
+    std::wstring wideAnswer_;
+    std::string settingsAnswer_;
     HWND windows_[WINDOW_COUNT] = {};
     bool dragging_ = false;
     POINT dragFrom_{};
@@ -112,7 +141,8 @@ private:
 // Folders and files of the host's installation (beside folvane_host.exe).
 std::string hostFolder();                  // ends without a backslash
 std::string pluginsFolder();               // hostFolder()\Plugins
-std::string hostIniPath();                 // hostFolder()\Winamp.ini
+std::string hostIniPath();                 // the player's settings file: hostFolder()\Winamp.ini,
+                                           // or named after the program on a player that does so
 std::string pluginIniPath();               // pluginsFolder()\plugin.ini
 void writeHostIni(const std::vector<std::pair<std::string, std::string>>& keys);
 void removeFile(const std::string& path);
@@ -152,7 +182,8 @@ void dragWithKeys(HWND hwnd, POINT from, const std::vector<POINT>& path, WPARAM 
 
 BOOL WINAPI hostGetCursorPos(POINT* p);
 
-// Runs the test Isolated.<test> in a child process; its exit code.
+// Runs the test Isolated.<test> in a child process, playing this process's
+// player generation; its exit code.
 int runIsolated(const std::string& test, DWORD timeoutMs = 60000);
 
 } // namespace host
