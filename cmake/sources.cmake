@@ -2,7 +2,7 @@
 # <windows.h>) or Win32, and the Win32 ones end in _win.cpp. New files are
 # picked up by the globs, so adding a module never means editing a CMake file.
 # Shared by the main project and the fuzz project.
-set(FOLVANE_SUBSYSTEMS core plugin content display prefs)
+set(FOLVANE_SUBSYSTEMS core ground content display prefs plugin)
 
 function(folvane_sources root core_var win_var)
   set(core)

@@ -15,7 +15,7 @@
 #include "content/picture_decode.h"
 #include "content/pixel_resize.h"
 #include "core/utf8.h"
-#include "display/gdi_win.h"
+#include "core/gdi_win.h"
 
 namespace folvane {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "content/text_codec.h"
-#include "plugin/settings.h"
+#include "ground/settings.h"
 
 namespace folvane {
 

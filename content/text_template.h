@@ -12,7 +12,7 @@
 
 #include "content/tag_reader.h"
 #include "content/text_codec.h"
-#include "plugin/settings.h"
+#include "ground/settings.h"
 
 namespace folvane {
 

@@ -10,12 +10,12 @@
 #include "display/frame_layout.h"
 #include "core/geometry_win.h"
 #include "core/utf8_win.h"
-#include "display/gdi_win.h"
+#include "core/gdi_win.h"
 #include "display/skin_win.h"
-#include "plugin/host_interface.h"
-#include "plugin/settings.h"
-#include "plugin/settings_store_win.h"
-#include "plugin/shell_state_win.h"
+#include "ground/host_interface.h"
+#include "ground/settings.h"
+#include "ground/settings_store_win.h"
+#include "ground/shell_state_win.h"
 
 namespace folvane {
 

@@ -7,13 +7,13 @@
 #include <iterator>
 
 #include "display/frame_layout.h"
-#include "display/gdi_win.h"
+#include "core/gdi_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
-#include "plugin/host_interface.h"
-#include "plugin/settings.h"
-#include "plugin/settings_store_win.h"
-#include "plugin/shell_state_win.h"
+#include "ground/host_interface.h"
+#include "ground/settings.h"
+#include "ground/settings_store_win.h"
+#include "ground/shell_state_win.h"
 #include "plugin/viewer_window_win.h"
 #include "res/resource_ids.h"
 

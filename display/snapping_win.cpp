@@ -6,10 +6,11 @@
 
 #include "core/geometry_win.h"
 #include "display/snapping.h"
-#include "plugin/host_interface.h"
-#include "plugin/settings.h"
-#include "plugin/settings_store_win.h"
-#include "plugin/shell_state_win.h"
+#include "ground/host_interface.h"
+#include "ground/settings.h"
+#include "ground/settings_store_win.h"
+#include "ground/shell_state_win.h"
+#include "ground/subclass_chain_win.h"
 
 namespace folvane {
 
@@ -38,65 +39,40 @@ struct DockLink {
     HWND window = nullptr;
     Rect previous{};
     Rect current{};
-    WNDPROC saved = nullptr;
-    WNDPROC ours = nullptr;
+    WNDPROC ours = nullptr; // while it is on the window
     bool moved = false;
 };
 DockLink xLink, yLink, followLink;
-// Links that could not be taken out (somebody subclassed the window after
-// us): their procedures stay in the chain and only pass messages on.
-std::vector<DockLink> orphans;
 bool hostDragActive;
 bool followActive;
 
 LRESULT CALLBACK dockLinkProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK followLinkProc(HWND, UINT, WPARAM, LPARAM);
 
-bool carriesLink(HWND hwnd) {
-    for (const DockLink* l : {&xLink, &yLink, &followLink})
-        if (l->saved && l->window == hwnd) return true;
-    for (const DockLink& o : orphans)
-        if (o.window == hwnd) return true;
-    return false;
-}
-
 void install(DockLink& link, WNDPROC proc) {
-    // One link procedure of ours per window: two in one chain could not be
-    // told apart by their window.
-    if (!link.window || link.saved || carriesLink(link.window)) return;
-    link.ours = proc;
-    link.saved = reinterpret_cast<WNDPROC>(SetWindowLongA(link.window, GWL_WNDPROC, reinterpret_cast<LONG>(proc)));
+    // One link procedure of ours per window, also where one was left behind:
+    // two in one chain could not be told apart by their window.
+    if (!link.window || link.ours || inChain(link.window, dockLinkProc) || inChain(link.window, followLinkProc))
+        return;
+    if (chainIn(link.window, proc)) link.ours = proc;
 }
 
-// Takes the link's procedure out, but only while it is the window's current
-// one: over a procedure put on later by somebody else it stays in the chain,
-// passing messages on, and the module stays loaded for it.
+// Over a procedure that somebody put on later the link stays in the chain,
+// passing messages on: it is no longer ours to act on.
 void remove(DockLink& link) {
-    if (!link.saved) return;
-    if (IsWindow(link.window)) {
-        if (reinterpret_cast<WNDPROC>(GetWindowLongA(link.window, GWL_WNDPROC)) != link.ours) {
-            pinPluginModule();
-            orphans.push_back(link);
-            link.saved = nullptr;
-            return;
-        }
-        SetWindowLongA(link.window, GWL_WNDPROC, reinterpret_cast<LONG>(link.saved));
-    }
-    link.saved = nullptr;
+    if (!link.ours) return;
+    chainOut(link.window, link.ours);
+    link.ours = nullptr;
 }
 
 DockLink* linkFor(HWND hwnd, WNDPROC proc) {
     for (DockLink* l : {&xLink, &yLink, &followLink})
-        if (l->saved && l->window == hwnd && l->ours == proc) return l;
+        if (l->ours == proc && l->window == hwnd) return l;
     return nullptr;
 }
 
-LRESULT passOn(DockLink* link, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, WNDPROC proc) {
-    WNDPROC next = link ? link->saved : nullptr;
-    for (const DockLink& o : orphans)
-        if (!next && o.window == hwnd && o.ours == proc) next = o.saved;
-    if (!next) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    return CallWindowProcA(next, hwnd, msg, wParam, lParam);
+LRESULT passOn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, WNDPROC proc) {
+    return passOnInChain(hwnd, proc, msg, wParam, lParam);
 }
 
 // The viewer follows the host window it is docked to during the host's drag;
@@ -111,7 +87,7 @@ LRESULT CALLBACK dockLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (dx || dy) other.moved = true;
         if (dx || dy) moveViewerBy(dx, dy);
     }
-    return passOn(link, hwnd, msg, wParam, lParam, dockLinkProc);
+    return passOn(hwnd, msg, wParam, lParam, dockLinkProc);
 }
 
 LRESULT CALLBACK followLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -122,7 +98,7 @@ LRESULT CALLBACK followLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         int dy = link->current.top - link->previous.top;
         if (dy) moveViewerBy(0, dy);
     }
-    return passOn(link, hwnd, msg, wParam, lParam, followLinkProc);
+    return passOn(hwnd, msg, wParam, lParam, followLinkProc);
 }
 
 // The first (or last) listed window that the viewer touches on the axis.
@@ -177,7 +153,8 @@ void moveWithSnap(int x, int y, int snapDistance) {
 
 void resetDocking() {
     xLink = yLink = followLink = DockLink{};
-    // An orphan left by an earlier run stays: its procedure is still called.
+    // A link left behind by an earlier run stays in its chain: its procedure
+    // is still called.
     hostDragActive = followActive = false;
 }
 
@@ -193,7 +170,7 @@ void onHostLeftButtonDown(HWND hwnd) {
     hostDragActive = true;
     remove(xLink);
     remove(yLink);
-    if (followLink.saved) {
+    if (followLink.ours) {
         SendMessageA(hwnd, WM_LBUTTONUP, 0, 0);
         remove(followLink);
         followActive = false;
@@ -210,7 +187,7 @@ void onHostLeftButtonDown(HWND hwnd) {
 void onHostCaptureChanged(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     if (!hostDragActive) return;
     hostDragActive = false;
-    if (xLink.saved || yLink.saved) {
+    if (xLink.ours || yLink.ours) {
         SendMessageA(hwnd, WM_CAPTURECHANGED, wParam, lParam);
         remove(xLink);
         remove(yLink);
@@ -220,7 +197,7 @@ void onHostCaptureChanged(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 void onHostLeftButtonUp(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     if (!followActive) return;
     followActive = false;
-    if (followLink.saved) {
+    if (followLink.ours) {
         SendMessageA(hwnd, WM_LBUTTONUP, wParam, lParam);
         remove(followLink);
     }

@@ -1,6 +1,6 @@
 #include "display/surface_win.h"
 
-#include "display/gdi_win.h"
+#include "core/gdi_win.h"
 
 namespace folvane {
 

@@ -10,11 +10,12 @@
 #include "core/geometry_win.h"
 #include "core/utf8_win.h"
 #include "display/snapping_win.h"
-#include "plugin/host_interface.h"
-#include "plugin/player_ipc_win.h"
-#include "plugin/settings.h"
-#include "plugin/settings_store_win.h"
-#include "plugin/shell_state_win.h"
+#include "ground/host_interface.h"
+#include "ground/player_ipc_win.h"
+#include "ground/settings.h"
+#include "ground/settings_store_win.h"
+#include "ground/shell_state_win.h"
+#include "ground/subclass_chain_win.h"
 #include "plugin/viewer_window_win.h"
 #include "prefs/preferences_win.h"
 #include "res/resource_ids.h"
@@ -32,30 +33,6 @@ int loadedByTitleChange;
 
 LRESULT CALLBACK hostMainProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK hostSideProc(HWND, UINT, WPARAM, LPARAM);
-
-// Every window whose procedure we replaced, with the one we replaced, for as
-// long as ours is in its chain. This outlives a quit that could not take ours
-// out (another module subclassed after us): an init after that finds ours
-// still there, keeps the procedure saved first and does not subclass again,
-// since saving the other module's procedure, which calls ours, would make the
-// two call each other for ever.
-struct Chained {
-    HWND hwnd;
-    WNDPROC previous;
-};
-Chained chained[4];
-
-Chained* chainedFor(HWND hwnd) {
-    for (Chained& c : chained)
-        if (hwnd && c.hwnd == hwnd) return &c;
-    return nullptr;
-}
-
-LRESULT passOn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Chained* c = chainedFor(hwnd);
-    if (!c || !c->previous) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    return CallWindowProcA(c->previous, hwnd, msg, wParam, lParam);
-}
 
 bool ctrlDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
 
@@ -209,7 +186,7 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             break;
         }
     }
-    return passOn(hwnd, msg, wParam, lParam);
+    return passOnInChain(hwnd, hostMainProc, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK hostSideProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -218,35 +195,7 @@ LRESULT CALLBACK hostSideProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (msg == WM_WINDOWPOSCHANGING) onHostWindowPosChanging(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
         if (msg == WM_LBUTTONUP) onHostLeftButtonUp(hwnd, wParam, lParam);
     }
-    return passOn(hwnd, msg, wParam, lParam);
-}
-
-void subclass(HWND hwnd, WNDPROC proc, WNDPROC& saved) {
-    if (!hwnd) return;
-    if (Chained* c = chainedFor(hwnd)) {
-        saved = c->previous; // ours never left this window's chain
-        return;
-    }
-    for (Chained& c : chained) {
-        if (c.hwnd) continue;
-        c.hwnd = hwnd;
-        c.previous = reinterpret_cast<WNDPROC>(SetWindowLongA(hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(proc)));
-        saved = c.previous;
-        return;
-    }
-}
-
-// Gives a window its procedure back, but only while ours is the one installed:
-// putting it back over somebody else's would cut them off.
-bool restore(HWND hwnd, WNDPROC ours) {
-    Chained* c = chainedFor(hwnd);
-    if (!c) return true;
-    if (IsWindow(hwnd)) {
-        if (reinterpret_cast<WNDPROC>(GetWindowLongA(hwnd, GWL_WNDPROC)) != ours) return false;
-        SetWindowLongA(hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(c->previous));
-    }
-    *c = {};
-    return true;
+    return passOnInChain(hwnd, hostSideProc, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK messageHookProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -269,18 +218,17 @@ void subclassHostWindows() {
     loadedByTitleChange = 0;
     menuItemInserted = 0;
     menuWithItem = nullptr;
-    subclass(hostWindows.hostMain, hostMainProc, hostWindows.mainProc);
-    subclass(hostWindows.hostEq, hostSideProc, hostWindows.eqProc);
-    subclass(hostWindows.hostPe, hostSideProc, hostWindows.peProc);
-    subclass(hostWindows.hostAl, hostSideProc, hostWindows.alProc);
+    if (chainIn(hostWindows.hostMain, hostMainProc))
+        hostWindows.mainProc = chainedPrevious(hostWindows.hostMain, hostMainProc);
+    for (HWND side : {hostWindows.hostEq, hostWindows.hostPe, hostWindows.hostAl}) chainIn(side, hostSideProc);
 }
 
 void restoreHostWindows() {
     hooksActive = false;
-    bool ok = restore(hostWindows.hostMain, hostMainProc);
-    ok = restore(hostWindows.hostEq, hostSideProc) && ok;
-    ok = restore(hostWindows.hostPe, hostSideProc) && ok;
-    ok = restore(hostWindows.hostAl, hostSideProc) && ok;
+    bool ok = chainOut(hostWindows.hostMain, hostMainProc);
+    ok = chainOut(hostWindows.hostEq, hostSideProc) && ok;
+    ok = chainOut(hostWindows.hostPe, hostSideProc) && ok;
+    ok = chainOut(hostWindows.hostAl, hostSideProc) && ok;
     allRestored = ok;
 }
 

@@ -9,8 +9,8 @@
 
 #include "display/draw_win.h"
 #include "plugin/host_hooks_win.h"
-#include "plugin/settings.h"
-#include "plugin/shell_state_win.h"
+#include "ground/settings.h"
+#include "ground/shell_state_win.h"
 #include "prefs/page_rules.h"
 #include "prefs/page_support_win.h"
 #include "prefs/page_tips.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "display/gdi_win.h"
-#include "plugin/shell_state_win.h"
+#include "core/gdi_win.h"
+#include "ground/shell_state_win.h"
 #include "prefs/contact_mail.h"
 #include "prefs/page_support_win.h"
 #include "prefs/page_tips.h"

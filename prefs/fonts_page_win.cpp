@@ -12,7 +12,7 @@
 
 #include "display/draw_win.h"
 #include "display/skin_win.h"
-#include "plugin/settings.h"
+#include "ground/settings.h"
 #include "prefs/page_rules.h"
 #include "prefs/page_support_win.h"
 #include "prefs/page_tips.h"

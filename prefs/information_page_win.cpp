@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "plugin/shell_state_win.h"
+#include "ground/shell_state_win.h"
 #include "prefs/page_support_win.h"
 #include "prefs/page_tips.h"
 #include "res/resource_ids.h"

@@ -15,7 +15,7 @@
 #include "content/content_loader_win.h"
 #include "core/utf8_win.h"
 #include "display/draw_win.h"
-#include "plugin/shell_state_win.h"
+#include "ground/shell_state_win.h"
 #include "prefs/page_support_win.h"
 #include "prefs/preferences_win.h"
 #include "res/resource_ids.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "plugin/settings.h"
+#include "ground/settings.h"
 
 namespace folvane {
 

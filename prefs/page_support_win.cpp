@@ -4,8 +4,8 @@
 
 #include "content/content_loader_win.h"
 #include "display/draw_win.h"
-#include "display/gdi_win.h"
-#include "plugin/shell_state_win.h"
+#include "core/gdi_win.h"
+#include "ground/shell_state_win.h"
 #include "prefs/page_tips.h"
 
 namespace folvane {

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstdint>
 
-#include "plugin/shell_state_win.h"
+#include "ground/shell_state_win.h"
 #include "prefs/jump_dialog_win.h"
 #include "prefs/page_support_win.h"
 #include "prefs/page_tips.h"

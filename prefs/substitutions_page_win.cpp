@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "plugin/settings.h"
-#include "plugin/shell_state_win.h"
+#include "ground/settings.h"
+#include "ground/shell_state_win.h"
 #include "prefs/page_support_win.h"
 #include "prefs/page_tips.h"
 #include "res/resource_ids.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "plugin/settings.h"
+#include "ground/settings.h"
 
 namespace folvane::fuzz {
 namespace {

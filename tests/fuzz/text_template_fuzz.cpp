@@ -17,7 +17,7 @@
 #include "content/tag_reader.h"
 #include "content/text_template.h"
 #include "fuzz_support.h"
-#include "plugin/settings.h"
+#include "ground/settings.h"
 
 namespace folvane::fuzz {
 namespace {

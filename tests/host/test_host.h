@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "plugin/host_plugin_record_win.h"
+#include "ground/host_plugin_record_win.h"
 #include <string>
 #include <utility>
 #include <vector>

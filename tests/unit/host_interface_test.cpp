@@ -1,4 +1,4 @@
-#include "plugin/host_interface.h"
+#include "ground/host_interface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/settings.h"
+#include "ground/settings.h"
 
 #include <gtest/gtest.h>
 

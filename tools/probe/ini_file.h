@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/settings.h"
+#include "ground/settings.h"
 
 namespace folvane::probe {
 

@@ -8,7 +8,7 @@
 #include "content/tag_reader.h"
 #include "content/text_template.h"
 #include "core/utf8.h"
-#include "plugin/settings.h"
+#include "ground/settings.h"
 #include "tools/probe/ini_file.h"
 
 namespace folvane::probe {

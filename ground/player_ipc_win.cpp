@@ -1,7 +1,7 @@
-#include "plugin/player_ipc_win.h"
+#include "ground/player_ipc_win.h"
 
-#include "plugin/host_interface.h"
-#include "plugin/shell_state_win.h"
+#include "ground/host_interface.h"
+#include "ground/shell_state_win.h"
 
 namespace folvane {
 

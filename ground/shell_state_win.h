@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "plugin/host_plugin_record_win.h"
+#include "ground/host_plugin_record_win.h"
 #include "res/version.h"
 
 namespace folvane {
@@ -20,10 +20,7 @@ struct HostWindows {
     HWND hostEq;
     HWND hostPe;
     HWND hostAl;
-    WNDPROC mainProc; // the procedures ours replaced
-    WNDPROC eqProc;
-    WNDPROC peProc;
-    WNDPROC alProc;
+    WNDPROC mainProc; // the main window's procedure that ours replaced: the viewer passes keys to it
     uint32_t playerVersion; // IPC_GET_VERSION's answer, asked once at init
 };
 

@@ -1,17 +1,17 @@
 // plugin.ini over the platform's private-profile functions, one call per key,
 // and the paths of plugin.ini and of the host's Winamp.ini.
 
-#include "plugin/settings_store_win.h"
+#include "ground/settings_store_win.h"
 
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "plugin/host_interface.h"
-#include "plugin/player_ipc_win.h"
-#include "plugin/settings.h"
-#include "plugin/shell_state_win.h"
+#include "ground/host_interface.h"
+#include "ground/player_ipc_win.h"
+#include "ground/settings.h"
+#include "ground/shell_state_win.h"
 
 namespace folvane {
 
