@@ -29,13 +29,10 @@
 #include "content/directory_lister_win.h"
 #include "content/embedded_entry.h"
 #include "content/image_decode_win.h"
-#include "display/draw_win.h"
-#include "plugin/host_hooks_win.h"
 #include "ground/host_interface.h"
 #include "ground/settings.h"
 #include "ground/settings_store_win.h"
 #include "ground/shell_state_win.h"
-#include "prefs/preferences_win.h"
 #include "res/resource_ids.h"
 
 namespace folvane {
@@ -231,6 +228,11 @@ private:
 
 ReadySlot readySlot;
 
+ViewerContext* context; // the entry's, from init: the loader writes textMode
+DecodeTarget (*targetNow)(); // the display's: what the viewer draws into now
+
+DecodeTarget currentDecodeTarget() { return targetNow ? targetNow() : DecodeTarget{}; }
+
 uint32_t fixtitlesBits() { return static_cast<uint32_t>(hostIniInt(HOST_KEY_FIX_TITLES, 1)); }
 
 // Everything a full load decides, built off to the side. False when the load
@@ -283,11 +285,6 @@ bool buildFullResult(ContentResult& r, const std::string& path, const PluginSett
     return true;
 }
 
-void drawAndNotify() {
-    renderContent();
-    if (HWND jump = jumpDialogWindow()) SendMessageA(jump, WM_USER, JUMP_REFILL_LIST, 0);
-}
-
 void cancelBackgroundDecodes() {
     readAheadSlot.ask();
     sharperSlot.ask();
@@ -299,7 +296,7 @@ bool startDecode(DecodeJob* job);
 // The next image in stepping order, decoded beside the window thread.
 void startReadAhead() {
     const uint32_t generation = readAheadSlot.ask();
-    if (imageList.count < 2 || !imageList.bitmap || viewerState.textMode != 0) return;
+    if (imageList.count < 2 || !imageList.bitmap || viewer().state.textMode != 0) return;
     const uint16_t next = static_cast<uint16_t>(imageList.current + 1 >= imageList.count ? 0 : imageList.current + 1);
     char name[MAX_ENTRY_BYTES + 1];
     const std::string& path = imageList.paths[next];
@@ -308,7 +305,7 @@ void startReadAhead() {
     DecodeJob* job = nullptr;
     try {
         job = new DecodeJob{DecodeKind::READ_AHEAD, path, extension, currentDecodeTarget(), generation, {},
-                            latestGeneration.load(), viewerWindow};
+                            latestGeneration.load(), viewer().window};
     } catch (...) {
         return;
     }
@@ -321,9 +318,8 @@ void install(ContentResult& r) {
     // The old content goes before anything is drawn: never three copies.
     releaseImageList(r.images, gdiLoader);
     if (r.textBuilt) std::swap(contentText, r.text);
-    viewerState.textMode = r.textMode;
-    drawAndNotify();
-    if (r.forSongChange && settings.autoHideWindow == 1) applyAutoHide();
+    if (context) context->state.textMode = r.textMode;
+    notifyContentChanged(r.forSongChange);
     startReadAhead();
 }
 
@@ -333,7 +329,7 @@ void installSharperImage() {
     DecodedImage* sharper = sharperSlot.take();
     if (!sharper) return;
     DecodedImage* shown = static_cast<DecodedImage*>(imageList.bitmap);
-    if (!shown || shown->serial != sharperAsked.serial || viewerState.textMode != 0) {
+    if (!shown || shown->serial != sharperAsked.serial || viewer().state.textMode != 0) {
         releaseImage(sharper);
         return;
     }
@@ -341,7 +337,7 @@ void installSharperImage() {
     releaseImage(shown);
     sharperAsked = {};
     ++contentBusy;
-    renderContent();
+    notifyPictureSharpened();
     --contentBusy;
 }
 
@@ -483,14 +479,14 @@ public:
 
 void requestSharperImage() {
     DecodedImage* shown = static_cast<DecodedImage*>(imageList.bitmap);
-    if (!shown || viewerState.textMode != 0) return;
+    if (!shown || viewer().state.textMode != 0) return;
     const DecodeTarget target = currentDecodeTarget();
     if (sharperAsked.serial == shown->serial && sharperAsked.target == target) return;
     if (sharperDecodes.load() > 0) return;
     DecodeJob* job = nullptr;
     try {
         job = new DecodeJob{DecodeKind::SHARPER, shown->path, shown->extension, target, 0, shown->stamp,
-                            latestGeneration.load(), viewerWindow};
+                            latestGeneration.load(), viewer().window};
     } catch (...) {
         return;
     }
@@ -526,7 +522,7 @@ void startContentLoad(const char* path) {
     closeFinishedLoaders();
     LoadJob* job = nullptr;
     try {
-        job = new LoadJob{path ? path : "", 0, settings, viewerWindow, currentDecodeTarget()};
+        job = new LoadJob{path ? path : "", 0, settings, viewer().window, currentDecodeTarget()};
         loaderThreads.reserve(loaderThreads.size() + 1);
     } catch (...) {
         delete job;
@@ -544,6 +540,11 @@ void startContentLoad(const char* path) {
         return;
     }
     loaderThreads.push_back({h, id});
+}
+
+void startContentLoading(ViewerContext& viewerContext, DecodeTarget (*decodeTarget)()) {
+    context = &viewerContext;
+    targetNow = decodeTarget;
 }
 
 void onContentReady(WPARAM generation) {
@@ -568,11 +569,11 @@ void loadContent(const char* path, int full) {
                 freeResult(r);
             return;
         }
-        if (viewerState.textMode == 1) contentText = buildContentText(p.c_str(), settings, fixtitlesBits(), unicodeTextCodec());
+        if (viewer().state.textMode == 1) contentText = buildContentText(p.c_str(), settings, fixtitlesBits(), unicodeTextCodec());
     } catch (...) {
         // Out of memory: the content stays as it was.
     }
-    drawAndNotify();
+    notifyContentChanged(false);
 }
 
 bool stopContentLoads() {

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "content/image_fitting.h"
 #include "content/image_list.h"
 #include "content/text_template.h"
+#include "ground/shell_state_win.h"
 
 namespace folvane {
 
@@ -22,6 +24,10 @@ constexpr UINT WM_CONTENT_READY = WM_APP + 0x46;
 // Module load and unload: the lock of the slot where results wait.
 void contentLoadingAttach();
 void contentLoadingDetach();
+
+// At init: the record whose textMode the loader keeps, and the display's
+// answer to what a picture is decoded for now.
+void startContentLoading(ViewerContext& viewerContext, DecodeTarget (*decodeTarget)());
 
 void loadContent(const char* path, int full); // on the window thread
 void startContentLoad(const char* path);      // on a new loader thread

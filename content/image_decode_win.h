@@ -12,7 +12,7 @@
 
 #include "content/image_list.h"
 #include "content/jpeg_decode.h"
-#include "display/image_fitting.h"
+#include "content/image_fitting.h"
 
 namespace folvane {
 

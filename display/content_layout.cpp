@@ -27,55 +27,6 @@ Rect contentArea(int32_t W, int32_t H, bool fullScreen) {
     return {LEFT_BORDER_WIDTH, TITLE_BAR_HEIGHT, W - RIGHT_BORDER_WIDTH, H - BOTTOM_BORDER_HEIGHT};
 }
 
-ImageFit fitImage(const Rect& area, int32_t imageWidth, int32_t imageHeight, int32_t fitMode, int32_t keepRatio) {
-    ImageFit fit{};
-    const int64_t AW = int64_t{area.right} - area.left;
-    const int64_t AH = int64_t{area.bottom} - area.top;
-    const int64_t IW = imageWidth;
-    const int64_t IH = imageHeight;
-    if (AW <= 0 || AH <= 0) return fit;
-
-    int64_t DW = 0;
-    int64_t DH = 0;
-    if (fitMode == 1 && keepRatio == 0) {
-        DW = AW;
-        DH = AH;
-    } else if (IW > 0 && IH > 0) {
-        DW = IW;
-        DH = IH;
-        if (IW > AW || IH > AH || fitMode == 1) {
-            // The side that must shrink the most (or grow the least) decides;
-            // the other side follows it, so the result never exceeds the area.
-            const double rx = static_cast<double>(IW - AW) / static_cast<double>(IW);
-            const double ry = static_cast<double>(IH - AH) / static_cast<double>(IH);
-            if (ry >= rx) {
-                DH = AH;
-                DW = AH * IW / IH;
-            } else {
-                DW = AW;
-                DH = AW * IH / IW;
-            }
-        }
-    } else {
-        return fit;
-    }
-
-    const int64_t cx = area.left + AW / 2;
-    const int64_t cy = area.top + AH / 2;
-    fit.drawn = true;
-    fit.drawWidth = saturate32(DW);
-    fit.drawHeight = saturate32(DH);
-    fit.dest = {saturate32(cx - DW / 2), saturate32(cy - DH / 2), saturate32(cx + DW / 2), saturate32(cy + DH / 2)};
-    fit.reduced = DW < IW || DH < IH;
-    return fit;
-}
-
-ImageCopy imageCopyFor(const ImageFit& fit, int32_t imageWidth, int32_t imageHeight, bool win9xFamily) {
-    if (!fit.drawn) return ImageCopy::NONE;
-    if (fit.reduced && !win9xFamily) return ImageCopy::RESAMPLE;
-    return fit.drawWidth == imageWidth && fit.drawHeight == imageHeight ? ImageCopy::BLIT : ImageCopy::STRETCH;
-}
-
 int64_t textBlockTop(int32_t H, bool fullScreen, int32_t alignVer, int32_t lineHeight, int32_t lineCount) {
     const int64_t total = int64_t{lineHeight} * lineCount;
     const int64_t h = H;

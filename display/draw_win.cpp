@@ -46,7 +46,7 @@ void drawText(const Rect& area) {
     Selection selected(dc, font.get());
     SetTextColor(dc, activeColours[COLOUR_NORMAL]);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    int64_t top = textBlockTop(settings.height, viewerState.fullScreen != 0, settings.textAlignmentVer, lineHeight,
+    int64_t top = textBlockTop(settings.height, viewer().state.fullScreen != 0, settings.textAlignmentVer, lineHeight,
                                contentText.lineCount);
     UINT align = settings.textAlignmentHor == 1 ? DT_CENTER : settings.textAlignmentHor == 2 ? DT_RIGHT : DT_LEFT;
     // Lines wholly outside the area would be clipped away anyway.
@@ -82,7 +82,7 @@ void drawCurrentImage() {
 } // namespace
 
 DecodeTarget currentDecodeTarget() {
-    return {contentArea(settings.width, settings.height, viewerState.fullScreen != 0),
+    return {contentArea(settings.width, settings.height, viewer().state.fullScreen != 0),
             settings.fitImage,
             settings.keepRatio,
             settings.smoothResize,
@@ -95,8 +95,8 @@ void presentBackBuffer(HDC dc) {
 }
 
 void drawFrame(int active) {
-    if (!viewerState.fullScreen) {
-        if (active == -1) active = GetActiveWindow() == viewerWindow ? 1 : 0;
+    if (!viewer().state.fullScreen) {
+        if (active == -1) active = GetActiveWindow() == viewer().window ? 1 : 0;
         if (hostIniInt(HOST_KEY_HILITE, 1) == 0) active = 1;
         copyBlits(frameBlits(settings.width, settings.height, active == 1, settings.windowshade != 0,
                              settings.hideTitle != 0, usingBuiltInFrame),
@@ -106,20 +106,20 @@ void drawFrame(int active) {
 }
 
 void renderContent() {
-    if (!viewerWindow || !backBuffer.dc) return;
+    if (!viewer().window || !backBuffer.dc) return;
     if (settings.windowshade) {
         drawShadeText(SHADE_CAPTION, 1);
     } else {
-        Rect area = contentArea(settings.width, settings.height, viewerState.fullScreen != 0);
+        Rect area = contentArea(settings.width, settings.height, viewer().state.fullScreen != 0);
         GdiObject<HBRUSH> brush(CreateSolidBrush(activeColours[COLOUR_NORMAL_BG]));
         RECT fill = toRECT(area);
         FillRect(backBuffer.dc, &fill, brush.get());
-        if (viewerState.textMode == 1)
+        if (viewer().state.textMode == 1)
             drawText(area);
         else
             drawCurrentImage();
     }
-    WindowDc window(viewerWindow);
+    WindowDc window(viewer().window);
     presentBackBuffer(window.get());
 }
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "display/image_fitting.h"
+#include "content/image_fitting.h"
 
 namespace folvane {
 

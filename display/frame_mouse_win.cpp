@@ -14,7 +14,6 @@
 #include "ground/settings.h"
 #include "ground/settings_store_win.h"
 #include "ground/shell_state_win.h"
-#include "plugin/viewer_window_win.h"
 #include "res/resource_ids.h"
 
 namespace folvane {
@@ -42,7 +41,7 @@ void blitButton(ButtonImage image) {
 // Shows the buttons' strip of the back buffer in the window at once.
 void showButtons(ButtonImage drawn) {
     Blit b = buttonBlit(drawn, W());
-    WindowDc dc(viewerWindow);
+    WindowDc dc(viewer().window);
     BitBlt(dc.get(), b.dstX, b.dstY, b.w, b.h, backBuffer.dc, b.dstX, b.dstY, SRCCOPY);
 }
 
@@ -102,7 +101,7 @@ HCURSOR loadSkinCursor(FrameZone zone) {
 }
 
 void updateCursor(FrameZone zone) {
-    bool full = viewerState.fullScreen != 0;
+    bool full = viewer().state.fullScreen != 0;
     HCURSOR cursor;
     int id;
     if (hostIniInt(HOST_KEY_USE_CURSORS, 0) != 0) {
@@ -110,7 +109,7 @@ void updateCursor(FrameZone zone) {
         if (id == lastCursorId && !full) return;
         cursor = loadSkinCursor(zone);
         if (!cursor) {
-            HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongA(hostWindows.hostMain, GWL_HINSTANCE));
+            HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongA(viewer().host.hostMain, GWL_HINSTANCE));
             cursor = LoadCursorA(host, MAKEINTRESOURCEA(id));
         }
     } else {
@@ -154,14 +153,14 @@ FrameZone hitTest(int x, int y) {
 }
 
 void onLeftButtonDown(int x, int y) {
-    SetCapture(viewerWindow);
+    SetCapture(viewer().window);
     FrameZone zone = hitTest(x, y);
-    if (viewerState.fullScreen && zone != ZONE_CONTENT) return;
+    if (viewer().state.fullScreen && zone != ZONE_CONTENT) return;
     RECT r;
     switch (zone) {
     case ZONE_MOVE:
         GetCursorPos(&grab);
-        GetWindowRect(viewerWindow, &r);
+        GetWindowRect(viewer().window, &r);
         grab.x -= r.left;
         grab.y -= r.top;
         snapDistance = readSnapDistance();
@@ -193,7 +192,7 @@ void onLeftButtonDown(int x, int y) {
 }
 
 void onMouseMove(int x, int y, WPARAM keyState) {
-    bool full = viewerState.fullScreen != 0;
+    bool full = viewer().state.fullScreen != 0;
     bool leftOnly = keyState == MK_LBUTTON;
     POINT cursor;
     switch (mouseMode) {
@@ -220,7 +219,7 @@ void onMouseMove(int x, int y, WPARAM keyState) {
         if (!full && leftOnly) {
             GetCursorPos(&cursor);
             Size2 s = resizedFrame(startWidth, startHeight, cursor.x - grab.x, cursor.y - grab.y, shade());
-            MoveWindow(viewerWindow, settings.windowRect.left, settings.windowRect.top, s.width, s.height, TRUE);
+            MoveWindow(viewer().window, settings.windowRect.left, settings.windowRect.top, s.width, s.height, TRUE);
         }
         break;
     default:
@@ -230,7 +229,7 @@ void onMouseMove(int x, int y, WPARAM keyState) {
 
 void onLeftButtonUp(int x, int y) {
     ReleaseCapture();
-    bool full = viewerState.fullScreen != 0;
+    bool full = viewer().state.fullScreen != 0;
     if (!full) {
         drawReleasedButtons();
         showButtons(releasedImage(shade()));
@@ -242,14 +241,14 @@ void onLeftButtonUp(int x, int y) {
     if (action == ZONE_SHADE_BUTTON && !full) {
         toggleWindowshade();
     } else if (action == ZONE_CLOSE_BUTTON && !full) {
-        setViewerVisible(0, true);
+        notifyVisibilityWished(0);
     } else if (action == ZONE_CONTENT && !shade()) {
-        SendMessageA(viewerWindow, WM_COMMAND, CMD_NEXT_IMAGE, 0);
+        SendMessageA(viewer().window, WM_COMMAND, CMD_NEXT_IMAGE, 0);
     }
 }
 
 void toggleWindowshade() {
-    if (viewerState.fullScreen) return;
+    if (viewer().state.fullScreen) return;
     settings.windowshade = 1 - settings.windowshade;
     int newHeight;
     if (settings.windowshade) {
@@ -258,7 +257,7 @@ void toggleWindowshade() {
     } else {
         newHeight = settings.normalHeight;
     }
-    SetWindowPos(viewerWindow, nullptr, 0, 0, settings.width, newHeight,
+    SetWindowPos(viewer().window, nullptr, 0, 0, settings.width, newHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 

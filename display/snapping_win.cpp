@@ -24,12 +24,12 @@ Rect windowRect(HWND hwnd) {
     return toRect(r);
 }
 
-Rect viewerRect() { return viewerWindow ? windowRect(viewerWindow) : Rect{}; }
+Rect viewerRect() { return viewer().window ? windowRect(viewer().window) : Rect{}; }
 
 void moveViewerBy(int dx, int dy) {
     settings.windowRect.left += dx;
     settings.windowRect.top += dy;
-    SetWindowPos(viewerWindow, nullptr, settings.windowRect.left, settings.windowRect.top, 0, 0,
+    SetWindowPos(viewer().window, nullptr, settings.windowRect.left, settings.windowRect.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -122,9 +122,9 @@ void buildSnapList() {
     listed.clear();
     HWND desktop = GetWindow(FindWindowA("Progman", "Program Manager"), GW_CHILD);
     if (desktop) listed.push_back(desktop);
-    DWORD hostThread = GetWindowThreadProcessId(hostWindows.hostMain, nullptr);
+    DWORD hostThread = GetWindowThreadProcessId(viewer().host.hostMain, nullptr);
     for (HWND w = FindWindowA(nullptr, nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-        if (GetParent(w) || w == viewerWindow) continue;
+        if (GetParent(w) || w == viewer().window) continue;
         if (GetWindowThreadProcessId(w, nullptr) != hostThread) continue;
         if (!(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
         Rect r = windowRect(w);
@@ -148,7 +148,7 @@ void moveWithSnap(int x, int y, int snapDistance) {
         for (HWND w : listed) rects.push_back(windowRect(w));
         p = snappedPosition(rects, x, y, settings.width, settings.height, snapDistance);
     }
-    SetWindowPos(viewerWindow, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(viewer().window, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void resetDocking() {
@@ -166,7 +166,7 @@ void removeDockLinks() {
 }
 
 void onHostLeftButtonDown(HWND hwnd) {
-    if (hostDragActive || !viewerWindow) return;
+    if (hostDragActive || !viewer().window) return;
     hostDragActive = true;
     remove(xLink);
     remove(yLink);
@@ -204,7 +204,7 @@ void onHostLeftButtonUp(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 }
 
 void onHostWindowPosChanging(HWND hwnd, const WINDOWPOS* wp) {
-    if (!wp || !viewerWindow) return;
+    if (!wp || !viewer().window) return;
     Rect O = windowRect(hwnd);
     RollUpReaction r = rollUpReaction(O, wp->y, wp->cy, !(wp->flags & SWP_NOSIZE), (wp->flags & SWP_NOMOVE) != 0,
                                       viewerRect());

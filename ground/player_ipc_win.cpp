@@ -6,12 +6,12 @@
 namespace folvane {
 
 uint32_t askPlayerVersion() {
-    return static_cast<uint32_t>(SendMessageA(hostWindows.hostMain, WM_USER, 0, IPC_GET_VERSION));
+    return static_cast<uint32_t>(SendMessageA(viewer().host.hostMain, WM_USER, 0, IPC_GET_VERSION));
 }
 
 LRESULT askPlayer(intptr_t ipc, WPARAM wParam) {
-    if (!playerHas(hostWindows.playerVersion, ipc)) return 0;
-    return SendMessageA(hostWindows.hostMain, WM_USER, wParam, ipc);
+    if (!playerHas(viewer().host.playerVersion, ipc)) return 0;
+    return SendMessageA(viewer().host.hostMain, WM_USER, wParam, ipc);
 }
 
 const char* askPlayerForText(intptr_t ipc, WPARAM wParam) {

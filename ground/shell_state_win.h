@@ -1,6 +1,9 @@
-// The state that the shell's files share: the host's windows, the viewer's
-// runtime state, the viewer window and the plug-in's module. Each lives in the
-// file that owns it (named below); the others read it here.
+// The state that the shell's files share, as one record: the viewer context.
+// In the manner of a control's own state record, the files that change it
+// are handed it: the viewer window keeps it on its window, the host hooks and
+// the loader are given it by the entry at init. Everybody else reads it
+// through viewer(). Each field has one writer, named beside it; the entry
+// zeroes the whole record at init.
 #pragma once
 
 #include <windows.h>
@@ -15,34 +18,59 @@ namespace folvane {
 constexpr const char* PLUGIN_NAME = FOLVANE_PRODUCT_NAME; // also the viewer's title
 constexpr const char* PLUGIN_VERSION = FOLVANE_VERSION_TEXT;
 
-struct HostWindows {
+struct HostWindows { // written by the entry, at init
     HWND hostMain;
     HWND hostEq;
     HWND hostPe;
     HWND hostAl;
-    WNDPROC mainProc; // the main window's procedure that ours replaced: the viewer passes keys to it
-    uint32_t playerVersion; // IPC_GET_VERSION's answer, asked once at init
+    WNDPROC mainProc;       // the host hooks, as they chain in: the main window's own procedure,
+                            // to which the viewer passes the keys it does not use
+    uint32_t playerVersion; // IPC_GET_VERSION's answer, asked once
 };
 
 // A song's path of up to MAX_PATH - 1 UTF-16 units, in UTF-8.
 constexpr size_t SONG_PATH_BYTES = 3 * (MAX_PATH - 1) + 1;
 
 struct ViewerState {
-    int32_t fullScreen;
-    RECT savedRect;
-    uint32_t slideHoldUntil;
-    int32_t textMode;
-    char currentSongPath[SONG_PATH_BYTES]; // UTF-8
-    int32_t hostMinimized;
+    int32_t fullScreen;                    // the viewer window
+    RECT savedRect;                        // the viewer window: its place before full screen
+    uint32_t slideHoldUntil;               // the viewer window (the Jump dialog asks it to hold)
+    int32_t textMode;                      // the loader, as it installs a result (1 from init)
+    char currentSongPath[SONG_PATH_BYTES]; // the host hooks, at a song change; UTF-8
+    int32_t hostMinimized;                 // the host hooks, at the main window's WM_SIZE
 };
+
+// What the folders below the shell tell it; the entry installs them at init,
+// and outside a run they are empty and nothing is told.
+struct ShellNotifications {
+    void (*contentChanged)(bool songChanged); // the loader installed a result
+    void (*pictureSharpened)();                // the loader installed a sharper copy of the picture
+    void (*visibilityWished)(int visible);     // the frame's close button
+    void (*autoHideChanged)();                 // the Advanced page
+    void (*slideTimeChanged)();                // the Setup page
+    void (*slideShowHeld)(uint32_t until);     // the Jump dialog, while it is open
+};
+
+struct ViewerContext {
+    HWND window;               // the viewer window, as it is made and destroyed
+    HostWindows host;
+    ViewerState state;
+    ShellNotifications notify; // the entry, at init
+};
+
+// The one record, to read. The entry owns it (plugin_entry_win.cpp).
+const ViewerContext& viewer();
+
+// Each notification, when one is installed.
+void notifyContentChanged(bool songChanged);
+void notifyPictureSharpened();
+void notifyVisibilityWished(int visible);
+void notifyAutoHideChanged();
+void notifySlideTimeChanged();
+void notifySlideShowHeld(uint32_t until);
 
 // plugin_entry_win.cpp
 extern HostPluginRecord hostPluginRecord;
-extern HostWindows hostWindows;
-extern ViewerState viewerState;
-
-// viewer_window_win.cpp
-extern HWND viewerWindow;
 
 // The plug-in's own module (the record's hDllInstance once the host set it).
 HINSTANCE pluginModule();

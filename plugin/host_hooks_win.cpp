@@ -28,6 +28,7 @@ HHOOK messageHook;
 int menuItemInserted;
 HMENU menuWithItem; // the menu that holds our item while menuItemInserted
 bool hooksActive;     // false once quit has run: the procedures then only pass on
+ViewerContext* context; // the entry's, from init: the hooks write the song, the minimised state and mainProc
 bool allRestored = true;
 int loadedByTitleChange;
 
@@ -43,7 +44,7 @@ void onSongChange(UINT msg) {
         if (copyData) loadedByTitleChange = 0;
         return;
     }
-    if (lstrcmpiW(wideFromUtf8(path).c_str(), wideFromUtf8(viewerState.currentSongPath).c_str()) == 0) {
+    if (lstrcmpiW(wideFromUtf8(path).c_str(), wideFromUtf8(viewer().state.currentSongPath).c_str()) == 0) {
         if (!copyData) return;
         if (loadedByTitleChange) {
             loadedByTitleChange = 0;
@@ -52,8 +53,8 @@ void onSongChange(UINT msg) {
     } else if (!copyData) {
         loadedByTitleChange = 1;
     }
-    lstrcpynA(viewerState.currentSongPath, path, SONG_PATH_BYTES);
-    startContentLoad(viewerState.currentSongPath);
+    lstrcpynA(context->state.currentSongPath, path, SONG_PATH_BYTES);
+    startContentLoad(context->state.currentSongPath);
     if (copyData) loadedByTitleChange = 0;
 }
 
@@ -111,10 +112,10 @@ void onHostPaint(HWND hwnd) {
 }
 
 void onHostClose() {
-    if (viewerState.fullScreen == 1) {
-        settings.windowRect = toRect(viewerState.savedRect);
-        settings.width = viewerState.savedRect.right - viewerState.savedRect.left;
-        settings.height = viewerState.savedRect.bottom - viewerState.savedRect.top;
+    if (viewer().state.fullScreen == 1) {
+        settings.windowRect = toRect(viewer().state.savedRect);
+        settings.width = viewer().state.savedRect.right - viewer().state.savedRect.left;
+        settings.height = viewer().state.savedRect.bottom - viewer().state.savedRect.top;
     }
     saveSettingsToFile();
 }
@@ -135,10 +136,10 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (onSharedKey(hwnd, msg, wParam, lParam)) return 0;
         switch (msg) {
         case WM_SIZE:
-            viewerState.hostMinimized = wParam == SIZE_MINIMIZED ? 1 : 0;
+            context->state.hostMinimized = wParam == SIZE_MINIMIZED ? 1 : 0;
             break;
         case WM_ACTIVATE:
-            if (!viewerState.hostMinimized && !hostIsMinimized()) setViewerVisible(settings.visible);
+            if (!viewer().state.hostMinimized && !hostIsMinimized()) setViewerVisible(settings.visible);
             break;
         case WM_SETTEXT:
             onSongChange(msg);
@@ -209,26 +210,26 @@ LRESULT CALLBACK messageHookProc(int code, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 bool hostIsMinimized() {
-    return (GetWindowLongA(hostWindows.hostMain, GWL_STYLE) & WS_MINIMIZE) != 0;
+    return (GetWindowLongA(viewer().host.hostMain, GWL_STYLE) & WS_MINIMIZE) != 0;
 }
 
-void subclassHostWindows() {
+void subclassHostWindows(ViewerContext& v) {
+    context = &v;
     hooksActive = true;
     allRestored = true;
     loadedByTitleChange = 0;
     menuItemInserted = 0;
     menuWithItem = nullptr;
-    if (chainIn(hostWindows.hostMain, hostMainProc))
-        hostWindows.mainProc = chainedPrevious(hostWindows.hostMain, hostMainProc);
-    for (HWND side : {hostWindows.hostEq, hostWindows.hostPe, hostWindows.hostAl}) chainIn(side, hostSideProc);
+    if (chainIn(v.host.hostMain, hostMainProc)) v.host.mainProc = chainedPrevious(v.host.hostMain, hostMainProc);
+    for (HWND side : {viewer().host.hostEq, viewer().host.hostPe, viewer().host.hostAl}) chainIn(side, hostSideProc);
 }
 
 void restoreHostWindows() {
     hooksActive = false;
-    bool ok = chainOut(hostWindows.hostMain, hostMainProc);
-    ok = chainOut(hostWindows.hostEq, hostSideProc) && ok;
-    ok = chainOut(hostWindows.hostPe, hostSideProc) && ok;
-    ok = chainOut(hostWindows.hostAl, hostSideProc) && ok;
+    bool ok = chainOut(viewer().host.hostMain, hostMainProc);
+    ok = chainOut(viewer().host.hostEq, hostSideProc) && ok;
+    ok = chainOut(viewer().host.hostPe, hostSideProc) && ok;
+    ok = chainOut(viewer().host.hostAl, hostSideProc) && ok;
     allRestored = ok;
 }
 
@@ -276,7 +277,7 @@ int toggleVisibility(WPARAM wParam, LPARAM lParam) {
 }
 
 void cycleWindows(HWND from) {
-    HWND ring[5] = {hostWindows.hostMain, hostWindows.hostEq, hostWindows.hostPe, hostWindows.hostAl, viewerWindow};
+    HWND ring[5] = {viewer().host.hostMain, viewer().host.hostEq, viewer().host.hostPe, viewer().host.hostAl, viewer().window};
     int at = -1;
     for (int i = 0; i < 5; ++i)
         if (from && ring[i] == from) at = i;
@@ -284,7 +285,7 @@ void cycleWindows(HWND from) {
     for (int step = 1; step <= 5; ++step) {
         HWND w = ring[(at + step) % 5];
         if (!w || !(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
-        if (w == hostWindows.hostMain) {
+        if (w == viewer().host.hostMain) {
             RECT r;
             if (GetWindowRect(w, &r) && isParkedHostWindow(r.left, r.top)) continue;
         }
@@ -293,7 +294,7 @@ void cycleWindows(HWND from) {
     }
 }
 
-void applyAutoHide() { setViewerVisible(settings.autoHideWindow == 0 ? 1 : 1 - viewerState.textMode); }
+void applyAutoHide() { setViewerVisible(settings.autoHideWindow == 0 ? 1 : 1 - viewer().state.textMode); }
 
 void markHostMenuItem() {
     if (menuItemInserted && menuWithItem) checkMenuItem(menuWithItem);

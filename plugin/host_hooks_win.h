@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include "ground/shell_state_win.h"
+
 namespace folvane {
 
-void subclassHostWindows();
+void subclassHostWindows(ViewerContext& v); // the record whose song and host state the hooks keep
 void restoreHostWindows(); // hostWindowsRestored() then says whether every window got its own back
 bool hostWindowsRestored();
 void installMessageHook();

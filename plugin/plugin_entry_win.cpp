@@ -11,9 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/plugin_entry_win.h"
-
 #include "content/content_loader_win.h"
+#include "display/draw_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
 #include "plugin/host_hooks_win.h"
@@ -32,6 +31,7 @@ namespace {
 
 char description[256] = "";
 HINSTANCE ownModule; // from DllMain, valid before the host fills the record
+ViewerContext record;
 
 int pluginInit();
 void pluginConfig();
@@ -46,38 +46,54 @@ void buildDescription(HINSTANCE module) {
     std::snprintf(description, sizeof description, "%s Plug-in v%s (%s)", PLUGIN_NAME, PLUGIN_VERSION, name);
 }
 
+// What the folders below tell the shell.
+void onContentChanged(bool songChanged) {
+    renderContent();
+    refillJumpDialog();
+    if (songChanged && settings.autoHideWindow == 1) applyAutoHide();
+}
+
+void onPictureSharpened() { renderContent(); }
+
+void onVisibilityWished(int visible) { setViewerVisible(visible, true); }
+
+void onAutoHideChanged() {
+    if (settings.autoHideWindow) applyAutoHide();
+}
+
 int pluginInit() {
-    hostWindows = {};
-    hostWindows.hostMain = hostPluginRecord.hwndParent;
-    hostWindows.playerVersion = askPlayerVersion();
-    hostWindows.hostEq = FindWindowA(HOST_EQ_CLASS, nullptr);
-    hostWindows.hostPe = FindWindowA(HOST_PE_CLASS, nullptr);
-    hostWindows.hostAl = FindWindowA(HOST_AL_CLASS, nullptr);
+    record = {};
+    record.host.hostMain = hostPluginRecord.hwndParent;
+    record.host.playerVersion = askPlayerVersion();
+    record.host.hostEq = FindWindowA(HOST_EQ_CLASS, nullptr);
+    record.host.hostPe = FindWindowA(HOST_PE_CLASS, nullptr);
+    record.host.hostAl = FindWindowA(HOST_AL_CLASS, nullptr);
+    record.state.textMode = 1;
+    record.notify = {onContentChanged, onPictureSharpened, onVisibilityWished, onAutoHideChanged, setSlideTimer,
+                     holdSlideShowUntil};
 
     buildDescription(pluginModule());
 
     resetSkinState();
     settings = {};
-    viewerState = {};
     buildSettingsPaths();
-
-    viewerState.textMode = 1;
     loadSettingsFromFile();
 
     resetDocking();
-    createViewerWindow();
-    subclassHostWindows();
+    startContentLoading(record, currentDecodeTarget);
+    createViewerWindow(record);
+    subclassHostWindows(record);
     installMessageHook();
     setSlideTimer();
 
-    if (settings.autoPlay == 1) SendMessageA(hostWindows.hostMain, WM_COMMAND, HOST_PLAY_COMMAND, 0);
+    if (settings.autoPlay == 1) SendMessageA(viewer().host.hostMain, WM_COMMAND, HOST_PLAY_COMMAND, 0);
     return 0;
 }
 
 void pluginConfig() { showPreferences(); }
 
 void pluginQuit() {
-    if (viewerWindow) KillTimer(viewerWindow, SLIDE_TIMER_ID);
+    if (viewer().window) KillTimer(viewer().window, SLIDE_TIMER_ID);
     removeMessageHook();
     removeDockLinks(); // they sit over our host procedures
     restoreHostWindows();
@@ -87,13 +103,13 @@ void pluginQuit() {
     freeSkinSurfaces();
     freeContent();
     if (!hostWindowsRestored()) pinPluginModule();
+    record.notify = {}; // nothing is told any more
 }
 
 } // namespace
 
 HostPluginRecord hostPluginRecord = {0x10, description, pluginInit, pluginConfig, pluginQuit, nullptr, nullptr};
-HostWindows hostWindows;
-ViewerState viewerState;
+const ViewerContext& viewer() { return record; }
 
 HINSTANCE pluginModule() { return hostPluginRecord.hDllInstance ? hostPluginRecord.hDllInstance : ownModule; }
 
@@ -101,10 +117,6 @@ void pinPluginModule() {
     HMODULE pinned;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                        reinterpret_cast<LPCSTR>(&pinPluginModule), &pinned);
-}
-
-void setSlideTimer() {
-    if (viewerWindow) SetTimer(viewerWindow, SLIDE_TIMER_ID, slideTimerPeriodMs(settings.slidetime), nullptr);
 }
 
 } // namespace folvane

@@ -25,8 +25,6 @@
 
 namespace folvane {
 
-HWND viewerWindow;
-
 namespace {
 
 constexpr const char* VIEWER_CLASS = "Winamp FV";
@@ -39,8 +37,8 @@ bool keyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 void sendCommand(HWND hwnd, WORD id) { SendMessageA(hwnd, WM_COMMAND, id, 0); }
 
 LRESULT toHost(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!hostWindows.mainProc) return 0;
-    return CallWindowProcA(hostWindows.mainProc, hostWindows.hostMain, msg, wParam, lParam);
+    if (!viewer().host.mainProc) return 0;
+    return CallWindowProcA(viewer().host.mainProc, viewer().host.hostMain, msg, wParam, lParam);
 }
 
 void presentNow(HWND hwnd) {
@@ -48,11 +46,25 @@ void presentNow(HWND hwnd) {
     presentBackBuffer(dc.get());
 }
 
-void holdSlideShow() { viewerState.slideHoldUntil = GetTickCount() + SLIDE_HOLD_MS; }
+// The record the viewer's procedure was made with.
+ViewerContext* contextOf(HWND hwnd) { return reinterpret_cast<ViewerContext*>(GetWindowLongA(hwnd, GWL_USERDATA)); }
+
+void holdSlideShow(ViewerContext& v) { v.state.slideHoldUntil = GetTickCount() + SLIDE_HOLD_MS; }
+
+void setFullScreen(ViewerContext& v, int on) {
+    v.state.fullScreen = on;
+    if (on) {
+        GetWindowRect(v.window, &v.state.savedRect);
+        SetWindowPos(v.window, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0);
+    } else {
+        const RECT& r = v.state.savedRect;
+        SetWindowPos(v.window, HWND_NOTOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
+    }
+}
 
 void refresh() {
     redrawViewer(true);
-    loadContent(viewerState.currentSongPath, 1);
+    loadContent(viewer().state.currentSongPath, 1);
 }
 
 // ---- message handlers -------------------------------------------------------
@@ -76,10 +88,9 @@ void onSize(HWND hwnd) {
     redrawViewer(false);
 }
 
-void onActivate(HWND hwnd, WPARAM wParam) {
-    if (viewerState.fullScreen == 1 && LOWORD(wParam) == WA_INACTIVE) {
-        viewerState.fullScreen = 0;
-        setFullScreen(0);
+void onActivate(ViewerContext& v, HWND hwnd, WPARAM wParam) {
+    if (v.state.fullScreen == 1 && LOWORD(wParam) == WA_INACTIVE) {
+        setFullScreen(v, 0);
         // The size change redrew the frame while this window still counted as
         // the active one; another window is active now.
         drawFrame(0);
@@ -147,12 +158,12 @@ void onKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
     toHost(WM_KEYDOWN, key, lParam);
 }
 
-void afterStep() {
+void afterStep(ViewerContext& v) {
     renderContent();
-    holdSlideShow();
+    holdSlideShow(v);
 }
 
-void onCommand(HWND hwnd, WORD id) {
+void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
     switch (id) {
     case CMD_PREFERENCES:
         showPreferences();
@@ -173,11 +184,11 @@ void onCommand(HWND hwnd, WORD id) {
         break;
     case CMD_PREVIOUS_IMAGE:
         stepPreviousImage();
-        afterStep();
+        afterStep(v);
         break;
     case CMD_NEXT_IMAGE:
         stepImage(NEXT_IMAGE);
-        afterStep();
+        afterStep(v);
         break;
     case CMD_AUTOMATIC:
         settings.autoSlideshow = 1 - settings.autoSlideshow;
@@ -187,15 +198,14 @@ void onCommand(HWND hwnd, WORD id) {
         break;
     case CMD_FIRST_IMAGE:
         stepImage(0);
-        afterStep();
+        afterStep(v);
         break;
     case CMD_LAST_IMAGE:
         stepImage(static_cast<uint16_t>(imageList.count - 1));
-        afterStep();
+        afterStep(v);
         break;
     case CMD_FULL_SCREEN:
-        viewerState.fullScreen = 1 - viewerState.fullScreen;
-        setFullScreen(viewerState.fullScreen);
+        setFullScreen(v, 1 - v.state.fullScreen);
         break;
     default:
         break;
@@ -204,7 +214,7 @@ void onCommand(HWND hwnd, WORD id) {
 
 void onTimer(WPARAM id) {
     if (id != SLIDE_TIMER_ID || settings.autoSlideshow != 1 || imageList.count == 0) return;
-    if (GetTickCount() <= viewerState.slideHoldUntil) return;
+    if (GetTickCount() <= viewer().state.slideHoldUntil) return;
     stepImage(NEXT_IMAGE);
     renderContent();
 }
@@ -212,7 +222,7 @@ void onTimer(WPARAM id) {
 void onInitMenuPopup(HMENU menu) {
     switch (GetMenuItemID(menu, 0)) {
     case CMD_PREFERENCES:
-        CheckMenuItem(menu, CMD_FULL_SCREEN, viewerState.fullScreen == 1 ? MF_CHECKED : MF_UNCHECKED);
+        CheckMenuItem(menu, CMD_FULL_SCREEN, viewer().state.fullScreen == 1 ? MF_CHECKED : MF_UNCHECKED);
         break;
     case CMD_DONT_FIT: {
         UINT mark = settings.fitImage == 0 ? CMD_DONT_FIT : settings.keepRatio == 1 ? CMD_STRETCH_KEEP_ASPECT : CMD_STRETCH;
@@ -245,10 +255,16 @@ void onDropFiles(HDROP drop) {
 }
 
 LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        if (auto* made = static_cast<ViewerContext*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams)) {
+            SetWindowLongA(hwnd, GWL_USERDATA, reinterpret_cast<LONG>(made));
+            made->window = hwnd;
+        }
+    }
+    ViewerContext* context = contextOf(hwnd);
+    if (!context) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    ViewerContext& v = *context;
     switch (msg) {
-    case WM_CREATE:
-        viewerWindow = hwnd;
-        break;
     case WM_MOVE:
         onMove(hwnd);
         break;
@@ -256,13 +272,13 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         onSize(hwnd);
         break;
     case WM_ACTIVATE:
-        onActivate(hwnd, wParam);
+        onActivate(v, hwnd, wParam);
         break;
     case WM_PAINT:
         onPaint(hwnd);
         return 0;
     case WM_CLOSE:
-        SendMessageA(hostWindows.hostMain, WM_CLOSE, 0, 0);
+        SendMessageA(viewer().host.hostMain, WM_CLOSE, 0, 0);
         return 0; // closing the viewer closes the host, which destroys us as its owned window
     case WM_NCCALCSIZE:
         return WVR_HREDRAW | WVR_VREDRAW; // the whole window is client area
@@ -273,7 +289,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!toggleVisibility(wParam, lParam)) toHost(WM_SYSKEYDOWN, wParam, lParam);
         break;
     case WM_COMMAND:
-        onCommand(hwnd, LOWORD(wParam));
+        onCommand(v, hwnd, LOWORD(wParam));
         break;
     case WM_TIMER:
         onTimer(wParam);
@@ -297,7 +313,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         onRightButtonUp(hwnd);
         break;
     case WM_MOUSEWHEEL:
-        SendMessageA(hostWindows.hostMain, WM_MOUSEWHEEL, wParam, lParam);
+        SendMessageA(viewer().host.hostMain, WM_MOUSEWHEEL, wParam, lParam);
         break;
     case WM_DROPFILES:
         onDropFiles(reinterpret_cast<HDROP>(wParam));
@@ -306,7 +322,8 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         onContentReady(wParam);
         return 0;
     case WM_DESTROY:
-        if (hwnd == viewerWindow) viewerWindow = nullptr;
+        if (hwnd == v.window) v.window = nullptr;
+        SetWindowLongA(hwnd, GWL_USERDATA, 0);
         break;
     default:
         break;
@@ -318,20 +335,20 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void setViewerVisible(int visible, bool evenWhenHostMinimized) {
     settings.visible = visible;
-    if (viewerWindow && (evenWhenHostMinimized || !hostIsMinimized()))
-        ShowWindow(viewerWindow, visible == 1 ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (viewer().window && (evenWhenHostMinimized || !hostIsMinimized()))
+        ShowWindow(viewer().window, visible == 1 ? SW_SHOWNOACTIVATE : SW_HIDE);
     markHostMenuItem();
 }
 
 void redrawViewer(bool reloadSkinFirst) {
-    if (!viewerWindow) return;
+    if (!viewer().window) return;
     if (reloadSkinFirst) reloadSkin();
     drawFrame(-1);
     renderContent();
-    presentNow(viewerWindow);
+    presentNow(viewer().window);
 }
 
-void createViewerWindow() {
+void createViewerWindow(ViewerContext& v) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
@@ -340,10 +357,9 @@ void createViewerWindow() {
     wc.lpszClassName = VIEWER_CLASS;
     classRegistered = RegisterClassExA(&wc) != 0;
     reloadSkin();
-    HWND hwnd = CreateWindowExA(0, VIEWER_CLASS, PLUGIN_NAME, 0, 0, 0, 0, 0, hostWindows.hostMain, nullptr,
-                                pluginModule(), nullptr);
+    HWND hwnd = CreateWindowExA(0, VIEWER_CLASS, PLUGIN_NAME, 0, 0, 0, 0, 0, v.host.hostMain, nullptr,
+                                pluginModule(), &v);
     if (!hwnd) return;
-    viewerWindow = hwnd;
     SetWindowLongA(hwnd, GWL_STYLE, WS_CLIPSIBLINGS);
     SetWindowLongA(hwnd, GWL_EXSTYLE, WS_EX_ACCEPTFILES);
     const Rect& r = settings.windowRect;
@@ -354,21 +370,17 @@ void createViewerWindow() {
 }
 
 void destroyViewerWindow() {
-    if (viewerWindow && IsWindow(viewerWindow)) DestroyWindow(viewerWindow);
-    viewerWindow = nullptr;
+    if (viewer().window && IsWindow(viewer().window)) DestroyWindow(viewer().window);
     if (classRegistered) UnregisterClassA(VIEWER_CLASS, pluginModule());
     classRegistered = false;
 }
 
-void setFullScreen(int on) {
-    if (!viewerWindow) return;
-    if (on) {
-        GetWindowRect(viewerWindow, &viewerState.savedRect);
-        SetWindowPos(viewerWindow, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0);
-    } else {
-        const RECT& r = viewerState.savedRect;
-        SetWindowPos(viewerWindow, HWND_NOTOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
-    }
+void setSlideTimer() {
+    if (viewer().window) SetTimer(viewer().window, SLIDE_TIMER_ID, slideTimerPeriodMs(settings.slidetime), nullptr);
+}
+
+void holdSlideShowUntil(uint32_t until) {
+    if (ViewerContext* v = viewer().window ? contextOf(viewer().window) : nullptr) v->state.slideHoldUntil = until;
 }
 
 } // namespace folvane

@@ -1,11 +1,21 @@
 // The viewer window, as the rest of the shell sees it.
 #pragma once
 
+#include <cstdint>
+
+#include "ground/shell_state_win.h"
+
 namespace folvane {
 
-void createViewerWindow();
+// The window keeps the record it is made with and is its writer of the
+// window, the full-screen state and the slide show's hold.
+void createViewerWindow(ViewerContext& v);
 void destroyViewerWindow();
-void setFullScreen(int on);
+
+// (Re)starts the slide-show timer at "slidetime" x 100 ms.
+void setSlideTimer();
+// No slide-show step before the tick count until.
+void holdSlideShowUntil(uint32_t until);
 
 // The one way to change "visible": the setting, the window (SW_SHOWNOACTIVATE
 // or SW_HIDE) and the host menu's check mark. While the host is minimised the

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "display/draw_win.h"
-#include "plugin/host_hooks_win.h"
 #include "ground/settings.h"
 #include "ground/shell_state_win.h"
 #include "prefs/page_rules.h"
@@ -53,7 +52,7 @@ void onAlignment(HWND page, int id, const Choice (&choices)[3], int32_t& setting
 void onAutoHide(HWND page) {
     settings.autoHideWindow = isTicked(page, IDC_ADVANCED_AUTO_HIDE);
     // Clearing it shows nothing again: a viewer the rule hid stays hidden.
-    if (settings.autoHideWindow) applyAutoHide();
+    notifyAutoHideChanged();
 }
 
 void onTabSize(HWND page) {
@@ -65,7 +64,7 @@ void onTabSize(HWND page) {
 
 void onAlternativeText(HWND page) {
     controlText(page, IDC_ADVANCED_ALT_TEXT, settings.alternativeText, ALTERNATIVE_TEXT_CHARS);
-    if (viewerState.textMode) refreshContent();
+    if (viewer().state.textMode) refreshContent();
 }
 
 INT_PTR onInitDialog(HWND page) {

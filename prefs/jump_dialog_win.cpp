@@ -45,7 +45,7 @@ void refillList(HWND dialog) {
 }
 
 void endJump(HWND dialog) {
-    viewerState.slideHoldUntil = GetTickCount(); // the next tick may step
+    notifySlideShowHeld(GetTickCount()); // the next tick may step
     jumpDialog = nullptr;
     EndDialog(dialog, 0);
 }
@@ -82,7 +82,7 @@ INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
     case WM_INITDIALOG:
         jumpDialog = dialog;
-        viewerState.slideHoldUntil = HOLD_FOREVER;
+        notifySlideShowHeld(HOLD_FOREVER);
         SendMessageA(dialog, WM_USER, JUMP_REFILL_LIST, 0);
         return TRUE;
     case WM_USER:
@@ -95,7 +95,7 @@ INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         // Taken down with its owner, the viewer, before it ended: the slide
         // show must not stay held.
         if (jumpDialog == dialog) {
-            viewerState.slideHoldUntil = GetTickCount();
+            notifySlideShowHeld(GetTickCount());
             jumpDialog = nullptr;
         }
         return FALSE;
@@ -115,7 +115,9 @@ void showJumpDialog(HWND owner) {
     DialogBoxParamA(pluginModule(), MAKEINTRESOURCEA(IDD_JUMP_TO_IMAGE), owner, jumpProc, 0);
 }
 
-HWND jumpDialogWindow() { return jumpDialog; }
+void refillJumpDialog() {
+    if (jumpDialog) SendMessageA(jumpDialog, WM_USER, JUMP_REFILL_LIST, 0);
+}
 
 void closeJumpDialog() {
     if (jumpDialog) endJump(jumpDialog);

@@ -43,12 +43,12 @@ int controlText(HWND page, int id, char* buffer, int maxChars) {
     return n;
 }
 
-void refreshContent() { loadContent(viewerState.currentSongPath, 0); }
+void refreshContent() { loadContent(viewer().state.currentSongPath, 0); }
 
 void refreshFrame() {
-    if (!viewerWindow) return;
+    if (!viewer().window) return;
     drawFrame(0);
-    WindowDc dc(viewerWindow);
+    WindowDc dc(viewer().window);
     presentBackBuffer(dc.get());
 }
 

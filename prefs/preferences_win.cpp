@@ -216,7 +216,7 @@ void showPreferences() {
         return;
     }
     prefs.dialog = nullptr;
-    CreateDialogParamA(pluginModule(), MAKEINTRESOURCEA(IDD_PREFERENCES), hostWindows.hostMain, preferencesProc, 0);
+    CreateDialogParamA(pluginModule(), MAKEINTRESOURCEA(IDD_PREFERENCES), viewer().host.hostMain, preferencesProc, 0);
 }
 
 void closePreferences() {

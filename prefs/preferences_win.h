@@ -9,6 +9,6 @@ void showPreferences();  // opens the dialog, or brings the open one forward
 void closePreferences(); // at quit
 void relayPageTooltipEvent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void showJumpDialog(HWND owner); // modal
-HWND jumpDialogWindow(); // the open "Jump to image" dialog, or none
+void refillJumpDialog(); // the open "Jump to image" dialog lists the images anew
 
 } // namespace folvane

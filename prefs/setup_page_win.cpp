@@ -13,7 +13,6 @@
 #include "content/content_loader_win.h"
 #include "display/draw_win.h"
 #include "display/skin_win.h"
-#include "plugin/plugin_entry_win.h"
 #include "ground/settings.h"
 #include "ground/shell_state_win.h"
 #include "prefs/page_rules.h"
@@ -58,7 +57,7 @@ void onFitChoice(HWND page) {
 // Every step of the slider, a drag's included.
 void onSlider(HWND page) {
     settings.slidetime = static_cast<int32_t>(SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_GETPOS, 0, 0));
-    setSlideTimer();
+    notifySlideTimeChanged();
     // The box notifies in turn, and its parse finds the same time.
     SetDlgItemTextA(page, IDC_SETUP_SLIDE_TIME, formatSlideTime(settings.slidetime).c_str());
 }
@@ -71,14 +70,14 @@ void onSlideTimeText(HWND page) {
     std::optional<int32_t> tenths = parseSlideTime(text);
     if (!tenths) return;
     settings.slidetime = *tenths;
-    setSlideTimer();
+    notifySlideTimeChanged();
     setSliderPosition(page, settings.slidetime); // above 300 it stands at its right end
 }
 
 // What the search takes, or its order, changed: the song's images are
 // searched again, so that the change shows at once.
 void searchAgain() {
-    if (viewerState.currentSongPath[0]) loadContent(viewerState.currentSongPath, 1);
+    if (viewer().state.currentSongPath[0]) loadContent(viewer().state.currentSongPath, 1);
 }
 
 void onSubfolders(HWND page) {

@@ -75,7 +75,7 @@ INT_PTR onCommand(HWND page, WORD id, WORD code) {
     char* setting = boxSetting(id);
     if (!setting || code != EN_CHANGE) return TRUE;
     controlText(page, id, setting, FIELD_TEXT_CHARS);
-    if (viewerState.textMode) refreshContent();
+    if (viewer().state.textMode) refreshContent();
     return TRUE;
 }
 

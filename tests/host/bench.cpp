@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "content/image_decode_win.h"
+#include "display/content_layout.h"
 #include "content/jpeg_decode.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"

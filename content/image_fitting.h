@@ -8,9 +8,31 @@
 #include <optional>
 
 #include "content/pixel_buffer.h"
-#include "display/content_layout.h"
+#include "core/geometry.h"
 
 namespace folvane {
+
+// How an IW x IH image is placed in the area under "fit image" and "keep ratio".
+struct ImageFit {
+    bool drawn;         // false: the area keeps its background fill
+    int32_t drawWidth;  // the size the image is scaled to
+    int32_t drawHeight;
+    Rect dest;          // centred; an odd draw size loses its last column or row
+    bool reduced;       // drawWidth < IW or drawHeight < IH
+};
+
+// fitMode 1 with keepRatio 0 stretches to the area. Otherwise an image larger
+// than the area, or any image when fitMode is 1, is scaled to the largest size
+// that fits with its proportions; a smaller one keeps its size. Only the
+// value 1 counts as on: a hand-edited 2 acts as 0. Nothing is drawn for an
+// image without a positive size (except when stretching) or for an empty area.
+ImageFit fitImage(const Rect& area, int32_t imageWidth, int32_t imageHeight, int32_t fitMode, int32_t keepRatio);
+
+// The copy that draws a fitted image: BitBlt at its own size, StretchBlt, or
+// the image decoder's own resampling, which the NT family uses for reductions
+// (the 9x family's StretchBlt handles those itself).
+enum class ImageCopy { NONE, BLIT, STRETCH, RESAMPLE };
+ImageCopy imageCopyFor(const ImageFit& fit, int32_t imageWidth, int32_t imageHeight, bool win9xFamily);
 
 // What a decode is for: the content area and the settings that fit an image
 // into it, taken when the decode starts.

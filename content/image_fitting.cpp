@@ -1,10 +1,66 @@
-#include "display/image_fitting.h"
+#include "content/image_fitting.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "content/pixel_resize.h"
 
 namespace folvane {
+
+namespace {
+
+int32_t saturate32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+} // namespace
+
+ImageFit fitImage(const Rect& area, int32_t imageWidth, int32_t imageHeight, int32_t fitMode, int32_t keepRatio) {
+    ImageFit fit{};
+    const int64_t AW = int64_t{area.right} - area.left;
+    const int64_t AH = int64_t{area.bottom} - area.top;
+    const int64_t IW = imageWidth;
+    const int64_t IH = imageHeight;
+    if (AW <= 0 || AH <= 0) return fit;
+
+    int64_t DW = 0;
+    int64_t DH = 0;
+    if (fitMode == 1 && keepRatio == 0) {
+        DW = AW;
+        DH = AH;
+    } else if (IW > 0 && IH > 0) {
+        DW = IW;
+        DH = IH;
+        if (IW > AW || IH > AH || fitMode == 1) {
+            // The side that must shrink the most (or grow the least) decides;
+            // the other side follows it, so the result never exceeds the area.
+            const double rx = static_cast<double>(IW - AW) / static_cast<double>(IW);
+            const double ry = static_cast<double>(IH - AH) / static_cast<double>(IH);
+            if (ry >= rx) {
+                DH = AH;
+                DW = AH * IW / IH;
+            } else {
+                DW = AW;
+                DH = AW * IH / IW;
+            }
+        }
+    } else {
+        return fit;
+    }
+
+    const int64_t cx = area.left + AW / 2;
+    const int64_t cy = area.top + AH / 2;
+    fit.drawn = true;
+    fit.drawWidth = saturate32(DW);
+    fit.drawHeight = saturate32(DH);
+    fit.dest = {saturate32(cx - DW / 2), saturate32(cy - DH / 2), saturate32(cx + DW / 2), saturate32(cy + DH / 2)};
+    fit.reduced = DW < IW || DH < IH;
+    return fit;
+}
+
+ImageCopy imageCopyFor(const ImageFit& fit, int32_t imageWidth, int32_t imageHeight, bool win9xFamily) {
+    if (!fit.drawn) return ImageCopy::NONE;
+    if (fit.reduced && !win9xFamily) return ImageCopy::RESAMPLE;
+    return fit.drawWidth == imageWidth && fit.drawHeight == imageHeight ? ImageCopy::BLIT : ImageCopy::STRETCH;
+}
 
 ImageFit fitFor(const DecodeTarget& target, int32_t imageWidth, int32_t imageHeight) {
     return fitImage(target.area, imageWidth, imageHeight, target.fitImage, target.keepRatio);
