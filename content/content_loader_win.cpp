@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "content/content_pipeline.h"
 #include "content/directory_lister_win.h"
-#include "content/embedded_entry.h"
 #include "content/image_decode_win.h"
 #include "ground/host_interface.h"
 #include "ground/settings.h"
@@ -41,7 +41,6 @@ ImageList imageList;
 
 namespace {
 
-constexpr int32_t NO_DEPTH_LIMIT = 999;
 constexpr DWORD LOADER_STOP_WAIT_MS = 5000;
 constexpr DWORD LOADER_STOP_SLICE_MS = 50;
 
@@ -60,10 +59,7 @@ std::vector<LoaderThread> loaderThreads; // touched on the window thread only
 int contentBusy;
 
 struct ContentResult {
-    ImageList images;
-    ContentText text;
-    bool textBuilt = false;
-    int32_t textMode = 1;
+    SongContent content;
     bool forSongChange = false;
 };
 
@@ -80,7 +76,7 @@ struct LoadJob {
 
 void freeResult(ContentResult* r) {
     if (!r) return;
-    releaseImageList(r->images, gdiLoader);
+    releaseImageList(r->content.images, gdiLoader);
     delete r;
 }
 
@@ -235,53 +231,59 @@ DecodeTarget currentDecodeTarget() { return targetNow ? targetNow() : DecodeTarg
 
 uint32_t fixtitlesBits() { return static_cast<uint32_t>(hostIniInt(HOST_KEY_FIX_TITLES, 1)); }
 
+// A full load's loader. The list's first entry, when it is the image shown
+// before (the same file, unchanged since it was read, and its pixels still
+// cover the size drawn), is that image again instead of a new decode.
+class FullLoadLoader final : public GdiImageLoader {
+public:
+    // A superseded load shows no more decoder messages.
+    FullLoadLoader(const DecodeTarget& target, const StopCheck& stop, DecodedImage** reuse)
+        : GdiImageLoader(target, stop), reuse_(reuse) {}
+
+    std::optional<LoadedImage> load(const char* path, const char* extension) override {
+        const bool first = !asked_;
+        asked_ = true;
+        if (first && reusable(path)) {
+            DecodedImage* image = *reuse_;
+            *reuse_ = nullptr; // the job's reference goes with it
+            reused_ = image;
+            return LoadedImage{image, image->width, image->height};
+        }
+        return GdiImageLoader::load(path, extension);
+    }
+
+    // The image handed over again, which others hold as well.
+    bool isReused(ImageHandle handle) const { return handle && handle == reused_; }
+
+private:
+    bool reusable(const char* path) const {
+        const DecodedImage* image = reuse_ ? *reuse_ : nullptr;
+        if (!image || image->path != path || !image->stamped) return false;
+        FileStamp now;
+        if (!readFileStamp(path, now) || !(now == image->stamp)) return false;
+        return !planFittedCopy(target_, image->width, image->height, image->pixels.width, image->pixels.height)
+                    .provisional;
+    }
+
+    DecodedImage** reuse_;
+    bool asked_ = false;
+    ImageHandle reused_ = nullptr;
+};
+
 // Everything a full load decides, built off to the side. False when the load
 // was superseded on the way.
-// The image shown before, when the new list starts with the same file,
-// unchanged since it was read, and its pixels still cover the size drawn.
-bool reuseFirstImage(ImageList& list, DecodedImage*& reuse, const DecodeTarget& target) {
-    if (!reuse || list.count == 0 || list.paths[0] != reuse->path || !reuse->stamped) return false;
-    FileStamp now;
-    if (!readFileStamp(list.paths[0].c_str(), now) || !(now == reuse->stamp)) return false;
-    if (planFittedCopy(target, reuse->width, reuse->height, reuse->pixels.width, reuse->pixels.height).provisional)
-        return false;
-    list.current = 0;
-    list.bitmap = reuse; // the job's reference goes with it
-    list.width = reuse->width;
-    list.height = reuse->height;
-    reuse = nullptr;
-    return true;
-}
-
 bool buildFullResult(ContentResult& r, const std::string& path, const PluginSettings& s, const DecodeTarget& target,
                      const StopCheck& stop, DecodedImage** reuse = nullptr) {
-    int32_t depth = s.subfoldersToSearch == NO_DEPTH_LIMIT ? -1 : s.subfoldersToSearch;
     Win32DirectoryLister lister;
-    // A superseded load shows no more decoder messages.
-    GdiImageLoader loader(target, stop);
-    uint16_t found = searchImages(r.images, songFolder(path), depth, lister, stop);
-    if (stop()) return false;
-    if (s.embeddedPictures) {
-        if (std::optional<std::vector<EmbeddedPicture>> pictures = listEmbeddedPictures(path.c_str()))
-            addSongPictures(r.images, path, *pictures);
-        found = r.images.count;
-    }
-    if (s.frontCoverFirst) putFrontCoverFirst(r.images, path);
-    if (reuse && reuseFirstImage(r.images, *reuse, target)) {
-        r.textMode = 0;
-        return true;
-    }
-    if (found > 0 && showImage(r.images, 0, loader, stop)) {
-        // Nobody else has the new image yet: its fitted copy is made here,
-        // and the window thread only copies it.
-        fittedCopyFor(*static_cast<DecodedImage*>(r.images.bitmap), target);
-        r.textMode = 0;
-        return true;
-    }
-    if (stop()) return false;
-    r.textMode = 1;
-    r.text = buildContentText(path.c_str(), s, fixtitlesBits(), unicodeTextCodec());
-    r.textBuilt = true;
+    FullLoadLoader loader(target, stop, reuse);
+    ContentSources sources{lister, loader,
+                           [](const std::string& song) { return listEmbeddedPictures(song.c_str()); },
+                           unicodeTextCodec(), fixtitlesBits(), {}};
+    if (!buildSongContent(r.content, path, s, sources, stop)) return false;
+    // Nobody else has a newly decoded image yet: its fitted copy is made
+    // here, and the window thread only copies it.
+    if (r.content.textMode == 0 && !loader.isReused(r.content.images.bitmap))
+        fittedCopyFor(*static_cast<DecodedImage*>(r.content.images.bitmap), target);
     return true;
 }
 
@@ -314,11 +316,11 @@ void startReadAhead() {
 
 void install(ContentResult& r) {
     cancelBackgroundDecodes();
-    swapImageLists(imageList, r.images);
+    swapImageLists(imageList, r.content.images);
     // The old content goes before anything is drawn: never three copies.
-    releaseImageList(r.images, gdiLoader);
-    if (r.textBuilt) std::swap(contentText, r.text);
-    if (context) context->state.textMode = r.textMode;
+    releaseImageList(r.content.images, gdiLoader);
+    if (r.content.textMode == 1) std::swap(contentText, r.content.text);
+    if (context) context->state.textMode = r.content.textMode;
     notifyContentChanged(r.forSongChange);
     startReadAhead();
 }

@@ -256,8 +256,13 @@ void toTextForm(char (&buffer)[N], const TextCodec& codec) {
 
 ContentText buildContentText(const char* songPath, const PluginSettings& s, uint32_t fixtitles,
                              const TextCodec& codec) noexcept {
+    return buildContentText(songPath, songPath, s, fixtitles, codec);
+}
+
+ContentText buildContentText(const char* songPath, const char* tagFile, const PluginSettings& s, uint32_t fixtitles,
+                             const TextCodec& codec) noexcept {
     TagFields tags = wantedTextTags(s);
-    readTags(tags, songPath, codec);
+    readTags(tags, tagFile, codec);
     // The user's own texts come from plugin.ini in the system's code page:
     // into the tags' form before they meet.
     std::unique_ptr<PluginSettings> own;

@@ -43,6 +43,11 @@ using ExpandedForms = std::array<std::string, FIELD_COUNT>;
 // of memory gives a record without text.
 ContentText buildContentText(const char* songPath, const PluginSettings& s, uint32_t fixtitles,
                              const TextCodec& codec) noexcept;
+// The same with the tag read from tagFile, the name under which the song's
+// file opens where the path as the host gives it does not (the native probe
+// takes paths with backslashes); the text still names songPath.
+ContentText buildContentText(const char* songPath, const char* tagFile, const PluginSettings& s, uint32_t fixtitles,
+                             const TextCodec& codec) noexcept;
 // Its two halves: the tag record that the text asks for (the first six texts,
 // "used tag"), and the text built from tags already read.
 TagFields wantedTextTags(const PluginSettings& s) noexcept;

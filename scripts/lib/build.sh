@@ -1,13 +1,20 @@
-# Shared by scripts/test and scripts/demo: configure and build the trees,
-# lay out the host's folder, and run a command on a private X display.
+# Shared by the scripts: configure and build the trees, lay out the host's
+# folder, and run a command on a private X display.
 root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 # JOBS=N caps the build's parallelism (and the unit tests'); all cores by default.
 jobs=${JOBS:-${jobs:-$(nproc 2>/dev/null || echo 2)}}
 # The trees, the host's folder and the Wine prefix live under $bdir (build/ by
 # default; FOLVANE_BUILD picks another, so that two checkouts' runs or two
 # developers' runs in one checkout keep apart). build/deps is always shared.
+# Relative to the checkout or absolute; from here on it is always absolute,
+# so that it can be used as it is wherever a script has gone.
 bdir=${FOLVANE_BUILD:-build}
-export WINEPREFIX="$root/$bdir/wineprefix"
+case "$bdir" in
+  /*) ;;
+  *) bdir="$root/$bdir" ;;
+esac
+while [ "${#bdir}" -gt 1 ] && [ "${bdir%/}" != "$bdir" ]; do bdir=${bdir%/}; done
+export WINEPREFIX="$bdir/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win32
@@ -17,16 +24,16 @@ export WINEARCH=win32
 configure_tree() {
   local tree=$1; shift
   local options="$*"
-  if [ -f $tree/build.ninja ] && [ "$(cat $tree/folvane-options 2>/dev/null)" = "$options" ]; then
+  if [ -f "$tree/build.ninja" ] && [ "$(cat "$tree/folvane-options" 2>/dev/null)" = "$options" ]; then
     return 0
   fi
-  mkdir -p $tree
-  cmake -S . -B $tree -G Ninja "$@" >$tree-configure.log 2>&1 || { cat $tree-configure.log; return 1; }
-  printf '%s' "$options" >$tree/folvane-options
+  mkdir -p "$tree"
+  cmake -S "$root" -B "$tree" -G Ninja "$@" >"$tree-configure.log" 2>&1 || { cat "$tree-configure.log"; return 1; }
+  printf '%s' "$options" >"$tree/folvane-options"
 }
 
 build_tree() {
-  cmake --build $1 -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ]
+  cmake --build "$1" -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ]
 }
 
 # Three trees: native (unit tests, tools, benchmarks), mingw-dll (the DLL with
@@ -35,27 +42,27 @@ build_tree() {
 build_all() {
   mkdir -p "$bdir"
   echo "[build] native tree ($bdir/native)"
-  configure_tree $bdir/native -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
-  build_tree $bdir/native || return 1
+  configure_tree "$bdir/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
+  build_tree "$bdir/native" || return 1
   echo "[build] the DLL ($bdir/mingw-dll)"
   # The cross trees run the art generator that the native tree has built.
-  local artgen="$root/$bdir/native/folvane-artgen"
-  configure_tree $bdir/mingw-dll -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686-win32.cmake \
+  local artgen="$bdir/native/folvane-artgen"
+  configure_tree "$bdir/mingw-dll" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686-win32.cmake \
     -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$artgen" || return 1
-  build_tree $bdir/mingw-dll || return 1
+  build_tree "$bdir/mingw-dll" || return 1
   echo "[build] the test host ($bdir/mingw)"
-  configure_tree $bdir/mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  configure_tree "$bdir/mingw" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
     -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$artgen" || return 1
-  build_tree $bdir/mingw || return 1
+  build_tree "$bdir/mingw" || return 1
 }
 
 # The host's folder as the player has it: the host program, Plugins\ with the
 # DLL. The host writes Winamp.ini and the skin folder itself for each test.
 prepare_host_run() {
-  mkdir -p $bdir/hostrun/Plugins
-  cp -f $bdir/mingw/folvane_host.exe $bdir/hostrun/
-  cp -f $bdir/mingw-dll/gen_folvane.dll $bdir/hostrun/Plugins/
-  cp -f $bdir/mingw/folvane-probe.exe $bdir/hostrun/
+  mkdir -p "$bdir/hostrun/Plugins"
+  cp -f "$bdir/mingw/folvane_host.exe" "$bdir/hostrun/"
+  cp -f "$bdir/mingw-dll/gen_folvane.dll" "$bdir/hostrun/Plugins/"
+  cp -f "$bdir/mingw/folvane-probe.exe" "$bdir/hostrun/"
 }
 
 ensure_wineprefix() {

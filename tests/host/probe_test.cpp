@@ -1,14 +1,27 @@
 // folvane-probe.exe as a user runs it beside the player: what it prints for
 // an album folder, for a song at a drive's root and for a song whose tag
-// holds Unicode texts.
+// holds Unicode texts; and, for songs of each kind played with the real
+// plug-in, that its list and its choice are the viewer's own: the "Jump to
+// image" list, its selection and the picture on screen, or the text.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "display/content_layout.h"
+#include "res/resource_ids.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
+#include "tools/imagewrite/image_write.h"
 
 using namespace host;
 
@@ -137,4 +150,317 @@ TEST(Probe, ASongAtADrivesRootSearchesTheRoot) {
     DeleteFileA(image.c_str());
     DeleteFileA((cwd + "\\elsewhere.jpg").c_str());
     RemoveDirectoryA(cwd.c_str());
+}
+
+namespace {
+
+// What the probe says the viewer shows.
+struct ProbeSays {
+    std::vector<std::string> names; // the list, by display name, in stepping order
+    std::vector<std::string> notLoadable;
+    bool text = false;
+    int shownIndex = -1; // 0-based
+    std::string shownName;
+    int width = 0, height = 0;
+};
+
+// Reads the probe's list ("  N. NAME  (DETAIL)" after "images: N") and its
+// choice; false when a line is not where the output promises it.
+bool parseProbe(const std::string& out, ProbeSays& says) {
+    std::istringstream lines(out);
+    std::string line;
+    size_t expected = SIZE_MAX;
+    bool choice = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        unsigned n = 0;
+        if (expected == SIZE_MAX && std::sscanf(line.c_str(), "images: %u", &n) == 1) {
+            expected = n;
+            for (size_t i = 0; i < expected; ++i) {
+                if (!std::getline(lines, line)) return false;
+                const std::string number = "  " + std::to_string(i + 1) + ". ";
+                const size_t detail = line.find("  (", number.size());
+                if (line.rfind(number, 0) != 0 || detail == std::string::npos) return false;
+                says.names.push_back(line.substr(number.size(), detail - number.size()));
+            }
+        } else if (line.rfind("not loadable: ", 0) == 0) {
+            says.notLoadable.push_back(line.substr(14));
+        } else if (line.rfind("shown: text, ", 0) == 0) {
+            says.text = choice = true;
+        } else if (line.rfind("shown: image ", 0) == 0) {
+            // "shown: image N, NAME, W x H"; a name may hold commas, the size does not.
+            const size_t comma = line.find(", "), size = line.rfind(", ");
+            if (comma == std::string::npos || size <= comma) return false;
+            says.shownIndex = std::atoi(line.c_str() + 13) - 1;
+            says.shownName = line.substr(comma + 2, size - comma - 2);
+            if (std::sscanf(line.c_str() + size + 2, "%d x %d", &says.width, &says.height) != 2) return false;
+            choice = true;
+        }
+    }
+    return expected != SIZE_MAX && choice;
+}
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+HWND jumpDialog() { return FindWindowA("#32770", "Jump to image"); }
+HWND jumpList() { return GetDlgItem(jumpDialog(), IDC_JUMP_LIST); }
+
+std::vector<std::string> jumpEntries() {
+    std::vector<std::string> out;
+    const LRESULT n = SendMessageA(jumpList(), LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char text[MAX_PATH] = "";
+        SendMessageA(jumpList(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        out.push_back(text);
+    }
+    return out;
+}
+
+// Runs inside the Jump dialog's own loop, from a thread timer that ticks
+// until the dialog is up, and then ends the dialog.
+std::function<void()> insideJump;
+DWORD insideDeadline;
+void CALLBACK runInsideJump(HWND, UINT, UINT_PTR id, DWORD) {
+    if (!jumpDialog() && GetTickCount() < insideDeadline) return;
+    KillTimer(nullptr, id);
+    std::function<void()> f;
+    f.swap(insideJump);
+    if (jumpDialog() && f) f();
+    if (HWND d = jumpDialog()) PostMessageA(d, WM_COMMAND, IDOK, 0);
+}
+// Opens the dialog by the viewer's command (Shift+J's) and runs inside;
+// false when it never came up.
+bool withJumpDialog(const std::function<void()>& inside) {
+    bool ran = false;
+    insideJump = [&] {
+        ran = true;
+        inside();
+    };
+    insideDeadline = GetTickCount() + 10000;
+    SetTimer(nullptr, 0, 50, runInsideJump);
+    SendMessageA(viewer(), WM_COMMAND, CMD_JUMP_TO_IMAGE, 0);
+    insideJump = nullptr;
+    return ran;
+}
+
+std::vector<uint8_t> jpegBytes(int width, int height, uint32_t rgb) {
+    std::vector<uint32_t> colours(size_t(width) * size_t(height), rgb);
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    folvane::imagewrite::encodeJpeg({width, height, 3, rows.data()}, {}, bytes, error);
+    return bytes;
+}
+
+void putBigEndian(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift & 0xFF);
+}
+
+// A song whose ID3v2.3 tag holds a title and, when given, one JPEG picture
+// (APIC) of a type.
+bool makeSongWith(const std::string& path, const std::vector<uint8_t>* picture, uint8_t type) {
+    std::string frames;
+    const std::string title = std::string("\0", 1) + "Probed";
+    frames += "TIT2";
+    putBigEndian(frames, static_cast<uint32_t>(title.size()));
+    frames += std::string(2, '\0') + title;
+    if (picture) {
+        const std::string apic = std::string("\0", 1) + "image/jpeg" + std::string("\0", 1) +
+                                 static_cast<char>(type) + std::string("\0", 1) +
+                                 std::string(picture->begin(), picture->end());
+        frames += "APIC";
+        putBigEndian(frames, static_cast<uint32_t>(apic.size()));
+        frames += std::string(2, '\0') + apic;
+    }
+    const uint32_t n = static_cast<uint32_t>(frames.size());
+    std::string tag = "ID3";
+    tag += static_cast<char>(3);
+    tag += std::string(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7) tag += static_cast<char>(n >> shift & 0x7F); // syncsafe
+    return writeFile(path, tag + frames + std::string(1024, '\x55'));
+}
+
+enum class Kind { JPEG, BMP, BROKEN };
+struct Picture {
+    const char* name; // relative to the album's folder
+    Kind kind;
+    uint32_t rgb;
+    int width, height;
+};
+
+// How many pixels of the content area are near rgb, and their bounding box.
+struct Ink {
+    int pixels = 0;
+    folvane::Rect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+};
+Ink inkOf(const Capture& shot, uint32_t rgb) {
+    Ink ink;
+    if (shot.width == 0) return ink;
+    const folvane::Rect area = folvane::contentArea(shot.width, shot.height, false);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (colourDistance(shot.at(x, y), rgb) < 40) {
+                ++ink.pixels;
+                ink.box.left = std::min(ink.box.left, x);
+                ink.box.top = std::min(ink.box.top, y);
+                ink.box.right = std::max(ink.box.right, x + 1);
+                ink.box.bottom = std::max(ink.box.bottom, y + 1);
+            }
+    return ink;
+}
+
+// What a case must show, beyond the probe and the viewer agreeing: a name,
+// or either of these.
+const char* const ANY_IMAGE = nullptr; // the first in the folder's own order
+const char* const THE_TEXT = "";
+
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kYellow = 0xFFFF00, kMagenta = 0xFF00FF,
+                   kCyan = 0x00FFFF, kOrange = 0xFF8000, kTextGreen = 0x00FF00;
+
+} // namespace
+
+TEST(Probe, ItsListAndItsChoiceAreTheViewers) {
+    struct Case {
+        int line;
+        std::vector<Picture> files;
+        std::optional<Picture> inSong; // the song's own front cover
+        std::vector<std::pair<const char*, const char*>> keys;
+        const char* shown;
+    } const kCases[] = {
+        // Folder images only, a subfolder's among them.
+        {__LINE__,
+         {{"scan-b.bmp", Kind::BMP, kRed, 40, 30}, {"inner\\page.jpg", Kind::JPEG, kBlue, 24, 16}},
+         std::nullopt,
+         {{"subfolders to search", "1"}},
+         ANY_IMAGE},
+        // The song's own cover and no folder image: the cover, not the text.
+        {__LINE__, {}, Picture{"", Kind::JPEG, kMagenta, 36, 20}, {}, "song.mp3 (front cover)"},
+        // cover.jpg among numbered scans, with the front cover first and without.
+        {__LINE__,
+         {{"03.jpg", Kind::JPEG, kRed, 20, 28}, {"cover.jpg", Kind::JPEG, kYellow, 44, 24},
+          {"01.jpg", Kind::JPEG, kBlue, 32, 18}, {"02.jpg", Kind::JPEG, kCyan, 26, 26}},
+         std::nullopt,
+         {},
+         "cover.JPG"},
+        {__LINE__,
+         {{"03.jpg", Kind::JPEG, kRed, 20, 28}, {"cover.jpg", Kind::JPEG, kYellow, 44, 24},
+          {"01.jpg", Kind::JPEG, kBlue, 32, 18}, {"02.jpg", Kind::JPEG, kCyan, 26, 26}},
+         std::nullopt,
+         {{"front cover first", "0"}},
+         ANY_IMAGE},
+        // A folder scan and the song's cover, with the pictures inside songs
+        // on (the cover leads) and off (it is not listed).
+        {__LINE__,
+         {{"scan.jpg", Kind::JPEG, kOrange, 30, 22}},
+         Picture{"", Kind::JPEG, kMagenta, 36, 20},
+         {},
+         "song.mp3 (front cover)"},
+        {__LINE__,
+         {{"scan.jpg", Kind::JPEG, kOrange, 30, 22}},
+         Picture{"", Kind::JPEG, kMagenta, 36, 20},
+         {{"embedded pictures", "0"}},
+         "scan.JPG"},
+        // A folder image that does not load, then the song's cover in the
+        // order found.
+        {__LINE__,
+         {{"00.bmp", Kind::BROKEN, 0, 0, 0}},
+         Picture{"", Kind::JPEG, kCyan, 28, 22},
+         {{"front cover first", "0"}},
+         "song.mp3 (front cover)"},
+        // Nothing to show: the text.
+        {__LINE__, {{"notes.txt", Kind::BROKEN, 0, 0, 0}}, std::nullopt, {}, THE_TEXT},
+        // Images none of which loads: the text, and the list keeps them.
+        {__LINE__,
+         {{"00.bmp", Kind::BROKEN, 0, 0, 0}, {"01.bmp", Kind::BROKEN, 0, 0, 0}},
+         std::nullopt,
+         {},
+         THE_TEXT},
+    };
+    writeHostIni({});
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        const std::string album = tempFolder("probe-viewer");
+        const std::string song = album + "\\song.mp3";
+        std::map<std::string, const Picture*> byName; // as the list names them
+        for (const Picture& p : c.files) {
+            const std::string path = album + "\\" + p.name;
+            if (const char* slash = std::strrchr(p.name, '\\'))
+                CreateDirectoryA((album + "\\" + std::string(p.name, slash)).c_str(), nullptr);
+            bool made = p.kind == Kind::JPEG ? makeJpeg(path, p.width, p.height, p.rgb)
+                        : p.kind == Kind::BMP ? makeBmp(path, p.width, p.height, p.rgb)
+                                              : writeFile(path, "BM but no bitmap");
+            ASSERT_TRUE(made) << path;
+            // The list's name: after the last backslash, its extension upper-cased.
+            std::string name = path.substr(path.rfind('\\') + 1);
+            for (size_t i = name.rfind('.') + 1; i < name.size(); ++i) name[i] = char(toupper(name[i]));
+            byName[name] = &p;
+        }
+        std::vector<uint8_t> cover;
+        if (c.inSong) {
+            cover = jpegBytes(c.inSong->width, c.inSong->height, c.inSong->rgb);
+            byName["song.mp3 (front cover)"] = &*c.inSong;
+        }
+        ASSERT_TRUE(makeSongWith(song, c.inSong ? &cover : nullptr, 3));
+        const std::string ini = pluginIniPath();
+        removeFile(ini);
+        WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
+        WritePrivateProfileStringA("QUENTARO Folvane", "y", "300", ini.c_str());
+        // Own size, so that the picture on screen has the size the probe gives.
+        WritePrivateProfileStringA("QUENTARO Folvane", "fit image", "0", ini.c_str());
+        for (const auto& [k, v] : c.keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v, ini.c_str());
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+
+        const std::string out = runProbe("\"" + song + "\" \"" + ini + "\" \"" + hostIniPath() + "\"");
+        ProbeSays probe;
+        ASSERT_TRUE(parseProbe(out, probe)) << out;
+        if (c.shown == THE_TEXT) {
+            EXPECT_TRUE(probe.text) << out;
+        } else {
+            EXPECT_FALSE(probe.text) << out;
+            if (c.shown != ANY_IMAGE) {
+                EXPECT_EQ(probe.shownName, c.shown) << out;
+            }
+        }
+
+        TestHost h;
+        h.playlist = {{song, "song"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        if (!probe.text) {
+            ASSERT_TRUE(byName.count(probe.shownName)) << out;
+            const Picture& shown = *byName[probe.shownName];
+            // The viewer shows the picture the probe names, at the size it gives.
+            EXPECT_TRUE(TestHost::pumpUntil([&] { return inkOf(captureWindow(viewer()), shown.rgb).pixels > 0; }))
+                << out;
+            const Ink ink = inkOf(captureWindow(viewer()), shown.rgb);
+            EXPECT_EQ(ink.box.right - ink.box.left, probe.width) << out;
+            EXPECT_EQ(ink.box.bottom - ink.box.top, probe.height) << out;
+            EXPECT_EQ(ink.pixels, probe.width * probe.height) << out;
+            // No other picture of the album is on screen.
+            for (const auto& [name, p] : byName)
+                if (p != &shown && p->kind != Kind::BROKEN) {
+                    EXPECT_EQ(inkOf(captureWindow(viewer()), p->rgb).pixels, 0) << name;
+                }
+        } else {
+            // The text, in the skin's green, and none of the pictures.
+            EXPECT_TRUE(TestHost::pumpUntil([&] { return inkOf(captureWindow(viewer()), kTextGreen).pixels > 20; }))
+                << out;
+            for (const auto& [name, p] : byName)
+                if (p->kind != Kind::BROKEN) {
+                    EXPECT_EQ(inkOf(captureWindow(viewer()), p->rgb).pixels, 0) << name;
+                }
+        }
+        // What the probe could not load are the album's broken files.
+        for (const std::string& name : probe.notLoadable) {
+            ASSERT_TRUE(byName.count(name)) << name;
+            EXPECT_EQ(byName[name]->kind, Kind::BROKEN) << name;
+        }
+        EXPECT_TRUE(withJumpDialog([&] {
+            // The list is the viewer's own once its load is in.
+            TestHost::pumpUntil([&] { return jumpEntries() == probe.names; });
+            EXPECT_EQ(jumpEntries(), probe.names) << out;
+            EXPECT_EQ(SendMessageA(jumpList(), LB_GETCURSEL, 0, 0), probe.text ? LB_ERR : probe.shownIndex) << out;
+        }));
+        TestHost::pump();
+    }
+    removeFile(pluginIniPath());
 }

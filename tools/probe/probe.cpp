@@ -1,13 +1,15 @@
 #include "tools/probe/probe.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "content/content_pipeline.h"
+#include "content/embedded_entry.h"
 #include "content/embedded_pictures.h"
 #include "content/image_list.h"
 #include "content/picture_decode.h"
-#include "content/tag_reader.h"
 #include "content/text_template.h"
-#include "core/utf8.h"
 #include "ground/settings.h"
 #include "tools/probe/ini_file.h"
 
@@ -15,53 +17,63 @@ namespace folvane::probe {
 
 namespace {
 
-// Remembers what the list asked to load and how it went.
+// Remembers what the list asked to load, how it went and what the decoder
+// said about a file it refused.
 class RecordingLoader final : public ImageLoader {
 public:
-    explicit RecordingLoader(ImageLoader& inner) : inner_(inner) {}
     std::optional<LoadedImage> load(const char* path, const char* extension) override {
-        std::optional<LoadedImage> r = inner_.load(path, extension);
-        tried.push_back({path, r && r->handle}); // as the list judges it
+        std::optional<LoadedImage> r = inner->load(path, extension);
+        tried.push_back({path, r && r->handle, std::move(said_)}); // as the list judges it
+        said_.clear();
         return r;
     }
-    void release(ImageHandle h) override { inner_.release(h); }
+    void release(ImageHandle h) override { inner->release(h); }
+    void report(const char* message) { said_ += message; }
+
     struct Try {
         std::string path;
         bool loaded;
+        std::string decoder; // its messages, each ending in a line break
     };
     std::vector<Try> tried;
+    ImageLoader* inner = nullptr;
 
 private:
-    ImageLoader& inner_;
+    std::string said_;
 };
 
-// The song's own pictures, each with what its decoder makes of it (JPEG and
-// BMP data are only named: their decoders read files).
-void printEmbeddedPictures(const std::string& song, const std::string& openable, uint32_t background, FILE* out) {
-    std::FILE* f = openForReading(openable.c_str());
-    if (f == nullptr) return;
-    FileByteReader reader(f);
-    const std::vector<EmbeddedPicture> pictures = listEmbeddedPictures(reader);
-    std::fprintf(out, "embedded pictures: %zu\n", pictures.size());
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const EmbeddedPicture& p = pictures[i];
-        std::fprintf(out, "  %zu. %s  (%s, %s, %llu bytes at %llu%s)\n", i + 1, embeddedPictureDisplayName(song, p).c_str(),
-                     pictureFormatName(p.format)[0] ? pictureFormatName(p.format) : "unknown format",
-                     p.mime.empty() ? "no MIME type" : p.mime.c_str(), static_cast<unsigned long long>(p.storedLength),
-                     static_cast<unsigned long long>(p.offset), p.unsynchronised ? ", unsynchronised" : "");
-        const std::optional<std::vector<uint8_t>> bytes = readEmbeddedPicture(reader, p);
-        if (!bytes) {
-            std::fprintf(out, "     not readable\n");
-            continue;
-        }
-        std::string message;
-        const auto picture = decodePicture(p.format, *bytes, {background}, [&](const char* m) { message = m; });
-        if (picture)
-            std::fprintf(out, "     decodes: %d x %d\n", picture->pixels.width, picture->pixels.height);
-        else if (!message.empty())
-            std::fprintf(out, "     decoder: %s", message.c_str());
+const char* onOff(int32_t value) { return value ? "on" : "off"; }
+
+// What an entry is: a file's path, or which of the song's pictures.
+std::string entryDetail(const std::string& path, const std::optional<std::vector<EmbeddedPicture>>& pictures) {
+    const std::optional<EmbeddedEntry> e = parseEmbeddedEntry(path);
+    if (!e) return path;
+    std::string detail = "inside the song: picture " + std::to_string(e->index + 1);
+    if (!pictures || e->index >= pictures->size()) return detail;
+    const EmbeddedPicture& p = (*pictures)[e->index];
+    const char* format = pictureFormatName(p.format);
+    detail += std::string(", ") + pictureTypeName(p.type) + ", " + (format[0] ? format : "unknown format") + ", " +
+              (p.mime.empty() ? "no MIME type" : p.mime) + ", " + std::to_string(p.storedLength) + " bytes at " +
+              std::to_string(p.offset);
+    if (p.unsynchronised) detail += ", unsynchronised";
+    if (!p.description.empty()) {
+        // The tag's own text: kept to the entry's one line.
+        std::string description = p.description;
+        for (char& c : description)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        detail += ", \"" + description + "\"";
     }
-    std::fclose(f);
+    return detail;
+}
+
+void printDecoder(const std::string& said, FILE* out) {
+    size_t from = 0;
+    while (from < said.size()) {
+        size_t end = said.find('\n', from);
+        if (end == std::string::npos) end = said.size();
+        std::fprintf(out, "  decoder: %s\n", said.substr(from, end - from).c_str());
+        from = end + 1;
+    }
 }
 
 } // namespace
@@ -78,43 +90,60 @@ int run(int argc, char** argv, Platform& platform, FILE* out) {
     IniSection host(argc > 3 ? argv[3] : "", "Winamp");
     PluginSettings s{};
     loadSettings(s, plugin);
-    uint32_t fixtitles = static_cast<uint32_t>(host.getInt("fixtitles", 1));
 
-    std::string folder = songFolder(song);
-    int32_t depth = s.subfoldersToSearch == 999 ? -1 : s.subfoldersToSearch;
+    const int32_t depth = searchDepth(s);
     std::fprintf(out, "song: %s\n", song.c_str());
-    std::fprintf(out, "folder: %s (subfolders: %s)\n", folder.c_str(),
+    std::fprintf(out, "folder: %s (subfolders: %s)\n", songFolder(song).c_str(),
                  depth < 0 ? "all" : std::to_string(depth).c_str());
 
-    ImageList list;
-    uint16_t found = searchImages(list, folder, depth, *platform.lister);
-    std::fprintf(out, "images: %u\n", static_cast<unsigned>(found));
-    for (uint16_t i = 0; i < found; ++i)
+    // The song's pictures as the viewer lists them, kept to tell what each
+    // entry of them is.
+    std::optional<std::vector<EmbeddedPicture>> pictures;
+    const auto listPictures = [&](const std::string& path) {
+        pictures = listEmbeddedPictures(platform.openablePath(path).c_str());
+        return pictures;
+    };
+    RecordingLoader loader;
+    std::unique_ptr<ImageLoader> inner = platform.makeLoader([&loader](const char* m) { loader.report(m); });
+    loader.inner = inner.get();
+    ContentSources sources{*platform.lister,
+                           loader,
+                           listPictures,
+                           *platform.codec,
+                           static_cast<uint32_t>(host.getInt("fixtitles", 1)),
+                           platform.openablePath};
+    SongContent content;
+    buildSongContent(content, song, s, sources);
+
+    if (!s.embeddedPictures) listPictures(song); // not in the list, but worth telling
+    const size_t inSong = pictures ? pictures->size() : 0;
+    std::fprintf(out, "pictures inside the song: %zu%s; front cover first: %s\n", inSong,
+                 s.embeddedPictures || inSong == 0 ? "" : " (not listed: embedded pictures off)",
+                 onOff(s.frontCoverFirst));
+
+    const ImageList& list = content.images;
+    std::fprintf(out, "images: %u\n", static_cast<unsigned>(list.count));
+    for (uint16_t i = 0; i < list.count; ++i)
         std::fprintf(out, "  %u. %s  (%s)\n", static_cast<unsigned>(i + 1), imageDisplayName(list.paths[i]).c_str(),
-                     list.paths[i].c_str());
+                     entryDetail(list.paths[i], pictures).c_str());
+    for (const RecordingLoader::Try& t : loader.tried) {
+        if (t.loaded) continue;
+        std::fprintf(out, "not loadable: %s\n", imageDisplayName(t.path).c_str());
+        printDecoder(t.decoder, out);
+    }
 
-    printEmbeddedPictures(song, platform.openablePath(song), s.normalBgColor, out);
-
-    RecordingLoader loader(*platform.loader);
-    if (found > 0 && showImage(list, 0, loader)) {
-        for (const auto& t : loader.tried)
-            if (!t.loaded) std::fprintf(out, "not loadable: %s\n", imageDisplayName(t.path).c_str());
+    if (content.textMode == 0) {
         std::fprintf(out, "shown: image %u, %s, %d x %d\n", static_cast<unsigned>(list.current + 1),
                      imageDisplayName(list.paths[list.current]).c_str(), list.width, list.height);
-        releaseImageList(list, loader);
-        return 0;
+    } else {
+        const ContentText& text = content.text;
+        std::fprintf(out, "shown: text, %d line%s\n", text.lineCount, text.lineCount == 1 ? "" : "s");
+        for (int32_t i = 0; i < text.lineCount; ++i) {
+            std::optional<std::string> line = lineText(text, i);
+            std::fprintf(out, "  | %s\n", line ? line->c_str() : "");
+        }
     }
-    for (const auto& t : loader.tried) std::fprintf(out, "not loadable: %s\n", imageDisplayName(t.path).c_str());
-    releaseImageList(list, loader);
-
-    TagFields tags = wantedTextTags(s);
-    readTags(tags, platform.openablePath(song).c_str(), *platform.codec);
-    ContentText text = buildContentTextFromTags(song.c_str(), tags, s, fixtitles);
-    std::fprintf(out, "shown: text, %d line%s\n", text.lineCount, text.lineCount == 1 ? "" : "s");
-    for (int32_t i = 0; i < text.lineCount; ++i) {
-        std::optional<std::string> line = lineText(text, i);
-        std::fprintf(out, "  | %s\n", line ? line->c_str() : "");
-    }
+    releaseImageList(content.images, loader);
     return 0;
 }
 

@@ -1,6 +1,7 @@
-// folvane-probe: what the viewer would show for a song, printed. The same
-// steps as the plug-in's loader, over the platform pieces that each build
-// supplies (probe_posix.cpp natively, probe_win.cpp in the .exe).
+// folvane-probe: what the viewer would show for a song, printed. The
+// content is built by the plug-in's own pipeline (content_pipeline.h) over
+// the platform pieces that each build supplies (probe_posix.cpp natively,
+// probe_win.cpp in the .exe).
 #pragma once
 
 #include <cstdio>
@@ -10,13 +11,16 @@
 
 #include "content/directory_lister.h"
 #include "content/image_list.h"
+#include "content/picture_decode.h"
 #include "content/text_codec.h"
 
 namespace folvane::probe {
 
 struct Platform {
     std::unique_ptr<DirectoryLister> lister;
-    std::unique_ptr<ImageLoader> loader;
+    // The images as the viewer's decoders take them (the pictures inside a
+    // song among them); a file that a decoder refuses is told to report.
+    std::unique_ptr<ImageLoader> (*makeLoader)(const DecodeErrorReport& report);
     const TextCodec* codec;
     // Song paths use backslashes, as the host gives them; natively the
     // platform also takes forward slashes.

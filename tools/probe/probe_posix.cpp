@@ -1,6 +1,7 @@
 // The probe's platform on a POSIX system: folders through opendir, songs and
-// folders named with either slash, JPEG files through the project's decoder
-// and BMP files by their headers.
+// folders named with either slash, JPEG, PNG, GIF and WebP files and the
+// pictures inside songs through the project's decoders, and BMP files by
+// their headers.
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "tools/probe/bmp_header.h"
 #include "tools/probe/folder_names.h"
 #include "tools/probe/probe.h"
+#include "tools/probe/song_picture.h"
 
 namespace folvane::probe {
 
@@ -115,7 +117,7 @@ std::string onDisk(const std::string& listed) {
 }
 
 // PNG, GIF and WebP files, decoded from their bytes; none for other kinds.
-std::optional<PictureSize> decodeOther(const char* path, const char* extension) {
+std::optional<PictureSize> decodeOther(const char* path, const char* extension, const DecodeErrorReport& report) {
     const struct {
         const char* extension;
         PictureFormat format;
@@ -124,38 +126,51 @@ std::optional<PictureSize> decodeOther(const char* path, const char* extension) 
         if (std::strcmp(extension, f.extension) != 0) continue;
         const auto bytes = readWholeFile(path, MAX_PICTURE_FILE_BYTES);
         if (!bytes) return std::nullopt;
-        const auto picture = decodePicture(f.format, *bytes, {}, [](const char* msg) { std::printf("decoder: %s", msg); });
+        const auto picture = decodePicture(f.format, *bytes, {}, report);
         if (!picture) return std::nullopt;
         return PictureSize{picture->pixels.width, picture->pixels.height};
     }
     return std::nullopt;
 }
 
+std::string normalise(const std::string& p) { return toBackslashes(p); }
+std::string openable(const std::string& p) { return onDisk(p); }
+
 class HeaderLoader final : public ImageLoader {
 public:
+    explicit HeaderLoader(const DecodeErrorReport& report) : report_(report) {}
     std::optional<LoadedImage> load(const char* listed, const char* extension) override {
+        if (std::strcmp(extension, EMBEDDED_EXTENSION) == 0) {
+            auto pixels = decodeSongPicture(listed, openable, report_);
+            if (!pixels) return std::nullopt;
+            return LoadedImage{new int(0), pixels->width, pixels->height};
+        }
         std::string file = onDisk(listed);
         const char* path = file.c_str();
         if (std::strcmp(extension, "BMP") == 0) return bmpSize(path);
-        if (auto other = decodeOther(path, extension)) return LoadedImage{new int(0), other->width, other->height};
+        if (auto other = decodeOther(path, extension, report_))
+            return LoadedImage{new int(0), other->width, other->height};
         if (std::strcmp(extension, "JPG") != 0 && std::strcmp(extension, "JPEG") != 0) return std::nullopt;
-        auto pixels = decodeJpegPixels(path, [](const char* msg) { std::printf("decoder: %s", msg); });
+        auto pixels = decodeJpegPixels(path, report_);
         if (!pixels) return std::nullopt;
         return LoadedImage{new int(0), pixels->width, pixels->height};
     }
     void release(ImageHandle h) override { delete static_cast<int*>(h); }
+
+private:
+    DecodeErrorReport report_;
 };
 
-std::string normalise(const std::string& p) { return toBackslashes(p); }
-std::string openable(const std::string& p) { return onDisk(p); }
+std::unique_ptr<ImageLoader> makeLoader(const DecodeErrorReport& report) {
+    return std::make_unique<HeaderLoader>(report);
+}
 
 std::vector<std::string> plainArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 } // namespace
 
 Platform makePlatform() {
-    return {std::make_unique<PosixLister>(), std::make_unique<HeaderLoader>(), &windows1252Codec(), normalise, openable,
-            plainArguments};
+    return {std::make_unique<PosixLister>(), makeLoader, &windows1252Codec(), normalise, openable, plainArguments};
 }
 
 } // namespace folvane::probe

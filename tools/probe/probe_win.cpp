@@ -1,7 +1,7 @@
 // The probe's platform in the .exe: the plug-in's own folder listing, BMP
-// reader and code page, and the project's JPEG decoder with its message
-// printed instead of shown in a box, its pixels made into a bitmap of the
-// screen as the viewer makes them.
+// reader and code page, and the project's decoders (the pictures inside
+// songs included) with their messages reported instead of shown in a box,
+// their pixels made into a bitmap of the screen as the viewer makes them.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -14,6 +14,7 @@
 #include "content/picture_decode.h"
 #include "core/utf8_win.h"
 #include "tools/probe/probe.h"
+#include "tools/probe/song_picture.h"
 
 namespace folvane::probe {
 
@@ -39,8 +40,11 @@ HBITMAP screenBitmap(const PixelBuffer& pixels) {
     return b;
 }
 
+std::string same(const std::string& p) { return p; }
+
 class ProbeLoader final : public ImageLoader {
 public:
+    explicit ProbeLoader(const DecodeErrorReport& report) : report_(report) {}
     std::optional<LoadedImage> load(const char* path, const char* extension) override {
         if (std::strcmp(extension, "BMP") == 0) {
             HBITMAP b = loadBmpFile(path);
@@ -56,15 +60,16 @@ public:
                                     : std::strcmp(extension, "GIF") == 0  ? PictureFormat::Gif
                                     : std::strcmp(extension, "WEBP") == 0 ? PictureFormat::Webp
                                                                           : PictureFormat::Unknown;
-        const auto report = [](const char* msg) { std::printf("decoder: %s", msg); };
-        if (other != PictureFormat::Unknown) {
+        if (std::strcmp(extension, EMBEDDED_EXTENSION) == 0) {
+            pixels = decodeSongPicture(path, same, report_);
+        } else if (other != PictureFormat::Unknown) {
             // PNG, GIF and WebP decode from the file's bytes.
             const auto bytes = readWholeFile(path, MAX_PICTURE_FILE_BYTES);
             if (!bytes) return std::nullopt;
-            auto picture = decodePicture(other, *bytes, {}, report);
+            auto picture = decodePicture(other, *bytes, {}, report_);
             if (picture) pixels = std::move(picture->pixels);
         } else {
-            pixels = decodeJpegPixels(path, report);
+            pixels = decodeJpegPixels(path, report_);
         }
         if (!pixels) return std::nullopt;
         // A real bitmap, as the viewer makes it: the list takes a null
@@ -76,9 +81,14 @@ public:
     void release(ImageHandle h) override {
         if (h) DeleteObject(static_cast<HBITMAP>(h));
     }
+
+private:
+    DecodeErrorReport report_;
 };
 
-std::string same(const std::string& p) { return p; }
+std::unique_ptr<ImageLoader> makeLoader(const DecodeErrorReport& report) {
+    return std::make_unique<ProbeLoader>(report);
+}
 
 std::vector<std::string> wideArguments(int argc, char** argv) {
     std::vector<std::string> out;
@@ -95,8 +105,7 @@ std::vector<std::string> wideArguments(int argc, char** argv) {
 } // namespace
 
 Platform makePlatform() {
-    return {std::make_unique<Win32DirectoryLister>(), std::make_unique<ProbeLoader>(), &unicodeTextCodec(), same, same,
-            wideArguments};
+    return {std::make_unique<Win32DirectoryLister>(), makeLoader, &unicodeTextCodec(), same, same, wideArguments};
 }
 
 } // namespace folvane::probe

@@ -1,0 +1,348 @@
+// A song's content as the viewer and the probe both build it: the list's
+// order (folder images to the depth set, then the song's own pictures, the
+// front cover first), the first entry that loads, the text when none does,
+// and a stop that keeps anything from being published, against an
+// in-memory folder tree, a loader that records its tries and a song's
+// pictures given as a list.
+#include "content/content_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content/embedded_entry.h"
+
+namespace folvane {
+namespace {
+
+class FakeLister final : public DirectoryLister {
+public:
+    std::map<std::string, std::vector<DirectoryEntry>> folders;
+    int listed = 0; // entries handed out
+
+    std::optional<std::string> fullPath(const std::string& folder) override { return folder; }
+    std::unique_ptr<DirectoryListing> open(const std::string& folder) override {
+        auto f = folders.find(folder);
+        if (f == folders.end()) return nullptr;
+        return std::make_unique<Listing>(*this, f->second, ++lastId_);
+    }
+
+private:
+    class Listing final : public DirectoryListing {
+    public:
+        Listing(FakeLister& owner, const std::vector<DirectoryEntry>& entries, uint64_t id)
+            : owner_(owner), entries_(entries), id_(id) {}
+        bool next(DirectoryEntry& entry) override {
+            if (next_ == entries_.size()) return false;
+            ++owner_.listed;
+            entry = entries_[next_++];
+            return true;
+        }
+        std::optional<FolderId> folderId() override { return FolderId{1, id_}; }
+
+    private:
+        FakeLister& owner_;
+        const std::vector<DirectoryEntry>& entries_;
+        uint64_t id_;
+        size_t next_ = 0;
+    };
+    uint64_t lastId_ = 0;
+};
+
+// Every entry loads at a size of its own unless it is failing; the handles
+// alive are counted so that a leak or a double release shows.
+class FakeLoader final : public ImageLoader {
+public:
+    std::set<std::string> failing;
+    std::vector<std::string> tried;
+    std::vector<std::string> extensions;
+    std::set<uintptr_t> live;
+    std::function<void()> onLoad;
+
+    std::optional<LoadedImage> load(const char* path, const char* extension) override {
+        tried.push_back(path);
+        extensions.push_back(extension);
+        if (onLoad) onLoad();
+        if (failing.count(path)) return std::nullopt;
+        const uintptr_t h = next_++;
+        live.insert(h);
+        return LoadedImage{reinterpret_cast<ImageHandle>(h), int32_t(10 * h), int32_t(20 * h)};
+    }
+    void release(ImageHandle handle) override { live.erase(reinterpret_cast<uintptr_t>(handle)); }
+
+private:
+    uintptr_t next_ = 1;
+};
+
+DirectoryEntry file(const char* name) { return {name, false}; }
+DirectoryEntry dir(const char* name) { return {name, true}; }
+
+EmbeddedPicture picture(uint32_t type) {
+    EmbeddedPicture p;
+    p.type = type;
+    p.format = PictureFormat::Jpeg;
+    return p;
+}
+
+const std::string kSong = "C:\\Album\\01.mp3";
+const std::string kCover = kSong + "|0|3"; // the song's picture 0, a front cover
+const std::string kBack = kSong + "|1|4";  // picture 1, the back cover
+
+// A plugin.ini without the section: every setting at its default.
+class EmptyStore final : public ProfileStore {
+public:
+    int32_t getInt(const char*, int32_t defaultValue) override { return defaultValue; }
+    std::string getString(const char*, const char* defaultValue) override { return defaultValue; }
+    void putString(const char*, const std::string&) override {}
+};
+
+PluginSettings settingsWith(int32_t depth, bool embedded, bool frontFirst) {
+    PluginSettings s{};
+    EmptyStore none;
+    loadSettings(s, none);
+    s.subfoldersToSearch = depth;
+    s.embeddedPictures = embedded;
+    s.frontCoverFirst = frontFirst;
+    std::snprintf(s.alternativeText, sizeof s.alternativeText, "%s", "SNG");
+    return s;
+}
+
+// The extension the loader must be given for an entry.
+std::string extensionOf(const std::string& entry) {
+    if (parseEmbeddedEntry(entry)) return EMBEDDED_EXTENSION;
+    return entry.substr(entry.rfind('.') + 1);
+}
+
+struct SongRun {
+    FakeLister lister;
+    FakeLoader loader;
+    std::optional<std::vector<EmbeddedPicture>> pictures;
+    int picturesAsked = 0;
+    std::function<void()> onPictures;
+    SongContent content;
+    bool built = false;
+
+    ContentSources sources() {
+        return {lister, loader,
+                [this](const std::string& song) {
+                    ++picturesAsked;
+                    EXPECT_EQ(song, kSong);
+                    if (onPictures) onPictures();
+                    return pictures;
+                },
+                windows1252Codec(), 1, {}};
+    }
+    void build(const PluginSettings& s, const StopCheck& stop = {}) {
+        ContentSources src = sources();
+        built = buildSongContent(content, kSong, s, src, stop);
+    }
+    ~SongRun() { releaseImageList(content.images, loader); }
+};
+
+TEST(BuildSongContent, TheListInSteppingOrderAndTheFirstEntryThatLoads) {
+    const std::vector<DirectoryEntry> numberedScans = {file("03.jpg"), file("cover.jpg"), file("01.jpg")};
+    struct Case {
+        int line;
+        std::vector<DirectoryEntry> folder;    // C:\Album
+        std::vector<DirectoryEntry> subfolder; // C:\Album\scans
+        std::optional<std::vector<EmbeddedPicture>> pictures;
+        int32_t depth;
+        bool embedded, frontFirst;
+        std::set<std::string> failing; // entries that do not load
+        std::vector<std::string> list; // the entries, in stepping order
+        int shown;                     // the index shown, -1 for the text
+    } const kCases[] = {
+        // Folder images only, the subfolder's in the place of its entry.
+        {__LINE__, {file("b.bmp"), dir("scans"), file("a.png"), file("notes.txt")}, {file("p1.jpeg")},
+         std::nullopt, 1, true, true, {},
+         {"C:\\Album\\b.BMP", "C:\\Album\\scans\\p1.JPEG", "C:\\Album\\a.PNG"}, 0},
+        // Depth 0: the subfolder is not searched.
+        {__LINE__, {file("b.bmp"), dir("scans")}, {file("p1.jpeg")}, std::nullopt, 0, true, true, {},
+         {"C:\\Album\\b.BMP"}, 0},
+        // 999 searches every level.
+        {__LINE__, {dir("scans")}, {file("p1.jpeg")}, std::nullopt, NO_DEPTH_LIMIT, true, true, {},
+         {"C:\\Album\\scans\\p1.JPEG"}, 0},
+        // The song's front cover and no folder image: the cover instead of the text.
+        {__LINE__, {file("01.mp3")}, {}, std::vector{picture(PICTURE_FRONT_COVER)}, 0, true, true, {}, {kCover}, 0},
+        // cover.jpg among numbered scans leads with the front cover first...
+        {__LINE__, numberedScans, {}, std::nullopt, 0, true, true, {},
+         {"C:\\Album\\cover.JPG", "C:\\Album\\03.JPG", "C:\\Album\\01.JPG"}, 0},
+        // ... and keeps its place without.
+        {__LINE__, numberedScans, {}, std::nullopt, 0, true, false, {},
+         {"C:\\Album\\03.JPG", "C:\\Album\\cover.JPG", "C:\\Album\\01.JPG"}, 0},
+        // The song's pictures follow the folder's; its front cover leads
+        // when the folder has no cover by name.
+        {__LINE__, {file("03.jpg"), file("01.jpg")}, {},
+         std::vector{picture(PICTURE_FRONT_COVER), picture(4)}, 0, true, true, {},
+         {kCover, "C:\\Album\\03.JPG", "C:\\Album\\01.JPG", kBack}, 0},
+        {__LINE__, {file("03.jpg"), file("01.jpg")}, {},
+         std::vector{picture(PICTURE_FRONT_COVER), picture(4)}, 0, true, false, {},
+         {"C:\\Album\\03.JPG", "C:\\Album\\01.JPG", kCover, kBack}, 0},
+        // A cover by name in the folder wins over the song's own.
+        {__LINE__, numberedScans, {}, std::vector{picture(PICTURE_FRONT_COVER)}, 0, true, true, {},
+         {"C:\\Album\\cover.JPG", "C:\\Album\\03.JPG", "C:\\Album\\01.JPG", kCover}, 0},
+        // A cover by name in a subfolder is no cover of this song.
+        {__LINE__, {file("03.jpg"), dir("scans")}, {file("cover.jpg")}, std::nullopt, 1, true, true, {},
+         {"C:\\Album\\03.JPG", "C:\\Album\\scans\\cover.JPG"}, 0},
+        // Embedded pictures off: the song's pictures are not listed.
+        {__LINE__, {file("scan.jpg")}, {}, std::vector{picture(PICTURE_FRONT_COVER)}, 0, false, true, {},
+         {"C:\\Album\\scan.JPG"}, 0},
+        {__LINE__, {}, {}, std::vector{picture(PICTURE_FRONT_COVER)}, 0, false, true, {}, {}, -1},
+        // A song that cannot be read has no pictures.
+        {__LINE__, {file("scan.jpg")}, {}, std::nullopt, 0, true, true, {}, {"C:\\Album\\scan.JPG"}, 0},
+        // The first entries fail: the first that loads is shown.
+        {__LINE__, numberedScans, {}, std::vector{picture(PICTURE_FRONT_COVER)}, 0, true, true,
+         {"C:\\Album\\cover.JPG", "C:\\Album\\03.JPG"},
+         {"C:\\Album\\cover.JPG", "C:\\Album\\03.JPG", "C:\\Album\\01.JPG", kCover}, 2},
+        // None loads: the text, with every entry kept for the Jump list.
+        {__LINE__, {file("a.jpg"), file("b.bmp")}, {}, std::nullopt, 0, true, true,
+         {"C:\\Album\\a.JPG", "C:\\Album\\b.BMP"}, {"C:\\Album\\a.JPG", "C:\\Album\\b.BMP"}, -1},
+        // Nothing at all: the text.
+        {__LINE__, {file("01.mp3"), file("notes.txt")}, {}, std::vector<EmbeddedPicture>{}, 0, true, true, {}, {}, -1},
+        // A folder that cannot be listed counts as one without images.
+        {__LINE__, {}, {}, std::vector{picture(PICTURE_FRONT_COVER)}, 0, true, true, {}, {kCover}, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        SongRun r;
+        if (!c.folder.empty()) r.lister.folders["C:\\Album"] = c.folder;
+        r.lister.folders["C:\\Album\\scans"] = c.subfolder;
+        r.pictures = c.pictures;
+        r.loader.failing = c.failing;
+        r.build(settingsWith(c.depth, c.embedded, c.frontFirst));
+        ASSERT_TRUE(r.built);
+        const ImageList& list = r.content.images;
+        EXPECT_EQ(list.paths, c.list);
+        EXPECT_EQ(list.count, c.list.size());
+        EXPECT_EQ(r.picturesAsked, c.embedded ? 1 : 0);
+        // The walk goes from the first entry on and stops at the one that loads.
+        std::vector<std::string> expectedTries;
+        const size_t lastTried = c.shown >= 0 ? size_t(c.shown) + 1 : c.list.size();
+        for (size_t i = 0; i < lastTried; ++i) expectedTries.push_back(c.list[i]);
+        EXPECT_EQ(r.loader.tried, expectedTries);
+        for (size_t i = 0; i < r.loader.tried.size(); ++i)
+            EXPECT_EQ(r.loader.extensions[i], extensionOf(r.loader.tried[i]));
+        if (c.shown >= 0) {
+            EXPECT_EQ(r.content.textMode, 0);
+            EXPECT_EQ(list.current, c.shown);
+            ASSERT_NE(list.bitmap, nullptr);
+            // The size is the one the loader gave for that handle.
+            const auto handle = reinterpret_cast<uintptr_t>(list.bitmap);
+            EXPECT_EQ(list.width, int32_t(10 * handle));
+            EXPECT_EQ(list.height, int32_t(20 * handle));
+            EXPECT_EQ(r.loader.live.size(), 1u);
+            EXPECT_FALSE(r.content.text.text.has_value()); // no text built for an image
+        } else {
+            EXPECT_EQ(r.content.textMode, 1);
+            EXPECT_EQ(list.current, list.count); // no entry is current
+            EXPECT_EQ(list.bitmap, nullptr);
+            EXPECT_TRUE(r.loader.live.empty());
+            // The template is "SNG": the song's title, here (no file, no
+            // tag) its file name without the extension.
+            ASSERT_TRUE(r.content.text.text.has_value());
+            EXPECT_EQ(*r.content.text.text, "01");
+            EXPECT_EQ(r.content.text.lineCount, 1);
+        }
+    }
+}
+
+TEST(BuildSongContent, AStopOnTheWayPublishesNothing) {
+    enum When { AT_ONCE, AFTER_THE_SEARCH, AT_THE_FIRST_LOAD };
+    struct Case {
+        int line;
+        When when;
+        std::set<std::string> failing;
+    } const kCases[] = {
+        // Superseded before the folder is walked.
+        {__LINE__, AT_ONCE, {}},
+        // Superseded while the song's pictures are read, the folder walked
+        // and nothing loaded yet.
+        {__LINE__, AFTER_THE_SEARCH, {}},
+        // Superseded while the first entry fails to load: the walk goes no
+        // further and no text is built in its place.
+        {__LINE__, AT_THE_FIRST_LOAD, {"C:\\Album\\a.JPG"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        SongRun r;
+        r.lister.folders["C:\\Album"] = {file("a.jpg"), file("b.jpg")};
+        r.pictures = std::vector{picture(PICTURE_FRONT_COVER)};
+        r.loader.failing = c.failing;
+        bool superseded = c.when == AT_ONCE;
+        if (c.when == AFTER_THE_SEARCH) r.onPictures = [&] { superseded = true; };
+        if (c.when == AT_THE_FIRST_LOAD) r.loader.onLoad = [&] { superseded = true; };
+        StopCheck stop = [&] { return superseded; };
+        r.build(settingsWith(0, true, false), stop);
+        EXPECT_FALSE(r.built);
+        EXPECT_EQ(r.content.textMode, 1); // never set to an image
+        EXPECT_FALSE(r.content.text.text.has_value());
+        EXPECT_EQ(r.content.images.bitmap, nullptr);
+        EXPECT_TRUE(r.loader.live.empty());
+        EXPECT_LE(r.loader.tried.size(), c.when == AT_THE_FIRST_LOAD ? 1u : 0u);
+        // Stopped at once, the load goes no further: no folder entry, no
+        // picture of the song.
+        if (c.when == AT_ONCE) {
+            EXPECT_EQ(r.lister.listed, 0);
+            EXPECT_EQ(r.picturesAsked, 0);
+        }
+    }
+}
+
+// A song file with an ID3v1 tag whose title is given.
+std::string songWithTitle(const std::string& name, const std::string& title) {
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::string tag(128, '\0');
+    tag.replace(0, 3, "TAG");
+    tag.replace(3, title.size(), title);
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::string bytes = std::string(256, '\x55') + tag;
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+TEST(BuildSongContent, TheTextComesFromTheSongsTagWithTheFixtitlesBits) {
+    struct Case {
+        int line;
+        uint32_t fixtitles;
+        bool throughSongFile; // the song's file named apart from its path
+        const char* text;
+    } const kCases[] = {
+        {__LINE__, 0, true, "My_Song%20Live"},
+        {__LINE__, FIXTITLES_UNDERSCORE, true, "My Song%20Live"},
+        {__LINE__, FIXTITLES_UNDERSCORE | FIXTITLES_PERCENT20, true, "My Song Live"},
+        // The host's path opens nothing here: the file name stands in.
+        {__LINE__, 0, false, "01"},
+    };
+    const std::string tagged = songWithTitle("folvane-pipeline-song.mp3", "My_Song%20Live");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        FakeLister lister;
+        FakeLoader loader;
+        std::vector<std::string> asked;
+        ContentSources sources{lister, loader, {}, windows1252Codec(), c.fixtitles, {}};
+        if (c.throughSongFile)
+            sources.songFile = [&](const std::string& song) {
+                asked.push_back(song);
+                return tagged;
+            };
+        PluginSettings s = settingsWith(0, true, true);
+        s.usedTag = 0; // ID3v1
+        SongContent content;
+        ASSERT_TRUE(buildSongContent(content, kSong, s, sources));
+        EXPECT_EQ(content.textMode, 1);
+        ASSERT_TRUE(content.text.text.has_value());
+        EXPECT_EQ(*content.text.text, c.text);
+        EXPECT_EQ(asked, c.throughSongFile ? std::vector<std::string>{kSong} : std::vector<std::string>{});
+    }
+    std::remove(tagged.c_str());
+}
+
+} // namespace
+} // namespace folvane
