@@ -15,8 +15,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "content/image_list.h"
-#include "content/jpeg_decode.h"
+#include "content/search/image_list.h"
+#include "content/pictures/jpeg_decode.h"
 #include "tools/imagewrite/image_write.h"
 
 namespace {

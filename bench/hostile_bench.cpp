@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "content/image_list.h"
-#include "content/tag_reader.h"
-#include "content/text_template.h"
+#include "content/search/image_list.h"
+#include "content/tags/tag_reader.h"
+#include "content/tags/text_template.h"
 
 namespace {
 

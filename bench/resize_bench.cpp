@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "content/pixel_resize.h"
+#include "content/pictures/pixel_resize.h"
 
 namespace {
 

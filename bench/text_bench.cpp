@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "content/tag_reader.h"
-#include "content/text_template.h"
+#include "content/tags/tag_reader.h"
+#include "content/tags/text_template.h"
 
 namespace {
 

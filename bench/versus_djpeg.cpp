@@ -23,7 +23,7 @@
 #include <jpeglib.h>
 
 #include "bench/process_timing.h"
-#include "content/jpeg_decode.h"
+#include "content/pictures/jpeg_decode.h"
 
 
 namespace bench {

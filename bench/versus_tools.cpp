@@ -13,7 +13,7 @@
 #include <webp/encode.h>
 
 #include "bench/process_timing.h"
-#include "content/picture_decode.h"
+#include "content/pictures/picture_decode.h"
 
 namespace bench {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/image_fitting.h"
+#include "content/pictures/image_fitting.h"
 #include "display/frame_layout.h"
 #include "core/geometry.h"
 

@@ -4,8 +4,8 @@
 
 #include "display/draw_win.h"
 
-#include "content/content_loader_win.h"
-#include "content/image_decode_win.h"
+#include "content/loader/content_loader_win.h"
+#include "content/loader/image_decode_win.h"
 #include "display/content_layout.h"
 #include "display/frame_layout.h"
 #include "core/geometry_win.h"

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "content/image_fitting.h"
+#include "content/pictures/image_fitting.h"
 
 namespace folvane {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "content/content_loader_win.h"
+#include "content/loader/content_loader_win.h"
 #include "core/geometry_win.h"
 #include "core/utf8_win.h"
 #include "display/snapping_win.h"

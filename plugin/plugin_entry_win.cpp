@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "content/content_loader_win.h"
+#include "content/loader/content_loader_win.h"
 #include "display/draw_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"

@@ -9,7 +9,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "content/content_loader_win.h"
+#include "content/loader/content_loader_win.h"
 #include "core/geometry_win.h"
 #include "core/utf8_win.h"
 #include "display/draw_win.h"

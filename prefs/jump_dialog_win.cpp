@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "content/content_loader_win.h"
+#include "content/loader/content_loader_win.h"
 #include "core/utf8_win.h"
 #include "display/draw_win.h"
 #include "ground/shell_state_win.h"

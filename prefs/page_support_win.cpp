@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "content/content_loader_win.h"
+#include "content/loader/content_loader_win.h"
 #include "display/draw_win.h"
 #include "core/gdi_win.h"
 #include "ground/shell_state_win.h"

@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "content/content_loader_win.h"
+#include "content/loader/content_loader_win.h"
 #include "display/draw_win.h"
 #include "display/skin_win.h"
 #include "ground/settings.h"

@@ -84,7 +84,7 @@ build_giflib() { # WORK PREFIX
 # The whole library (the encoder too, for the fuzz seeds); linking takes only
 # what is called. Its every allocation (all made in utils.c) goes to
 # folvane_webp_malloc, _calloc and _free instead of the C library's, which
-# content/webp_decode.cpp defines to hold a decode to its budget: the
+# content/pictures/webp_decode.cpp defines to hold a decode to its budget: the
 # prefix-code tables of a lossless file grow with what its few bytes claim,
 # which no estimate from the header can bound. SIMD chosen at run time by the library, as the processor
 # allows (turned off, its x86 build no longer compiles). No threads: the decoder runs on the loader's thread, and

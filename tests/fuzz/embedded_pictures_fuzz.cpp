@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <span>
 
-#include "content/embedded_pictures.h"
+#include "content/tags/embedded_pictures.h"
 #include "fuzz_support.h"
 #include "heap_watch.h"
 

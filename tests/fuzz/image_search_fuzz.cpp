@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "content/directory_lister.h"
-#include "content/image_list.h"
+#include "content/search/directory_lister.h"
+#include "content/search/image_list.h"
 #include "core/utf8.h"
 #include "fuzz_support.h"
 

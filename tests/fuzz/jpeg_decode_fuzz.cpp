@@ -20,8 +20,8 @@
 #include <jpeglib.h>
 #include <sanitizer/allocator_interface.h>
 
-#include "content/jpeg_decode.h"
-#include "content/pixel_buffer.h"
+#include "content/pictures/jpeg_decode.h"
+#include "content/pictures/pixel_buffer.h"
 #include "fuzz_support.h"
 
 namespace folvane::fuzz {

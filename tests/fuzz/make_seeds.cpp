@@ -19,7 +19,7 @@
 #include <png.h>
 #include <webp/encode.h>
 
-#include "content/webp_decode.h"
+#include "content/pictures/webp_decode.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "content/picture_decode.h"
+#include "content/pictures/picture_decode.h"
 #include "fuzz_support.h"
 #include "heap_watch.h"
 

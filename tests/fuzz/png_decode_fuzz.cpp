@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "content/png_decode.h"
+#include "content/pictures/png_decode.h"
 #include "heap_watch.h"
 #include "picture_check.h"
 

@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "content/tag_reader.h"
-#include "content/text_codec.h"
+#include "content/tags/tag_reader.h"
+#include "content/tags/text_codec.h"
 #include "fuzz_support.h"
 
 namespace folvane::fuzz {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "content/tag_reader.h"
-#include "content/text_template.h"
+#include "content/tags/tag_reader.h"
+#include "content/tags/text_template.h"
 #include "fuzz_support.h"
 #include "ground/settings.h"
 

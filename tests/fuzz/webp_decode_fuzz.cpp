@@ -11,7 +11,7 @@
 
 #include <webp/decode.h>
 
-#include "content/webp_decode.h"
+#include "content/pictures/webp_decode.h"
 #include "heap_watch.h"
 #include "picture_check.h"
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "content/image_decode_win.h"
+#include "content/loader/image_decode_win.h"
 #include "display/content_layout.h"
-#include "content/jpeg_decode.h"
+#include "content/pictures/jpeg_decode.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "content/directory_lister_win.h"
-#include "content/image_decode_win.h"
-#include "content/image_list.h"
+#include "content/search/directory_lister_win.h"
+#include "content/loader/image_decode_win.h"
+#include "content/search/image_list.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
 

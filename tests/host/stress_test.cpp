@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "content/content_loader_win.h"
+#include "content/loader/content_loader_win.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
 

@@ -4,7 +4,7 @@
 // and a stop that keeps anything from being published, against an
 // in-memory folder tree, a loader that records its tries and a song's
 // pictures given as a list.
-#include "content/content_pipeline.h"
+#include "content/loader/content_pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "content/embedded_entry.h"
+#include "content/search/embedded_entry.h"
 
 namespace folvane {
 namespace {

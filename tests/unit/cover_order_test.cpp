@@ -1,13 +1,13 @@
 // "Front cover first": which entry of a song's images is its cover, and the
 // order once it is moved to the front.
-#include "content/cover_order.h"
+#include "content/search/cover_order.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "content/embedded_pictures.h"
+#include "content/tags/embedded_pictures.h"
 
 namespace folvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "content/embedded_entry.h"
+#include "content/search/embedded_entry.h"
 
 #include <gtest/gtest.h>
 

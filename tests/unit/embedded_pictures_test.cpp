@@ -6,7 +6,7 @@
 // ID3 tag; MP4 covr atoms under a full and a QuickTime meta atom. Each
 // picture's bytes are read back exactly. Hostile sizes never read past the
 // file nor allocate by what they claim.
-#include "content/embedded_pictures.h"
+#include "content/tags/embedded_pictures.h"
 
 #include <gtest/gtest.h>
 

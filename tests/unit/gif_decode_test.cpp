@@ -2,7 +2,7 @@
 // colours of a global or local table, a transparent index, an image placed
 // inside a larger canvas, interlaced rows, the first frame of an animation;
 // and files that are cut short, hold no image or claim too large a canvas.
-#include "content/gif_decode.h"
+#include "content/pictures/gif_decode.h"
 
 #include <gtest/gtest.h>
 

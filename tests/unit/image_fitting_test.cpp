@@ -1,10 +1,10 @@
 // What the viewer decodes and keeps for an image: the DCT scale picked for
 // the area and fit (never short of the size drawn), and how the fitted copy
 // is made, at the place and size the fit rules give in both resize modes.
-#include "content/image_fitting.h"
+#include "content/pictures/image_fitting.h"
 #include "display/content_layout.h"
 
-#include "content/jpeg_decode.h"
+#include "content/pictures/jpeg_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The image list: extension rule, growth, clearing, loading and the stepping
 // walks with their 16-bit arithmetic, against a loader that records what was
 // tried and which bitmaps are alive.
-#include "content/image_list.h"
+#include "content/search/image_list.h"
 
 #include <gtest/gtest.h>
 

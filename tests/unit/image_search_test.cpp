@@ -2,7 +2,7 @@
 // over, path limits, links that lead back up the walk's own path or to a
 // folder already walked, and early stops, against an in-memory file system
 // that keeps the listing order.
-#include "content/image_list.h"
+#include "content/search/image_list.h"
 
 #include <gtest/gtest.h>
 

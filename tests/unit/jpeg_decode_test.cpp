@@ -2,7 +2,7 @@
 // pixel layout and row order against the library's own RGB output, grey
 // widening, both forms of CMYK, and files that are damaged, cut short or
 // claim a size too large, which must be reported once and leak nothing.
-#include "content/jpeg_decode.h"
+#include "content/pictures/jpeg_decode.h"
 
 #include <gtest/gtest.h>
 

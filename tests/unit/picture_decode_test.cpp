@@ -1,7 +1,7 @@
 // The rules the PNG, GIF and WebP decoders share: which format a file's
 // first bytes name, the covering size of a reduced decode, composition over
 // the background, and reading a whole file with a bound.
-#include "content/picture_decode.h"
+#include "content/pictures/picture_decode.h"
 
 #include <gtest/gtest.h>
 

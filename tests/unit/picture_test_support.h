@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "content/picture_decode.h"
+#include "content/pictures/picture_decode.h"
 #include "tests/unit/heap_peak.h"
 
 namespace folvane {

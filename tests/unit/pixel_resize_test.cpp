@@ -3,7 +3,7 @@
 // a reduced copy of the picture. Area averaging: flat results where the
 // source is flat on the scale of a destination pixel, means kept, partly
 // covered pixels weighted.
-#include "content/pixel_resize.h"
+#include "content/pictures/pixel_resize.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and their transparency, colour keys, grey widened, 16-bit scaled to 8),
 // composed over a background, interlaced or not; and files that are cut
 // short, damaged or too large for the budget, which are refused once.
-#include "content/png_decode.h"
+#include "content/pictures/png_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "content/tag_reader.h"
+#include "content/tags/tag_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "content/text_template.h"
+#include "content/tags/text_template.h"
 #include "core/utf8.h"
 
 #include <gtest/gtest.h>

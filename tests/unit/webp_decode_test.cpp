@@ -3,7 +3,7 @@
 // composed over the background, a decode reduced to a covering size, the
 // estimate of what a decode holds against what it really holds; and
 // animations, cut or damaged files and hostile sizes, which are refused.
-#include "content/webp_decode.h"
+#include "content/pictures/webp_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "content/content_pipeline.h"
-#include "content/embedded_entry.h"
-#include "content/embedded_pictures.h"
-#include "content/image_list.h"
-#include "content/picture_decode.h"
-#include "content/text_template.h"
+#include "content/loader/content_pipeline.h"
+#include "content/search/embedded_entry.h"
+#include "content/tags/embedded_pictures.h"
+#include "content/search/image_list.h"
+#include "content/pictures/picture_decode.h"
+#include "content/tags/text_template.h"
 #include "ground/settings.h"
 #include "tools/probe/ini_file.h"
 

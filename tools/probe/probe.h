@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "content/directory_lister.h"
-#include "content/image_list.h"
-#include "content/picture_decode.h"
-#include "content/text_codec.h"
+#include "content/search/directory_lister.h"
+#include "content/search/image_list.h"
+#include "content/pictures/picture_decode.h"
+#include "content/tags/text_codec.h"
 
 namespace folvane::probe {
 

@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "content/jpeg_decode.h"
-#include "content/picture_decode.h"
+#include "content/pictures/jpeg_decode.h"
+#include "content/pictures/picture_decode.h"
 #include "tools/probe/bmp_header.h"
 #include "tools/probe/folder_names.h"
 #include "tools/probe/probe.h"

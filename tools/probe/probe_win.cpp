@@ -8,10 +8,10 @@
 
 #include <cstring>
 
-#include "content/directory_lister_win.h"
-#include "content/image_decode_win.h"
-#include "content/jpeg_decode.h"
-#include "content/picture_decode.h"
+#include "content/search/directory_lister_win.h"
+#include "content/loader/image_decode_win.h"
+#include "content/pictures/jpeg_decode.h"
+#include "content/pictures/picture_decode.h"
 #include "core/utf8_win.h"
 #include "tools/probe/probe.h"
 #include "tools/probe/song_picture.h"

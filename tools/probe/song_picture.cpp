@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "content/embedded_entry.h"
-#include "content/embedded_pictures.h"
-#include "content/jpeg_decode.h"
+#include "content/search/embedded_entry.h"
+#include "content/tags/embedded_pictures.h"
+#include "content/pictures/jpeg_decode.h"
 #include "core/utf8.h"
 
 namespace folvane::probe {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "content/picture_decode.h"
-#include "content/pixel_buffer.h"
+#include "content/pictures/picture_decode.h"
+#include "content/pictures/pixel_buffer.h"
 
 namespace folvane::probe {
 

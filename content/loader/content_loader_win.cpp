@@ -1,0 +1,638 @@
+// Loading a song's content: its images, or the text from its tag when none of
+// them shows. A song change builds the whole result on a loader thread of its
+// own; F5 and a drop build it on the window thread. Every load carries a
+// generation number and only the newest one's result is ever installed.
+//
+// A finished result waits in a slot that this file owns; the message that
+// tells the viewer about it carries only the generation, so a message from
+// anywhere else can never make the plug-in touch memory. The window thread
+// installs the result when the shared list is not in use: a decoder's message
+// box runs a message loop in the middle of a step, and the result that
+// arrives meanwhile waits until the step has finished with the list.
+//
+// Beside the loads, two kinds of decode run in the background, each in a
+// slot of its own that takes only the result of the newest request: the
+// read-ahead of the next image in stepping order, which a step takes instead
+// of decoding, and a sharper decode of the shown image when the area has
+// outgrown the pixels held (the present ones are drawn enlarged meanwhile).
+// Neither is ever waited for: a step that finds no read-ahead decodes itself.
+
+#include "content/loader/content_loader_win.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "content/loader/content_pipeline.h"
+#include "content/search/directory_lister_win.h"
+#include "content/loader/image_decode_win.h"
+#include "ground/host_interface.h"
+#include "ground/settings.h"
+#include "ground/settings_store_win.h"
+#include "ground/shell_state_win.h"
+#include "res/resource_ids.h"
+
+namespace folvane {
+
+ImageList imageList;
+
+namespace {
+
+constexpr DWORD LOADER_STOP_WAIT_MS = 5000;
+constexpr DWORD LOADER_STOP_SLICE_MS = 50;
+
+GdiImageLoader gdiLoader;
+std::atomic<uint32_t> latestGeneration;
+
+struct LoaderThread {
+    HANDLE handle;
+    DWORD id;
+};
+std::vector<LoaderThread> loaderThreads; // touched on the window thread only
+
+// Window thread only: steps and synchronous loads in progress. While it is
+// above zero the shared list is in use and a new step is refused, so that a
+// decoder's box never opens inside another one.
+int contentBusy;
+
+struct ContentResult {
+    SongContent content;
+    bool forSongChange = false;
+};
+
+struct LoadJob {
+    std::string path;
+    uint32_t generation;
+    PluginSettings settings; // a snapshot: the dialog may change the live one meanwhile
+    HWND viewer;
+    DecodeTarget target;
+    // The image shown when the song changed, for a list that starts with it.
+    DecodedImage* reuse = nullptr;
+    ~LoadJob() { releaseImage(reuse); }
+};
+
+void freeResult(ContentResult* r) {
+    if (!r) return;
+    releaseImageList(r->content.images, gdiLoader);
+    delete r;
+}
+
+// A decoded image waiting for the window thread. Only the result of the
+// request made last is taken in: asking anew drops what is held and refuses
+// whatever older decodes still offer.
+class ImageSlot {
+public:
+    void attach() { InitializeCriticalSection(&lock_); }
+    void detach() {
+        ask();
+        DeleteCriticalSection(&lock_);
+    }
+
+    // A new request; its generation. Window thread.
+    uint32_t ask() {
+        EnterCriticalSection(&lock_);
+        DecodedImage* dropped = image_;
+        image_ = nullptr;
+        const uint32_t generation = ++wanted_;
+        LeaveCriticalSection(&lock_);
+        releaseImage(dropped);
+        return generation;
+    }
+
+    // Keeps image when it answers the request made last, else frees it.
+    bool offer(uint32_t generation, DecodedImage* image) {
+        EnterCriticalSection(&lock_);
+        const bool taken = generation == wanted_ && !image_;
+        if (taken) image_ = image;
+        LeaveCriticalSection(&lock_);
+        if (!taken) releaseImage(image);
+        return taken;
+    }
+
+    bool wanted(uint32_t generation) {
+        EnterCriticalSection(&lock_);
+        const bool w = generation == wanted_;
+        LeaveCriticalSection(&lock_);
+        return w;
+    }
+
+    // What is held, handed over; NULL when nothing has arrived yet.
+    DecodedImage* take() {
+        EnterCriticalSection(&lock_);
+        DecodedImage* image = image_;
+        image_ = nullptr;
+        LeaveCriticalSection(&lock_);
+        return image;
+    }
+
+private:
+    CRITICAL_SECTION lock_;
+    DecodedImage* image_ = nullptr;
+    uint32_t wanted_ = 0;
+};
+
+ImageSlot readAheadSlot;
+ImageSlot sharperSlot;
+
+// The sharper decode asked for last (window thread): for which image and
+// which target, so that redraws while it runs do not ask again.
+struct SharperRequest {
+    uint32_t serial = 0;
+    DecodeTarget target{};
+};
+SharperRequest sharperAsked;
+// Sharper decodes under way. One at a time: while the area is dragged
+// larger step by step, the steps in between ask for nothing, and the draw
+// that shows the result asks again if the area has grown past it.
+std::atomic<int> sharperDecodes;
+
+class SharperUnderWay {
+public:
+    explicit SharperUnderWay(bool counts) : counts_(counts) {}
+    ~SharperUnderWay() { done(); }
+    SharperUnderWay(const SharperUnderWay&) = delete;
+    SharperUnderWay& operator=(const SharperUnderWay&) = delete;
+    void done() {
+        if (counts_) --sharperDecodes;
+        counts_ = false;
+    }
+
+private:
+    bool counts_;
+};
+
+enum class DecodeKind { READ_AHEAD, SHARPER };
+
+struct DecodeJob {
+    DecodeKind kind;
+    std::string path;
+    std::string extension;
+    DecodeTarget target;
+    uint32_t generation;     // of its slot's request
+    FileStamp stamp;         // a sharper decode: the file must still be the one shown
+    uint32_t contentGeneration;
+    HWND viewer;
+};
+
+// The newest finished result not yet installed, with its generation.
+class ReadySlot {
+public:
+    void attach() { InitializeCriticalSection(&lock_); }
+    void detach() { DeleteCriticalSection(&lock_); }
+
+    // Keeps the newer of the result held and r; frees the other.
+    void offer(uint32_t generation, ContentResult* r) {
+        ContentResult* loser = r;
+        EnterCriticalSection(&lock_);
+        if (!result_ || generation >= generation_) {
+            loser = result_;
+            result_ = r;
+            generation_ = generation;
+        }
+        LeaveCriticalSection(&lock_);
+        freeResult(loser);
+    }
+
+    // The result held, if it is that of the given generation.
+    ContentResult* take(uint32_t generation) {
+        ContentResult* r = nullptr;
+        EnterCriticalSection(&lock_);
+        if (result_ && generation_ == generation) {
+            r = result_;
+            result_ = nullptr;
+        }
+        LeaveCriticalSection(&lock_);
+        return r;
+    }
+
+    void clear() {
+        EnterCriticalSection(&lock_);
+        ContentResult* r = result_;
+        result_ = nullptr;
+        LeaveCriticalSection(&lock_);
+        freeResult(r);
+    }
+
+private:
+    CRITICAL_SECTION lock_;
+    ContentResult* result_ = nullptr;
+    uint32_t generation_ = 0;
+};
+
+ReadySlot readySlot;
+
+ViewerContext* context; // the entry's, from init: the loader writes textMode
+DecodeTarget (*targetNow)(); // the display's: what the viewer draws into now
+
+DecodeTarget currentDecodeTarget() { return targetNow ? targetNow() : DecodeTarget{}; }
+
+uint32_t fixtitlesBits() { return static_cast<uint32_t>(hostIniInt(HOST_KEY_FIX_TITLES, 1)); }
+
+// A full load's loader. The list's first entry, when it is the image shown
+// before (the same file, unchanged since it was read, and its pixels still
+// cover the size drawn), is that image again instead of a new decode.
+class FullLoadLoader final : public GdiImageLoader {
+public:
+    // A superseded load shows no more decoder messages.
+    FullLoadLoader(const DecodeTarget& target, const StopCheck& stop, DecodedImage** reuse)
+        : GdiImageLoader(target, stop), reuse_(reuse) {}
+
+    std::optional<LoadedImage> load(const char* path, const char* extension) override {
+        const bool first = !asked_;
+        asked_ = true;
+        if (first && reusable(path)) {
+            DecodedImage* image = *reuse_;
+            *reuse_ = nullptr; // the job's reference goes with it
+            reused_ = image;
+            return LoadedImage{image, image->width, image->height};
+        }
+        return GdiImageLoader::load(path, extension);
+    }
+
+    // The image handed over again, which others hold as well.
+    bool isReused(ImageHandle handle) const { return handle && handle == reused_; }
+
+private:
+    bool reusable(const char* path) const {
+        const DecodedImage* image = reuse_ ? *reuse_ : nullptr;
+        if (!image || image->path != path || !image->stamped) return false;
+        FileStamp now;
+        if (!readFileStamp(path, now) || !(now == image->stamp)) return false;
+        return !planFittedCopy(target_, image->width, image->height, image->pixels.width, image->pixels.height)
+                    .provisional;
+    }
+
+    DecodedImage** reuse_;
+    bool asked_ = false;
+    ImageHandle reused_ = nullptr;
+};
+
+// Everything a full load decides, built off to the side. False when the load
+// was superseded on the way.
+bool buildFullResult(ContentResult& r, const std::string& path, const PluginSettings& s, const DecodeTarget& target,
+                     const StopCheck& stop, DecodedImage** reuse = nullptr) {
+    Win32DirectoryLister lister;
+    FullLoadLoader loader(target, stop, reuse);
+    ContentSources sources{lister, loader,
+                           [](const std::string& song) { return listEmbeddedPictures(song.c_str()); },
+                           unicodeTextCodec(), fixtitlesBits(), {}};
+    if (!buildSongContent(r.content, path, s, sources, stop)) return false;
+    // Nobody else has a newly decoded image yet: its fitted copy is made
+    // here, and the window thread only copies it.
+    if (r.content.textMode == 0 && !loader.isReused(r.content.images.bitmap))
+        fittedCopyFor(*static_cast<DecodedImage*>(r.content.images.bitmap), target);
+    return true;
+}
+
+void cancelBackgroundDecodes() {
+    readAheadSlot.ask();
+    sharperSlot.ask();
+    sharperAsked = {};
+}
+
+bool startDecode(DecodeJob* job);
+
+// The next image in stepping order, decoded beside the window thread.
+void startReadAhead() {
+    const uint32_t generation = readAheadSlot.ask();
+    if (imageList.count < 2 || !imageList.bitmap || viewer().state.textMode != 0) return;
+    const uint16_t next = static_cast<uint16_t>(imageList.current + 1 >= imageList.count ? 0 : imageList.current + 1);
+    char name[MAX_ENTRY_BYTES + 1];
+    const std::string& path = imageList.paths[next];
+    const char* extension = copyEntryForLoading(path, name);
+    if (!extension) return;
+    DecodeJob* job = nullptr;
+    try {
+        job = new DecodeJob{DecodeKind::READ_AHEAD, path, extension, currentDecodeTarget(), generation, {},
+                            latestGeneration.load(), viewer().window};
+    } catch (...) {
+        return;
+    }
+    startDecode(job);
+}
+
+void install(ContentResult& r) {
+    cancelBackgroundDecodes();
+    swapImageLists(imageList, r.content.images);
+    // The old content goes before anything is drawn: never three copies.
+    releaseImageList(r.content.images, gdiLoader);
+    if (r.content.textMode == 1) std::swap(contentText, r.content.text);
+    if (context) context->state.textMode = r.content.textMode;
+    notifyContentChanged(r.forSongChange);
+    startReadAhead();
+}
+
+// A sharper copy of the shown image, if one has come for it.
+void installSharperImage() {
+    if (contentBusy > 0) return;
+    DecodedImage* sharper = sharperSlot.take();
+    if (!sharper) return;
+    DecodedImage* shown = static_cast<DecodedImage*>(imageList.bitmap);
+    if (!shown || shown->serial != sharperAsked.serial || viewer().state.textMode != 0) {
+        releaseImage(sharper);
+        return;
+    }
+    imageList.bitmap = sharper;
+    releaseImage(shown);
+    sharperAsked = {};
+    ++contentBusy;
+    notifyPictureSharpened();
+    --contentBusy;
+}
+
+// Installs the waiting result when it is the newest and the list is free.
+void installReadyResult() {
+    if (contentBusy > 0) return;
+    ContentResult* r = readySlot.take(latestGeneration.load());
+    if (!r) return;
+    ++contentBusy; // drawing and the dialog's refill must not see a second install
+    install(*r);
+    --contentBusy;
+    freeResult(r);
+}
+
+class ContentInUse {
+public:
+    ContentInUse() { ++contentBusy; }
+    ~ContentInUse() {
+        if (--contentBusy == 0) {
+            installReadyResult();
+            installSharperImage();
+        }
+    }
+    ContentInUse(const ContentInUse&) = delete;
+    ContentInUse& operator=(const ContentInUse&) = delete;
+};
+
+StopCheck supersededCheck(uint32_t generation) {
+    return [generation] { return latestGeneration.load() != generation; };
+}
+
+DWORD WINAPI loaderThread(LPVOID param) {
+    std::unique_ptr<LoadJob> job(static_cast<LoadJob*>(param));
+    ContentResult* result = nullptr;
+    try {
+        const uint32_t gen = job->generation;
+        StopCheck stop = supersededCheck(gen);
+        result = new ContentResult;
+        result->forSongChange = true;
+        // A viewer that is gone would never take the result: PostMessage to
+        // no window posts to this thread's own queue and reports success.
+        if (buildFullResult(*result, job->path, job->settings, job->target, stop, &job->reuse) && !stop() &&
+            IsWindow(job->viewer)) {
+            readySlot.offer(gen, result);
+            result = nullptr; // the slot owns it now; a result nobody takes is freed at quit
+            PostMessageA(job->viewer, WM_CONTENT_READY, gen, 0);
+        }
+    } catch (...) {
+        // Out of memory: this song keeps the previous content.
+    }
+    freeResult(result);
+    return 0;
+}
+
+DWORD WINAPI decodeThread(LPVOID param) {
+    std::unique_ptr<DecodeJob> job(static_cast<DecodeJob*>(param));
+    ImageSlot& slot = job->kind == DecodeKind::READ_AHEAD ? readAheadSlot : sharperSlot;
+    SharperUnderWay underWay(job->kind == DecodeKind::SHARPER);
+    try {
+        if (!slot.wanted(job->generation)) return 0;
+        // Quiet: a file that fails here is tried again by the step, which
+        // shows the decoder's message.
+        DecodedImage* image = loadDecodedImage(job->path.c_str(), job->extension.c_str(), job->target, {});
+        if (!image) return 0;
+        if (job->kind == DecodeKind::SHARPER && !(image->stamp == job->stamp)) {
+            releaseImage(image); // another file now: the next song change or F5 shows it
+            return 0;
+        }
+        // Nobody else has the image yet: its fitted copy is made here, so
+        // that the window thread only copies it.
+        fittedCopyFor(*image, job->target);
+        // Done before the message: the draw that it brings may ask again.
+        underWay.done();
+        if (slot.offer(job->generation, image) && job->kind == DecodeKind::SHARPER && IsWindow(job->viewer))
+            PostMessageA(job->viewer, WM_CONTENT_READY, job->contentGeneration, 0);
+    } catch (...) {
+        // Out of memory: the step decodes for itself.
+    }
+    return 0;
+}
+
+void closeFinishedLoaders() {
+    std::erase_if(loaderThreads, [](const LoaderThread& t) {
+        if (WaitForSingleObject(t.handle, 0) != WAIT_OBJECT_0) return false;
+        CloseHandle(t.handle);
+        return true;
+    });
+}
+
+BOOL CALLBACK closeDecoderBox(HWND hwnd, LPARAM) {
+    char cls[16] = "";
+    GetClassNameA(hwnd, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") == 0) PostMessageA(hwnd, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+// The loaders' only windows are the decoder's message boxes: a superseded
+// load has no use for the one it waits in.
+void closeLoaderBoxes() {
+    for (const LoaderThread& t : loaderThreads) EnumThreadWindows(t.id, closeDecoderBox, 0);
+}
+
+// False when the thread could not be started (the job is freed).
+bool startDecode(DecodeJob* job) {
+    closeFinishedLoaders();
+    try {
+        loaderThreads.reserve(loaderThreads.size() + 1);
+    } catch (...) {
+        delete job;
+        return false;
+    }
+    DWORD id = 0;
+    HANDLE h = CreateThread(nullptr, 0, decodeThread, job, 0, &id);
+    if (!h) {
+        delete job;
+        return false;
+    }
+    loaderThreads.push_back({h, id});
+    return true;
+}
+
+// Steps take the read-ahead image when it is the one asked for and its file
+// is unchanged; otherwise they decode as always.
+class SteppingLoader final : public GdiImageLoader {
+public:
+    using GdiImageLoader::GdiImageLoader;
+    std::optional<LoadedImage> load(const char* path, const char* extension) override {
+        if (DecodedImage* ahead = readAheadSlot.take()) {
+            FileStamp now;
+            if (ahead->path == path && ahead->stamped && readFileStamp(path, now) && now == ahead->stamp)
+                return LoadedImage{ahead, ahead->width, ahead->height};
+            releaseImage(ahead);
+        }
+        return GdiImageLoader::load(path, extension);
+    }
+};
+
+} // namespace
+
+void requestSharperImage() {
+    DecodedImage* shown = static_cast<DecodedImage*>(imageList.bitmap);
+    if (!shown || viewer().state.textMode != 0) return;
+    const DecodeTarget target = currentDecodeTarget();
+    if (sharperAsked.serial == shown->serial && sharperAsked.target == target) return;
+    if (sharperDecodes.load() > 0) return;
+    DecodeJob* job = nullptr;
+    try {
+        job = new DecodeJob{DecodeKind::SHARPER, shown->path, shown->extension, target, 0, shown->stamp,
+                            latestGeneration.load(), viewer().window};
+    } catch (...) {
+        return;
+    }
+    job->generation = sharperSlot.ask();
+    sharperAsked = {shown->serial, target};
+    ++sharperDecodes;
+    if (!startDecode(job)) --sharperDecodes;
+}
+
+namespace {
+
+int afterStep(int shown) {
+    if (shown) startReadAhead();
+    return shown;
+}
+
+} // namespace
+
+void contentLoadingAttach() {
+    readySlot.attach();
+    readAheadSlot.attach();
+    sharperSlot.attach();
+}
+
+void contentLoadingDetach() {
+    readySlot.clear();
+    readySlot.detach();
+    readAheadSlot.detach();
+    sharperSlot.detach();
+}
+
+void startContentLoad(const char* path) {
+    closeFinishedLoaders();
+    LoadJob* job = nullptr;
+    try {
+        job = new LoadJob{path ? path : "", 0, settings, viewer().window, currentDecodeTarget()};
+        loaderThreads.reserve(loaderThreads.size() + 1);
+    } catch (...) {
+        delete job;
+        return;
+    }
+    job->reuse = retainImage(static_cast<DecodedImage*>(imageList.bitmap));
+    cancelBackgroundDecodes();
+    // Bumping the generation supersedes the load that runs now, if any.
+    job->generation = ++latestGeneration;
+    closeLoaderBoxes();
+    DWORD id = 0;
+    HANDLE h = CreateThread(nullptr, 0, loaderThread, job, 0, &id);
+    if (!h) {
+        delete job;
+        return;
+    }
+    loaderThreads.push_back({h, id});
+}
+
+void startContentLoading(ViewerContext& viewerContext, DecodeTarget (*decodeTarget)()) {
+    context = &viewerContext;
+    targetNow = decodeTarget;
+}
+
+void onContentReady(WPARAM generation) {
+    if (static_cast<uint32_t>(generation) != latestGeneration.load()) return;
+    installReadyResult();
+    installSharperImage();
+}
+
+void loadContent(const char* path, int full) {
+    try {
+        std::string p = path ? path : "";
+        if (full) {
+            if (contentBusy > 0) return; // a decoder's box of an earlier step is open
+            ContentInUse inUse;
+            const uint32_t gen = ++latestGeneration; // whatever is on its way is older now
+            cancelBackgroundDecodes();
+            closeLoaderBoxes();
+            auto* r = new ContentResult;
+            if (buildFullResult(*r, p, settings, currentDecodeTarget(), supersededCheck(gen)))
+                readySlot.offer(gen, r); // installed as the guard ends, if still the newest
+            else
+                freeResult(r);
+            return;
+        }
+        if (viewer().state.textMode == 1) contentText = buildContentText(p.c_str(), settings, fixtitlesBits(), unicodeTextCodec());
+    } catch (...) {
+        // Out of memory: the content stays as it was.
+    }
+    notifyContentChanged(false);
+}
+
+bool stopContentLoads() {
+    ++latestGeneration;
+    cancelBackgroundDecodes();
+    bool allEnded = true;
+    DWORD start = GetTickCount();
+    for (const LoaderThread& t : loaderThreads) {
+        // A loader that waits in a decoder's box would hold quit up: close
+        // the boxes, again at each slice, since one may open meanwhile.
+        DWORD result;
+        do {
+            closeLoaderBoxes();
+            DWORD spent = GetTickCount() - start;
+            DWORD left = spent < LOADER_STOP_WAIT_MS ? LOADER_STOP_WAIT_MS - spent : 0;
+            result = WaitForSingleObject(t.handle, left < LOADER_STOP_SLICE_MS ? left : LOADER_STOP_SLICE_MS);
+            if (result == WAIT_TIMEOUT && left <= LOADER_STOP_SLICE_MS) break;
+        } while (result == WAIT_TIMEOUT);
+        if (result != WAIT_OBJECT_0) allEnded = false;
+    }
+    for (const LoaderThread& t : loaderThreads) CloseHandle(t.handle);
+    loaderThreads.clear();
+    // A result posted before the stop would never be taken; its messages, if
+    // any, find an empty slot.
+    if (allEnded) {
+        readySlot.clear();
+        cancelBackgroundDecodes();
+    }
+    return allEnded;
+}
+
+void freeContent() {
+    cancelBackgroundDecodes();
+    releaseImageList(imageList, gdiLoader);
+    contentText = ContentText{};
+}
+
+int stepImage(uint16_t request) {
+    if (contentBusy > 0) return 0;
+    int shown;
+    {
+        ContentInUse inUse;
+        SteppingLoader loader(currentDecodeTarget());
+        shown = showImage(imageList, request, loader);
+    }
+    return afterStep(shown);
+}
+
+int stepPreviousImage() {
+    if (contentBusy > 0) return 0;
+    int shown;
+    {
+        ContentInUse inUse;
+        SteppingLoader loader(currentDecodeTarget());
+        shown = showPreviousImage(imageList, loader);
+    }
+    return afterStep(shown);
+}
+
+} // namespace folvane

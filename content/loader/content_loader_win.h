@@ -1,0 +1,50 @@
+// The content the viewer shows (the song's images or its text) and the loader
+// thread that builds it for each song change.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "content/pictures/image_fitting.h"
+#include "content/search/image_list.h"
+#include "content/tags/text_template.h"
+#include "ground/shell_state_win.h"
+
+namespace folvane {
+
+// The shared image list, read and stepped on the window thread only (the
+// shared text, contentText, lives with the templates).
+extern ImageList imageList;
+
+// The message by which a loader tells the viewer that a result is ready;
+// wParam is its generation, and the result waits in the loader's own slot.
+constexpr UINT WM_CONTENT_READY = WM_APP + 0x46;
+
+// Module load and unload: the lock of the slot where results wait.
+void contentLoadingAttach();
+void contentLoadingDetach();
+
+// At init: the record whose textMode the loader keeps, and the display's
+// answer to what a picture is decoded for now.
+void startContentLoading(ViewerContext& viewerContext, DecodeTarget (*decodeTarget)());
+
+void loadContent(const char* path, int full); // on the window thread
+void startContentLoad(const char* path);      // on a new loader thread
+void onContentReady(WPARAM generation);       // the viewer's WM_CONTENT_READY
+// Tells running loaders to stop and waits for them (bounded); false when one
+// did not end in time.
+bool stopContentLoads();
+void freeContent();
+
+// Stepping through the shared list with the platform's image loader. A step
+// asked for while another one waits in a decoder's message box is refused
+// (result 0), and results that arrive meanwhile are installed after it.
+int stepImage(uint16_t request);
+int stepPreviousImage();
+
+// The drawing found the shown image's pixels short of the size drawn: a
+// sharper copy is decoded in the background and shown when it is ready.
+void requestSharperImage();
+
+} // namespace folvane

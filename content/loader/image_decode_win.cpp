@@ -1,0 +1,347 @@
+// GDI side of the image readers: pixel arrays from the portable decoder and
+// resizes become bitmaps. The viewer's images keep their decoded pixels in
+// memory and one fitted copy as a DIB section, written in place, so a redraw
+// copies a bitmap of the size drawn and nothing else.
+#include "content/loader/image_decode_win.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "content/search/embedded_entry.h"
+#include "content/tags/embedded_pictures.h"
+#include "content/search/image_list.h"
+#include "content/pictures/picture_decode.h"
+#include "content/pictures/pixel_resize.h"
+#include "core/utf8.h"
+#include "core/gdi_win.h"
+
+namespace folvane {
+
+namespace {
+
+// A 32-bit BI_RGB header has no colour table, but GetDIBits is given room
+// for the three masks that it writes for some formats, to be safe.
+struct DibInfo {
+    BITMAPINFOHEADER header;
+    RGBQUAD masks[3];
+};
+
+DibInfo dibInfo(int32_t width, int32_t height) {
+    DibInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width;
+    info.header.biHeight = height; // positive: bottom-up
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 32;
+    info.header.biCompression = BI_RGB;
+    return info;
+}
+
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+HBITMAP bitmapFromPixels(const PixelBuffer& pixels) {
+    DibInfo info = dibInfo(pixels.width, pixels.height);
+    WindowDc screen(nullptr);
+    if (!screen)
+        return nullptr;
+    return CreateDIBitmap(screen.get(), &info.header, CBM_INIT, pixels.data.get(),
+                          reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+}
+
+void showDecoderMessage(const char* message) {
+    MessageBoxA(nullptr, message, nullptr, MB_OK);
+}
+
+// All rows of a bitmap as 32-bit bottom-up pixels, or none.
+std::optional<PixelBuffer> pixelsOfBitmap(HBITMAP bitmap) {
+    BITMAP bm;
+    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm))
+        return std::nullopt;
+    std::optional<PixelBuffer> pixels = allocatePixelBuffer(bm.bmWidth, bm.bmHeight);
+    if (!pixels)
+        return std::nullopt;
+    WindowDc screen(nullptr);
+    if (!screen)
+        return std::nullopt;
+    DibInfo info = dibInfo(bm.bmWidth, bm.bmHeight);
+    if (GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(bm.bmHeight), pixels->data.get(),
+                  reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) <= 0)
+        return std::nullopt;
+    return pixels;
+}
+
+std::atomic<uint32_t> lastSerial;
+
+} // namespace
+
+HBITMAP loadBmpFile(const char* path) {
+    std::u16string wide = utf16FromUtf8(path);
+    return static_cast<HBITMAP>(
+        LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(wide.c_str()), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+}
+
+HBITMAP decodeJpegFile(const char* path) {
+    std::optional<PixelBuffer> pixels = decodeJpegPixels(path, showDecoderMessage);
+    if (!pixels)
+        return nullptr;
+    return bitmapFromPixels(*pixels);
+}
+
+HBITMAP resizeBitmap(HBITMAP bitmap, int width, int height) {
+    if (pixelArrayBytes(width, height) == 0)
+        return nullptr;
+    std::optional<PixelBuffer> src = pixelsOfBitmap(bitmap);
+    if (!src)
+        return nullptr;
+    std::optional<PixelBuffer> dst = resizePixels(*src, width, height);
+    if (!dst)
+        return nullptr;
+    src.reset(); // the source may be large: let it go before GDI copies the result
+    return bitmapFromPixels(*dst);
+}
+
+bool readFileStamp(const char* path, FileStamp& stamp) {
+    // A picture inside a song changes with the song.
+    std::optional<EmbeddedEntry> embedded = parseEmbeddedEntry(path);
+    if (embedded)
+        path = embedded->song.c_str();
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    std::u16string wide = utf16FromUtf8(path);
+    if (!GetFileAttributesExW(reinterpret_cast<LPCWSTR>(wide.c_str()), GetFileExInfoStandard, &data))
+        return false;
+    stamp.size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+    stamp.writeTime = uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
+DecodedImage* retainImage(DecodedImage* image) {
+    if (image)
+        InterlockedIncrement(&image->refs);
+    return image;
+}
+
+void releaseImage(DecodedImage* image) {
+    if (!image || InterlockedDecrement(&image->refs) != 0)
+        return;
+    if (image->fitted.bitmap)
+        DeleteObject(image->fitted.bitmap);
+    delete image;
+}
+
+namespace {
+
+// The file's pixels for target; for a BMP the platform reads the file and a
+// picture larger than drawn is reduced at once, so only the reduced copy is
+// kept.
+// A picture held in memory, by its own first bytes: JPEG by the scaled
+// decoder, PNG, GIF and WebP by theirs (WebP reduces while decoding, the
+// others are reduced once to the size drawn).
+std::optional<ScaledPixels> pixelsOfPicture(std::span<const uint8_t> bytes, const DecodeTarget& target,
+                                            const JpegErrorReport& report) {
+    auto cover = [&target](int32_t w, int32_t h) { return coverFor(target, w, h); };
+    PictureFormat format = pictureFormatOf(bytes);
+    if (format == PictureFormat::Jpeg)
+        return decodeJpegScaled(bytes, report, cover);
+    DecodeRequest request;
+    request.background = target.background;
+    request.coverFor = [&cover](int32_t w, int32_t h) {
+        CoverSize c = cover(w, h);
+        return PictureSize{c.width, c.height};
+    };
+    std::optional<DecodedPicture> picture = decodePicture(format, bytes, request, report);
+    if (!picture)
+        return std::nullopt;
+    if (format == PictureFormat::Webp)
+        return ScaledPixels{std::move(picture->pixels), picture->fullWidth, picture->fullHeight};
+    return reduceForTarget(std::move(picture->pixels), target);
+}
+
+// The picture of an entry for a picture inside the song, read out of the
+// song when it is shown.
+std::optional<ScaledPixels> readEmbedded(const char* entry, const DecodeTarget& target, const JpegErrorReport& report) {
+    std::optional<EmbeddedEntry> e = parseEmbeddedEntry(entry);
+    if (!e)
+        return std::nullopt;
+    std::FILE* file = openForReading(e->song.c_str());
+    if (!file)
+        return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes;
+    {
+        FileByteReader reader(file);
+        std::vector<EmbeddedPicture> pictures = listEmbeddedPictures(reader);
+        if (e->index < pictures.size())
+            bytes = readEmbeddedPicture(reader, pictures[e->index]);
+    }
+    std::fclose(file);
+    if (!bytes)
+        return std::nullopt;
+    return pixelsOfPicture(*bytes, target, report);
+}
+
+std::optional<ScaledPixels> readPixels(const char* path, const char* extension, const DecodeTarget& target,
+                                       const JpegErrorReport& report) {
+    if (std::strcmp(extension, EMBEDDED_EXTENSION) == 0)
+        return readEmbedded(path, target, report);
+    if (std::strcmp(extension, "PNG") == 0 || std::strcmp(extension, "GIF") == 0 ||
+        std::strcmp(extension, "WEBP") == 0) {
+        std::optional<std::vector<uint8_t>> bytes = readWholeFile(path, MAX_PICTURE_FILE_BYTES);
+        if (!bytes)
+            return std::nullopt;
+        return pixelsOfPicture(*bytes, target, report);
+    }
+    if (std::strcmp(extension, "BMP") != 0)
+        return decodeJpegScaled(path, report,
+                                [&target](int32_t w, int32_t h) { return coverFor(target, w, h); });
+    std::optional<PixelBuffer> full;
+    {
+        GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
+            LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(utf16FromUtf8(path).c_str()), IMAGE_BITMAP, 0, 0,
+                       LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+        full = pixelsOfBitmap(bitmap.get());
+    }
+    if (!full)
+        return std::nullopt;
+    return reduceForTarget(std::move(*full), target);
+}
+
+struct AverageRows {
+    const PixelBuffer* src;
+    const FittedPlan* plan;
+    uint8_t* bits;
+    int32_t first, end;
+    bool ok;
+};
+
+DWORD WINAPI averageRowsThread(LPVOID param) {
+    AverageRows* job = static_cast<AverageRows*>(param);
+    job->ok = averagePixelRows(job->src->data.get(), job->src->width, job->src->height, job->bits, job->plan->width,
+                               job->plan->height, job->first, job->end);
+    return 0;
+}
+
+bool severalProcessors() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 1;
+}
+
+// A large copy (full screen) is made in two halves at once, one on a helper
+// thread: it is part of the time from a song change to the picture.
+bool averageFitted(const PixelBuffer& src, const FittedPlan& plan, uint8_t* bits) {
+    constexpr uint64_t PARALLEL_PIXELS = 256 * 1024;
+    if (uint64_t(plan.width) * uint64_t(plan.height) < PARALLEL_PIXELS || !severalProcessors())
+        return averagePixels(src.data.get(), src.width, src.height, bits, plan.width, plan.height);
+    const int32_t split = plan.height / 2;
+    AverageRows upper{&src, &plan, bits, split, plan.height, false};
+    HANDLE helper = CreateThread(nullptr, 0, averageRowsThread, &upper, 0, nullptr);
+    if (!helper)
+        return averagePixels(src.data.get(), src.width, src.height, bits, plan.width, plan.height);
+    const bool lower = averagePixelRows(src.data.get(), src.width, src.height, bits, plan.width, plan.height, 0, split);
+    WaitForSingleObject(helper, INFINITE);
+    CloseHandle(helper);
+    return lower && upper.ok;
+}
+
+// Writes the fitted copy's pixels into the DIB section's bits.
+bool fillFitted(const DecodedImage& image, const FittedPlan& plan, HBITMAP section, uint8_t* bits) {
+    const PixelBuffer& src = image.pixels;
+    switch (plan.kind) {
+    case FittedKind::OWN:
+    case FittedKind::COPY:
+        std::memcpy(bits, src.data.get(), src.rowBytes() * size_t(src.height));
+        return true;
+    case FittedKind::NEAREST:
+        return resizePixelsFrom(src.data.get(), src.width, src.height, image.width, image.height, bits, plan.width,
+                                plan.height);
+    case FittedKind::AVERAGE:
+        return averageFitted(src, plan, bits);
+    case FittedKind::STRETCH: {
+        // The platform's stretch, as a StretchBlt of the picture would draw
+        // it; the stretch mode of the DC is left as it comes.
+        MemoryDc dc;
+        if (!dc)
+            return false;
+        Selection selected(dc.get(), section);
+        DibInfo info = dibInfo(src.width, src.height);
+        return StretchDIBits(dc.get(), 0, 0, plan.width, plan.height, 0, 0, src.width, src.height, src.data.get(),
+                             reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY) != 0;
+    }
+    case FittedKind::NONE:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+DecodedImage* loadDecodedImage(const char* path, const char* extension, const DecodeTarget& target,
+                               const JpegErrorReport& report) {
+    FileStamp stamp;
+    const bool stamped = readFileStamp(path, stamp);
+    std::optional<ScaledPixels> decoded = readPixels(path, extension, target, report);
+    if (!decoded || !decoded->pixels.data)
+        return nullptr;
+    DecodedImage* image = new (std::nothrow) DecodedImage;
+    if (!image)
+        return nullptr;
+    try {
+        image->path = path;
+        image->extension = extension;
+    } catch (...) {
+        delete image;
+        return nullptr;
+    }
+    image->serial = ++lastSerial;
+    image->stamp = stamp;
+    image->stamped = stamped;
+    image->width = decoded->fullWidth;
+    image->height = decoded->fullHeight;
+    image->pixels = std::move(decoded->pixels);
+    return image;
+}
+
+const FittedCopy* fittedCopyFor(DecodedImage& image, const DecodeTarget& target) {
+    const FittedPlan plan = planFittedCopy(target, image.width, image.height, image.pixels.width, image.pixels.height);
+    if (plan.kind == FittedKind::NONE)
+        return nullptr;
+    if (image.fitted.bitmap && image.fitted.plan == plan)
+        return &image.fitted;
+    // The old copy goes first: at no time are two held.
+    if (image.fitted.bitmap) {
+        DeleteObject(image.fitted.bitmap);
+        image.fitted = {};
+    }
+    if (pixelArrayBytes(plan.width, plan.height) == 0)
+        return nullptr;
+    DibInfo info = dibInfo(plan.width, plan.height);
+    void* bits = nullptr;
+    GdiObject<HBITMAP> section(
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!section || !bits)
+        return nullptr;
+    if (!fillFitted(image, plan, section.get(), static_cast<uint8_t*>(bits)))
+        return nullptr;
+    GdiFlush(); // the pixels written through the pointer are complete before any blit
+    image.fitted.bitmap = section.release();
+    image.fitted.plan = plan;
+    return &image.fitted;
+}
+
+std::optional<LoadedImage> GdiImageLoader::load(const char* path, const char* extension) {
+    DecodedImage* image = loadDecodedImage(path, extension, target_, [this](const char* message) {
+        if (!quietWhen_ || !quietWhen_())
+            showDecoderMessage(message);
+    });
+    if (!image)
+        return std::nullopt;
+    return LoadedImage{image, image->width, image->height};
+}
+
+void GdiImageLoader::release(ImageHandle handle) {
+    releaseImage(static_cast<DecodedImage*>(handle));
+}
+
+} // namespace folvane

@@ -1,0 +1,95 @@
+// Image files to pixels and bitmaps: the Part's readers (a device-dependent
+// bitmap at the file's own size), and the viewer's decoded images, which
+// hold only the pixels that the size shown needs and the fitted copy that
+// every redraw copies. Win32: include after <windows.h>.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "content/search/image_list.h"
+#include "content/pictures/jpeg_decode.h"
+#include "content/pictures/image_fitting.h"
+
+namespace folvane {
+
+// Both give a device-dependent bitmap that the caller releases with
+// DeleteObject, or NULL. A JPEG file that the decoder rejects shows the
+// decoder's message in a message box first.
+HBITMAP loadBmpFile(const char* path);
+HBITMAP decodeJpegFile(const char* path);
+
+// A new bitmap of the given size, nearest pixel, or NULL.
+HBITMAP resizeBitmap(HBITMAP bitmap, int width, int height);
+
+// What identifies the contents of a file without reading it.
+struct FileStamp {
+    uint64_t size = 0;
+    uint64_t writeTime = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// False when the file's attributes cannot be had.
+bool readFileStamp(const char* path, FileStamp& stamp);
+
+// The fitted copy kept with an image: a DIB section of the size drawn.
+struct FittedCopy {
+    HBITMAP bitmap = nullptr;
+    FittedPlan plan{};
+};
+
+// A decoded image as the viewer holds it (the ImageList's handle): the
+// picture's own size, which the fitting works with, the pixels decoded for
+// the size shown (the whole picture, or a JPEG at a DCT scale, or a BMP
+// reduced on load) and the fitted copy. Shared by reference count between
+// the window thread and a loader that may reuse it; the pixels never change
+// after the decode, and only the window thread touches the fitted copy of
+// an image it shares.
+struct DecodedImage {
+    volatile LONG refs = 1;
+    uint32_t serial = 0;   // tells images apart where an address may be reused
+    std::string path;
+    std::string extension; // "BMP", "JPG" or "JPEG"
+    FileStamp stamp;
+    bool stamped = false;
+    int32_t width = 0; // the picture's own size
+    int32_t height = 0;
+    PixelBuffer pixels; // bottom-up 32-bit rows
+    FittedCopy fitted;
+};
+
+DecodedImage* retainImage(DecodedImage* image);
+void releaseImage(DecodedImage* image); // frees it with the last reference
+
+// Reads path for target: a JPEG at the smallest scale that covers its
+// fitted size, a BMP reduced once to the size drawn when it is larger. A
+// JPEG that the decoder rejects is reported (when report is set). NULL when
+// the file does not load.
+DecodedImage* loadDecodedImage(const char* path, const char* extension, const DecodeTarget& target,
+                               const JpegErrorReport& report);
+
+// The kept fitted copy for target, made now when the plan has changed; NULL
+// when nothing is drawn or the copy cannot be made.
+const FittedCopy* fittedCopyFor(DecodedImage& image, const DecodeTarget& target);
+
+// Decoded images behind the ImageList's loader interface, for a target.
+// With a quiet check, a rejected JPEG shows its message only while the check
+// is false.
+class GdiImageLoader : public ImageLoader {
+public:
+    GdiImageLoader() = default;
+    explicit GdiImageLoader(const DecodeTarget& target, StopCheck quietWhen = {})
+        : target_(target), quietWhen_(std::move(quietWhen)) {}
+    std::optional<LoadedImage> load(const char* path, const char* extension) override;
+    void release(ImageHandle handle) override;
+
+protected:
+    DecodeTarget target_{};
+
+private:
+    StopCheck quietWhen_;
+};
+
+} // namespace folvane

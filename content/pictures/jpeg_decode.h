@@ -1,0 +1,70 @@
+// JPEG files to pixels with the IJG library (libjpeg-turbo, API 6b): a
+// bottom-up array of 4-byte blue, green, red, ignored pixels, ready for
+// CreateDIBitmap. Colour pictures come from the library in that layout;
+// grey ones are widened here, and CMYK and YCCK ones turned into RGB.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "content/pictures/pixel_buffer.h"
+
+namespace folvane {
+
+// What one decode may take in all, the pixel array and the library's own
+// buffers together. The largest array we make (MAX_PIXEL_BYTES) sets the
+// scale: GDI copies it once more after the library has let go of its
+// memory. With 128 MB more, a baseline picture of that largest size still
+// decodes, and a progressive one of up to 60 megapixels in full colour
+// resolution (4 bytes a pixel for the array, 2 for the coefficients of each
+// component), while a file of a few kilobytes that claims more can no longer
+// take most of a 32-bit player's address space.
+constexpr uint64_t JPEG_DECODE_BUDGET = MAX_PIXEL_BYTES + (uint64_t{128} << 20);
+
+// Gets the text of a fatal decoding error, ending in "\n", once per file
+// that the decoder rejects (the DLL shows it in a message box).
+using JpegErrorReport = std::function<void(const char* message)>;
+
+// None when the file cannot be opened (not reported) or is rejected:
+// damaged, of an unsupported kind, or needing more than `budget` bytes to
+// decode (reported).
+std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorReport& report,
+                                            uint64_t budget = JPEG_DECODE_BUDGET);
+
+// Asked once the picture's own size is known: the size the decoded copy
+// must reach.
+using CoverFor = std::function<CoverSize(int32_t fullWidth, int32_t fullHeight)>;
+
+// The library's DCT scales tried, from the smallest result up: 1/8, 1/4, 1/2, 1.
+constexpr int JPEG_SCALE_DENOMS[] = {8, 4, 2, 1};
+
+// The denominator of the smallest scale whose result (each side divided and
+// rounded up, as the library does) still reaches cover in both directions;
+// 1 (the full size) when no reduced one does.
+int jpegScaleDenom(int32_t fullWidth, int32_t fullHeight, CoverSize cover);
+
+// As decodeJpegPixels, at the scale that jpegScaleDenom gives for the size
+// that cover asks; without cover, at the full size.
+std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
+                                             uint64_t budget = JPEG_DECODE_BUDGET);
+// The same from a file held in memory (a picture inside a song).
+std::optional<ScaledPixels> decodeJpegScaled(std::span<const uint8_t> file, const JpegErrorReport& report,
+                                             const CoverFor& cover, uint64_t budget = JPEG_DECODE_BUDGET);
+
+// Sampling factors of one component of a frame, 1 to 4 each.
+struct JpegSampling {
+    int h;
+    int v;
+};
+
+// The least a decode of such a frame takes: the pixel array, the
+// coefficients of the whole picture when the file has several scans (the
+// library must keep them until the last scan has arrived), and one row of
+// blocks of each component. A frame that no decoder takes (a side over
+// 65535, a sampling factor outside 1 to 4) gives UINT64_MAX.
+uint64_t jpegDecodeBytes(uint32_t width, uint32_t height, std::span<const JpegSampling> components,
+                         bool multiScan);
+
+} // namespace folvane

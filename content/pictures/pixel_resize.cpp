@@ -1,0 +1,222 @@
+#include "content/pictures/pixel_resize.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace folvane {
+
+namespace {
+
+int32_t sourceIndex(int32_t i, double ratio, int32_t limit) {
+    int32_t s = static_cast<int32_t>(i * ratio);
+    // Cannot happen for i below the destination size, but a read past the
+    // row must be impossible whatever the rounding.
+    return s < limit ? s : limit - 1;
+}
+
+// The nearest choice in the full picture, then its place in the copy.
+int32_t copyIndex(int32_t i, double ratio, int32_t full, int32_t copy) {
+    int64_t c = sourceIndex(i, ratio, full);
+    int64_t s = c * copy / full;
+    return static_cast<int32_t>(s < copy ? s : copy - 1);
+}
+
+// Weights of one axis in 16-bit fixed point: destination pixel d covers
+// [d * src, (d + 1) * src) in units of 1/dst source pixel, and source pixel
+// s covers [s * dst, (s + 1) * dst); the overlap over src is the weight.
+// The last weight of each destination pixel takes the rounding, so that
+// every destination pixel's weights add up to exactly 1 << 16.
+constexpr uint32_t WEIGHT_ONE = 1u << 16;
+
+struct AxisSpan {
+    int32_t first;  // the first source pixel
+    int32_t count;  // how many source pixels
+    size_t weights; // where their weights start
+};
+
+struct Axis {
+    std::vector<AxisSpan> spans;
+    std::vector<uint32_t> weights;
+};
+
+Axis axisWeights(int32_t src, int32_t dst) {
+    Axis axis;
+    axis.spans.resize(size_t(dst));
+    axis.weights.reserve(size_t(dst) + size_t(src) + 1);
+    for (int32_t d = 0; d < dst; ++d) {
+        const int64_t begin = int64_t{d} * src, end = begin + src;
+        const int32_t first = static_cast<int32_t>(begin / dst);
+        const int32_t last = static_cast<int32_t>((end - 1) / dst);
+        AxisSpan& span = axis.spans[size_t(d)];
+        span.first = first;
+        span.count = last - first + 1;
+        span.weights = axis.weights.size();
+        uint32_t given = 0;
+        for (int32_t s = first; s <= last; ++s) {
+            const int64_t lo = std::max<int64_t>(begin, int64_t{s} * dst);
+            const int64_t hi = std::min<int64_t>(end, int64_t{s + 1} * dst);
+            uint32_t w = s == last ? WEIGHT_ONE - given : static_cast<uint32_t>((hi - lo) * WEIGHT_ONE / src);
+            given += w;
+            axis.weights.push_back(w);
+        }
+    }
+    return axis;
+}
+
+// One source row reduced across: 4 values a pixel, each the weighted sum
+// shifted down by 8 bits, so at most 255 << 8.
+void averageRow(const uint8_t* row, const Axis& across, uint32_t* out) {
+    const uint32_t* weights = across.weights.data();
+    for (const AxisSpan& span : across.spans) {
+        const uint8_t* p = row + size_t(span.first) * 4;
+        const uint32_t* w = weights + span.weights;
+        uint32_t b, g, r, x;
+        // Reductions by less than two, the viewer's usual case, cover one to
+        // three source pixels: those without a loop.
+        switch (span.count) {
+        case 1:
+            b = p[0] << 16, g = p[1] << 16, r = p[2] << 16, x = p[3] << 16;
+            break;
+        case 2:
+            b = p[0] * w[0] + p[4] * w[1];
+            g = p[1] * w[0] + p[5] * w[1];
+            r = p[2] * w[0] + p[6] * w[1];
+            x = p[3] * w[0] + p[7] * w[1];
+            break;
+        case 3:
+            b = p[0] * w[0] + p[4] * w[1] + p[8] * w[2];
+            g = p[1] * w[0] + p[5] * w[1] + p[9] * w[2];
+            r = p[2] * w[0] + p[6] * w[1] + p[10] * w[2];
+            x = p[3] * w[0] + p[7] * w[1] + p[11] * w[2];
+            break;
+        default:
+            b = g = r = x = 0;
+            for (int32_t k = 0; k < span.count; ++k, p += 4) {
+                b += p[0] * w[k];
+                g += p[1] * w[k];
+                r += p[2] * w[k];
+                x += p[3] * w[k];
+            }
+            break;
+        }
+        out[0] = (b + 128) >> 8;
+        out[1] = (g + 128) >> 8;
+        out[2] = (r + 128) >> 8;
+        out[3] = (x + 128) >> 8;
+        out += 4;
+    }
+}
+
+} // namespace
+
+bool resizePixels(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
+                  int32_t dstHeight) {
+    return resizePixelsFrom(src, srcWidth, srcHeight, srcWidth, srcHeight, dst, dstWidth, dstHeight);
+}
+
+bool resizePixelsFrom(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, int32_t fullWidth, int32_t fullHeight,
+                      uint8_t* dst, int32_t dstWidth, int32_t dstHeight) {
+    const double widthRatio = static_cast<double>(fullWidth) / dstWidth;
+    const double heightRatio = static_cast<double>(fullHeight) / dstHeight;
+    const size_t srcRowBytes = size_t(srcWidth) * 4;
+    // The columns are the same for every row: found once.
+    std::vector<int32_t> columns;
+    try {
+        columns.resize(size_t(dstWidth));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int32_t i = 0; i < dstWidth; ++i)
+        columns[size_t(i)] = copyIndex(i, widthRatio, fullWidth, srcWidth);
+    for (int32_t j = 0; j < dstHeight; ++j) {
+        const uint8_t* srcRow = src + size_t(copyIndex(j, heightRatio, fullHeight, srcHeight)) * srcRowBytes;
+        uint8_t* out = dst + size_t(j) * size_t(dstWidth) * 4;
+        for (int32_t i = 0; i < dstWidth; ++i, out += 4)
+            std::memcpy(out, srcRow + size_t(columns[size_t(i)]) * 4, 4);
+    }
+    return true;
+}
+
+bool averagePixels(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
+                   int32_t dstHeight) {
+    return averagePixelRows(src, srcWidth, srcHeight, dst, dstWidth, dstHeight, 0, dstHeight);
+}
+
+bool averagePixelRows(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
+                      int32_t dstHeight, int32_t firstRow, int32_t endRow) {
+    firstRow = std::max<int32_t>(firstRow, 0);
+    endRow = std::min<int32_t>(endRow, dstHeight);
+    Axis across, down;
+    std::vector<uint32_t> rows[3], sum;
+    try {
+        across = axisWeights(srcWidth, dstWidth);
+        down = axisWeights(srcHeight, dstHeight);
+        for (std::vector<uint32_t>& r : rows)
+            r.resize(size_t(dstWidth) * 4);
+        sum.resize(size_t(dstWidth) * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const size_t srcRowBytes = size_t(srcWidth) * 4;
+    const size_t values = size_t(dstWidth) * 4;
+    // A source row on the border of two destination rows serves both: the
+    // rows reduced across last are kept for the next destination row.
+    // Three buffers, taken in turn: the rows of one destination row (up to
+    // three at once) never push out each other.
+    int32_t held[3] = {-1, -1, -1};
+    int next = 0;
+    auto reducedRow = [&](int32_t index) -> const uint32_t* {
+        for (int b = 0; b < 3; ++b)
+            if (held[b] == index) return rows[b].data();
+        averageRow(src + size_t(index) * srcRowBytes, across, rows[next].data());
+        held[next] = index;
+        const uint32_t* r = rows[next].data();
+        next = (next + 1) % 3;
+        return r;
+    };
+    for (int32_t j = firstRow; j < endRow; ++j) {
+        const AxisSpan& span = down.spans[size_t(j)];
+        const uint32_t* w = down.weights.data() + span.weights;
+        {
+            const uint32_t* row = reducedRow(span.first);
+            for (size_t v = 0; v < values; ++v)
+                sum[v] = row[v] * w[0];
+        }
+        for (int32_t k = 1; k < span.count; ++k) {
+            const uint32_t* row = reducedRow(span.first + k);
+            // (255 << 8) * (1 << 16) in all stays below 2^32.
+            for (size_t v = 0; v < values; ++v)
+                sum[v] += row[v] * w[k];
+        }
+        uint8_t* out = dst + size_t(j) * values;
+        for (size_t v = 0; v < values; ++v)
+            out[v] = static_cast<uint8_t>((sum[v] + (1u << 23)) >> 24);
+    }
+    return true;
+}
+
+std::optional<PixelBuffer> resizePixels(const PixelBuffer& src, int32_t width, int32_t height) {
+    if (!src.data || pixelArrayBytes(src.width, src.height) == 0)
+        return std::nullopt;
+    std::optional<PixelBuffer> dst = allocatePixelBuffer(width, height);
+    if (!dst)
+        return std::nullopt;
+    if (!resizePixels(src.data.get(), src.width, src.height, dst->data.get(), width, height))
+        return std::nullopt;
+    return dst;
+}
+
+std::optional<PixelBuffer> averagePixels(const PixelBuffer& src, int32_t width, int32_t height) {
+    if (!src.data || pixelArrayBytes(src.width, src.height) == 0)
+        return std::nullopt;
+    std::optional<PixelBuffer> dst = allocatePixelBuffer(width, height);
+    if (!dst)
+        return std::nullopt;
+    if (!averagePixels(src.data.get(), src.width, src.height, dst->data.get(), width, height))
+        return std::nullopt;
+    return dst;
+}
+
+} // namespace folvane

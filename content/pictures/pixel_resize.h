@@ -1,0 +1,47 @@
+// Resizes of bottom-up 32-bit pixel arrays, for drawing an image smaller
+// than it is where StretchBlt would smear it: the nearest pixel, or the mean
+// of the source area each destination pixel covers (legible scanned type).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "content/pictures/pixel_buffer.h"
+
+namespace folvane {
+
+// Destination pixel (i, j), rows counted from the bottom, is source pixel
+// (i * srcWidth / dstWidth, j * srcHeight / dstHeight), the ratios taken once
+// in double precision and the products cut toward zero. All sizes must be
+// positive; dst holds dstWidth * dstHeight pixels. False when memory for
+// the column table is short (dst is then not written).
+bool resizePixels(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
+                  int32_t dstHeight);
+
+// The same choice made in the coordinates of the picture at its own size,
+// fullWidth x fullHeight, when src is a reduced copy of it (a JPEG decoded at
+// a fraction of its size): the chosen column c of the picture is read from
+// the copy's column c * srcWidth / fullWidth, cut toward zero. With the
+// copy at the full size this is exactly resizePixels.
+bool resizePixelsFrom(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, int32_t fullWidth, int32_t fullHeight,
+                      uint8_t* dst, int32_t dstWidth, int32_t dstHeight);
+
+// Area averaging: each destination pixel is the mean of the source area it
+// covers, partly covered pixels weighted by the part covered; all four bytes
+// of a pixel are averaged. Enlarging an axis blends at most two neighbours.
+// All sizes must be positive and at most 2^24. False when memory for the
+// weights is short (dst is then not written).
+bool averagePixels(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
+                   int32_t dstHeight);
+
+// Only the destination rows [firstRow, endRow) of averagePixels, rows
+// counted from the bottom, so that parts of one picture can be made at once
+// on several threads; each row comes out as averagePixels makes it.
+bool averagePixelRows(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
+                      int32_t dstHeight, int32_t firstRow, int32_t endRow);
+
+// None when a size is not positive or too large, or memory is short.
+std::optional<PixelBuffer> resizePixels(const PixelBuffer& src, int32_t width, int32_t height);
+std::optional<PixelBuffer> averagePixels(const PixelBuffer& src, int32_t width, int32_t height);
+
+} // namespace folvane

@@ -1,0 +1,177 @@
+#include "content/pictures/png_decode.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <png.h>
+
+namespace folvane {
+
+namespace {
+
+constexpr size_t MESSAGE_BYTES = 256;
+// Ancillary chunks that may each be kept in memory (texts, suggested
+// palettes); past this many the library drops the rest.
+constexpr png_uint_32 MAX_KEPT_CHUNKS = 64;
+
+// Everything that the cleanup after a jump reads, owned by the caller of
+// the function that calls setjmp and holding nothing with a destructor.
+struct PngJob {
+    std::span<const uint8_t> file;
+    size_t readPos;
+    png_structp png;
+    png_infop info;
+    uint8_t* pixels;
+    uint32_t width;
+    uint32_t height;
+    uint64_t budget;
+    uint64_t libraryLimit; // what the library's own allocations may hold
+    uint64_t libraryHeld;
+    char message[MESSAGE_BYTES + 1];
+};
+
+// Each block of the library's carries its size in front, so that freeing
+// it gives back what it took.
+constexpr size_t BLOCK_HEADER = 16;
+
+png_voidp allocateCounted(png_structp png, png_alloc_size_t size) {
+    PngJob* job = static_cast<PngJob*>(png_get_mem_ptr(png));
+    if (size > job->libraryLimit - std::min(job->libraryHeld, job->libraryLimit) || size > SIZE_MAX - BLOCK_HEADER)
+        return nullptr; // the library turns this into its "Out of memory" error
+    auto* block = static_cast<uint8_t*>(std::malloc(size + BLOCK_HEADER));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    job->libraryHeld += size;
+    return block + BLOCK_HEADER;
+}
+
+void freeCounted(png_structp png, png_voidp p) {
+    if (p == nullptr) return;
+    PngJob* job = static_cast<PngJob*>(png_get_mem_ptr(png));
+    uint8_t* block = static_cast<uint8_t*>(p) - BLOCK_HEADER;
+    png_alloc_size_t size;
+    std::memcpy(&size, block, sizeof size);
+    job->libraryHeld -= size;
+    std::free(block);
+}
+
+[[noreturn]] void failWith(PngJob* job, const char* text) {
+    std::snprintf(job->message, sizeof job->message, "%s\n", text);
+    png_longjmp(job->png, 1);
+}
+
+[[noreturn]] void onError(png_structp png, png_const_charp text) {
+    PngJob* job = static_cast<PngJob*>(png_get_error_ptr(png));
+    std::snprintf(job->message, sizeof job->message, "PNG: %s\n", text);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {} // damage the library can pass over
+
+void readFromMemory(png_structp png, png_bytep out, size_t length) {
+    PngJob* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    if (length > job->file.size() - job->readPos) failWith(job, "PNG data ended early");
+    std::memcpy(out, job->file.data() + job->readPos, length);
+    job->readPos += length;
+}
+
+// Asks the library for 4-byte blue, green, red, alpha rows of 8-bit samples
+// whatever the file holds.
+void requestBgra(png_structp png, png_infop info) {
+    const int colourType = png_get_color_type(png, info);
+    png_set_expand(png); // palette to colours, grey under 8 bits to 8, tRNS to alpha
+    png_set_scale_16(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER); // only where the file has none
+}
+
+bool decodeRaw(PngJob* job) {
+    job->png = nullptr;
+    job->info = nullptr;
+    job->pixels = nullptr;
+    job->message[0] = '\0';
+    job->libraryHeld = 0;
+    job->libraryLimit = job->budget;
+    if (job->file.size() < 8 || png_sig_cmp(job->file.data(), 0, 8) != 0) {
+        std::snprintf(job->message, sizeof job->message, "Not a PNG file\n");
+        return false;
+    }
+    job->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, job, onError, onWarning, job, allocateCounted,
+                                        freeCounted);
+    if (job->png == nullptr) {
+        std::snprintf(job->message, sizeof job->message, "Not enough memory for the image\n");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(job->png))) {
+        png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
+        std::free(job->pixels);
+        job->pixels = nullptr;
+        return false;
+    }
+    job->info = png_create_info_struct(job->png);
+    if (job->info == nullptr) failWith(job, "Not enough memory for the image");
+    png_set_read_fn(job->png, job, readFromMemory);
+    png_set_chunk_cache_max(job->png, MAX_KEPT_CHUNKS);
+    // Nothing that is not drawn is kept: texts, profiles and unknown chunks
+    // are passed over as they are read.
+    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    static constexpr png_byte kDropped[] = {'i', 'C', 'C', 'P', '\0', 'i', 'T', 'X', 't', '\0', 't', 'E', 'X', 't', '\0',
+                                            'z', 'T', 'X', 't', '\0', 's', 'P', 'L', 'T', '\0', 'e', 'X', 'I', 'f', '\0'};
+    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, kDropped, 6);
+
+    png_read_info(job->png, job->info);
+    job->width = png_get_image_width(job->png, job->info);
+    job->height = png_get_image_height(job->png, job->info);
+    const size_t bytes = pixelArrayBytes(job->width, job->height);
+    if (bytes == 0) failWith(job, "Image too large to be shown");
+    if (bytes > job->budget || job->libraryHeld > job->budget - bytes) {
+        formatOverBudget(job->message, sizeof job->message, bytes + job->libraryHeld, job->budget);
+        png_longjmp(job->png, 1);
+    }
+    job->libraryLimit = job->budget - bytes;
+
+    requestBgra(job->png, job->info);
+    const int passes = png_set_interlace_handling(job->png);
+    png_read_update_info(job->png, job->info);
+    const size_t rowBytes = size_t(job->width) * 4;
+    if (png_get_rowbytes(job->png, job->info) != rowBytes) failWith(job, "Unsupported PNG output format");
+
+    job->pixels = static_cast<uint8_t*>(std::malloc(bytes));
+    if (job->pixels == nullptr) failWith(job, "Not enough memory for the image");
+    // An interlaced file's later passes fill in the rows of the earlier ones,
+    // so every pass goes over the same rows; the top row is the array's last.
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < job->height; ++y)
+            png_read_row(job->png, job->pixels + size_t(job->height - 1 - y) * rowBytes, nullptr);
+    // What follows the image (texts, the end chunk) is not needed to show it.
+    png_destroy_read_struct(&job->png, &job->info, nullptr);
+    return true;
+}
+
+} // namespace
+
+std::optional<DecodedPicture> decodePngPicture(std::span<const uint8_t> file, const DecodeRequest& request,
+                                               const DecodeErrorReport& report, uint64_t budget) {
+    PngJob job;
+    job.file = file;
+    job.readPos = 0;
+    job.budget = budget;
+    if (!decodeRaw(&job)) {
+        if (report) report(job.message);
+        return std::nullopt;
+    }
+    DecodedPicture picture;
+    picture.pixels.data.reset(job.pixels);
+    picture.pixels.width = static_cast<int32_t>(job.width);
+    picture.pixels.height = static_cast<int32_t>(job.height);
+    picture.fullWidth = picture.pixels.width;
+    picture.fullHeight = picture.pixels.height;
+    composeOverBackground(job.pixels, size_t(job.width) * job.height, request.background);
+    return picture;
+}
+
+} // namespace folvane

@@ -1,0 +1,25 @@
+// PNG files in memory to pixels with libpng: every colour type and depth
+// (palettes, grey, 16-bit samples scaled to 8, transparency by alpha or by a
+// tRNS chunk), interlaced or not, composed over a background, always at the
+// picture's own size.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "content/pictures/picture_decode.h"
+
+namespace folvane {
+
+// What one decode may hold at its peak: the pixel array, which is allocated
+// last, and everything the library allocates (rows, zlib's window, chunks),
+// counted by our allocator and refused past what the array leaves.
+constexpr uint64_t PNG_DECODE_BUDGET = MAX_PIXEL_BYTES + (uint64_t{64} << 20);
+
+// None, reported, when the file is damaged, cut short, not a PNG, or needs
+// more than `budget` bytes to decode.
+std::optional<DecodedPicture> decodePngPicture(std::span<const uint8_t> file, const DecodeRequest& request,
+                                               const DecodeErrorReport& report, uint64_t budget = PNG_DECODE_BUDGET);
+
+} // namespace folvane

@@ -1,0 +1,34 @@
+// WebP files in memory to pixels with libwebp: lossy and lossless, with or
+// without alpha, composed over a background. The library can scale while it
+// decodes, so a picture shown smaller than it is comes out at a covering
+// size and never passes through its full size in memory (for a lossy one).
+// Animations are refused: their frames need the demuxing library.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "content/pictures/picture_decode.h"
+
+namespace folvane {
+
+// As for JPEG: the largest array and 128 MB more, which holds a lossless
+// picture of 80 megapixels (the library keeps its whole picture in 4 bytes a
+// pixel beside the array) and leaves a small hostile file no more.
+constexpr uint64_t WEBP_DECODE_BUDGET = MAX_PIXEL_BYTES + (uint64_t{128} << 20);
+
+// The most a decode of such a picture takes, the array (outWidth x outHeight)
+// included, by the library's own buffers: a lossless picture at its full size
+// in 4 bytes a pixel with its transforms' and caches' rows, a lossy one's
+// rows of macroblocks, and its alpha plane.
+uint64_t webpDecodeBytes(uint32_t width, uint32_t height, bool lossless, bool alpha, uint32_t outWidth,
+                         uint32_t outHeight);
+
+// None, reported, when the file is damaged, cut short, not a WebP, an
+// animation, or needs more than `budget` bytes.
+std::optional<DecodedPicture> decodeWebpPicture(std::span<const uint8_t> file, const DecodeRequest& request,
+                                                const DecodeErrorReport& report,
+                                                uint64_t budget = WEBP_DECODE_BUDGET);
+
+} // namespace folvane

@@ -1,0 +1,91 @@
+// Folder listings by full paths, in UTF-8, through the wide functions. The process's current folder is never
+// changed: the host shares it and may rely on it.
+#include "content/search/directory_lister_win.h"
+
+#include <windows.h>
+
+#include <new>
+#include <utility>
+
+#include "content/search/image_list.h"
+#include "core/utf8.h"
+
+namespace folvane {
+
+namespace {
+
+class FindListing final : public DirectoryListing {
+public:
+    FindListing(HANDLE find, const WIN32_FIND_DATAW& first, std::string folder)
+        : find_(find), data_(first), folder_(std::move(folder)) {}
+    ~FindListing() override { FindClose(find_); }
+    FindListing(const FindListing&) = delete;
+    FindListing& operator=(const FindListing&) = delete;
+
+    bool next(DirectoryEntry& entry) override {
+        // FindFirstFileW has already produced the first entry.
+        if (!havePending_ && !FindNextFileW(find_, &data_))
+            return false;
+        havePending_ = false;
+        entry.name = utf8FromUtf16(reinterpret_cast<const char16_t*>(data_.cFileName));
+        entry.isDirectory = (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        return true;
+    }
+
+    std::optional<FolderId> folderId() override {
+        // No access rights are asked for, only the handle's identity; backup
+        // semantics is what lets CreateFileW open a folder at all. A link or
+        // junction is followed, so it gets the id of its target.
+        std::u16string wide = utf16FromUtf8(folder_);
+        HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return std::nullopt;
+        BY_HANDLE_FILE_INFORMATION info;
+        BOOL ok = GetFileInformationByHandle(h, &info);
+        CloseHandle(h);
+        if (!ok)
+            return std::nullopt;
+        return folderIdOf(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+    }
+
+private:
+    HANDLE find_;
+    WIN32_FIND_DATAW data_;
+    std::string folder_;
+    bool havePending_ = true;
+};
+
+} // namespace
+
+std::optional<std::string> Win32DirectoryLister::fullPath(const std::string& folder) {
+    if (folder.empty())
+        return std::nullopt;
+    std::u16string wide = utf16FromUtf8(folder);
+    wchar_t buffer[MAX_PATH];
+    DWORD n = GetFullPathNameW(reinterpret_cast<LPCWSTR>(wide.c_str()), MAX_PATH, buffer, nullptr);
+    if (n == 0 || n >= MAX_PATH)
+        return std::nullopt;
+    return utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), n));
+}
+
+std::unique_ptr<DirectoryListing> Win32DirectoryLister::open(const std::string& folder) {
+    std::string pattern = folder;
+    if (pattern.empty() || pattern.back() != '\\')
+        pattern += '\\';
+    pattern += '*';
+    std::u16string wide = utf16FromUtf8(pattern);
+    if (wide.size() > MAX_PATH_CHARS)
+        return nullptr;
+    std::string path = folder; // copied before the handle exists, so nothing can throw after
+    WIN32_FIND_DATAW first;
+    HANDLE find = FindFirstFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), &first);
+    if (find == INVALID_HANDLE_VALUE)
+        return nullptr;
+    std::unique_ptr<DirectoryListing> listing(new (std::nothrow) FindListing(find, first, std::move(path)));
+    if (!listing)
+        FindClose(find);
+    return listing;
+}
+
+} // namespace folvane

@@ -1,0 +1,16 @@
+// The Win32 folder listing of the image search (FindFirstFileA and
+// GetFileInformationByHandle). Declared without <windows.h> so that the
+// loader can name it.
+#pragma once
+
+#include "content/search/directory_lister.h"
+
+namespace folvane {
+
+class Win32DirectoryLister final : public DirectoryLister {
+public:
+    std::optional<std::string> fullPath(const std::string& folder) override;
+    std::unique_ptr<DirectoryListing> open(const std::string& folder) override;
+};
+
+} // namespace folvane

@@ -1,0 +1,296 @@
+#include "content/search/image_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <unordered_set>
+#include <utility>
+
+#include "content/search/embedded_entry.h"
+#include "core/utf8.h"
+
+namespace folvane {
+
+namespace {
+
+constexpr const char* IMAGE_EXTENSIONS[] = {"BMP", "JPG", "JPEG", "PNG", "GIF", "WEBP"};
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path = folder;
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    path += name;
+    return path;
+}
+
+struct OpenFolder {
+    std::unique_ptr<DirectoryListing> listing;
+    std::string path;
+};
+
+struct FolderIdHash {
+    size_t operator()(const FolderId& id) const noexcept {
+        return std::hash<uint64_t>()(id.file * 0x9E3779B97F4A7C15ull ^ id.volume);
+    }
+};
+
+// Junctions and links can lead back up the walk's own path (with no depth
+// limit the walk would go round until paths grew too long) or converge on
+// one folder from many places (two links a level to the same folder double
+// the work at each level). Either way a folder is walked where the walk
+// first reaches it and passed over everywhere else. A folder without an id
+// is always walked.
+class VisitedFolders {
+public:
+    // True when the folder has not been walked yet; it now counts as walked.
+    bool firstVisit(const std::optional<FolderId>& id) { return !id || seen_.insert(*id).second; }
+
+private:
+    std::unordered_set<FolderId, FolderIdHash> seen_;
+};
+
+void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
+          const StopCheck& shouldStop) {
+    std::optional<std::string> root = lister.fullPath(folder);
+    if (!root || root->empty() || utf16Length(*root) > MAX_PATH_CHARS)
+        return;
+    std::unique_ptr<DirectoryListing> rootListing = lister.open(*root);
+    if (!rootListing)
+        return;
+
+    VisitedFolders visited;
+    visited.firstVisit(rootListing->folderId());
+    std::vector<OpenFolder> stack;
+    stack.push_back({std::move(rootListing), *root});
+    int32_t remaining = depth;
+    DirectoryEntry entry;
+
+    while (!stack.empty()) {
+        if (shouldStop && shouldStop())
+            return;
+        OpenFolder& top = stack.back();
+        if (!top.listing->next(entry)) {
+            stack.pop_back();
+            ++remaining;
+            continue;
+        }
+        if (entry.name == "." || entry.name == "..")
+            continue;
+        if (entry.isDirectory) {
+            if (remaining == 0)
+                continue;
+            std::string path = joinPath(top.path, entry.name);
+            if (utf16Length(path) > MAX_PATH_CHARS)
+                continue;
+            std::unique_ptr<DirectoryListing> sub = lister.open(path);
+            if (!sub)
+                continue;
+            if (!visited.firstVisit(sub->folderId()))
+                continue;
+            stack.push_back({std::move(sub), std::move(path)});
+            --remaining;
+            continue;
+        }
+        // The name first: a name without '.' must not take an extension
+        // from the folder part of the path.
+        if (!isImageFileName(entry.name.data()))
+            continue;
+        std::string path = joinPath(top.path, entry.name);
+        if (utf16Length(path) > MAX_PATH_CHARS)
+            continue;
+        addImagePath(list, path);
+        if (list.count == MAX_IMAGES)
+            return;
+    }
+}
+
+} // namespace
+
+uint16_t searchImages(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
+                      const StopCheck& shouldStop) {
+    clearImages(list);
+    try {
+        walk(list, folder, depth, lister, shouldStop);
+    } catch (const std::exception&) {
+        // Out of memory or a failing listing: keep what was found so far.
+    }
+    return list.count;
+}
+
+char* isImageFileName(char* name) {
+    char* dot = std::strrchr(name, '.');
+    if (!dot)
+        return nullptr;
+    char* extension = dot + 1;
+    // ASCII only: the names to match are ASCII, and the locale of the host
+    // must not change how other bytes are stored.
+    for (char* p = extension; *p; ++p)
+        if (*p >= 'a' && *p <= 'z')
+            *p = static_cast<char>(*p - 'a' + 'A');
+    for (const char* known : IMAGE_EXTENSIONS)
+        if (std::strcmp(extension, known) == 0)
+            return extension;
+    return nullptr;
+}
+
+void addImagePath(ImageList& list, const std::string& path) {
+    if (list.count >= MAX_IMAGES || utf16Length(path) > MAX_PATH_CHARS)
+        return;
+    try {
+        if (list.count == list.capacity) {
+            uint16_t grown = static_cast<uint16_t>(
+                std::min<uint32_t>(uint32_t{list.capacity} + IMAGE_CAPACITY_STEP, MAX_IMAGES));
+            // The slots counted in 50s are what the list reports; the storage
+            // below grows geometrically, as moving every path at each 50th
+            // entry would make a large search quadratic.
+            if (list.paths.capacity() < grown)
+                list.paths.reserve(std::max<size_t>(grown, list.paths.capacity() * 2));
+            list.capacity = grown;
+        }
+        list.paths.push_back(path);
+        ++list.count;
+    } catch (const std::bad_alloc&) {
+        // The entry is skipped, like one beyond the limit.
+    }
+}
+
+void clearImages(ImageList& list) {
+    if (list.count == 0)
+        return;
+    std::vector<std::string>().swap(list.paths);
+    list.capacity = 0;
+    list.count = 0;
+}
+
+int showImage(ImageList& list, uint16_t request, ImageLoader& loader, const StopCheck& shouldStop) {
+    const uint16_t count = list.count;
+    if (count == 0)
+        return 0;
+    uint16_t start;
+    if (request == NEXT_IMAGE) {
+        if (count == 1)
+            return 0; // the only image is not loaded again
+        start = list.current;
+    } else {
+        start = static_cast<uint16_t>(request - 1); // 0 gives 0xFFFF
+    }
+    if (start >= count)
+        start = count;
+
+    // A start of count is no entry, so the walk never meets it again: it
+    // ends after every entry has been tried once.
+    uint16_t pos = start;
+    for (uint32_t tried = 0; tried < count; ++tried) {
+        pos = static_cast<uint16_t>(pos + 1);
+        if (pos >= count)
+            pos = 0;
+        if (pos == start)
+            break;
+        if (shouldStop && shouldStop())
+            break;
+        list.current = pos;
+        if (loadImageFile(list, list.paths[pos], loader))
+            return 1;
+    }
+    list.current = start;
+    return 0;
+}
+
+int showPreviousImage(ImageList& list, ImageLoader& loader) {
+    const uint16_t count = list.count;
+    if (count == 0)
+        return 0;
+    const uint16_t start = list.current;
+    uint16_t pos = start;
+    for (uint32_t tried = 0; tried < count; ++tried) {
+        pos = static_cast<uint16_t>(pos - 1);
+        if (pos >= count)
+            pos = static_cast<uint16_t>(count - 1);
+        if (pos == start)
+            break;
+        list.current = pos;
+        if (loadImageFile(list, list.paths[pos], loader))
+            return 1;
+    }
+    list.current = start;
+    return 0;
+}
+
+const char* entryExtension(char* entry) {
+    if (parseEmbeddedEntry(entry))
+        return EMBEDDED_EXTENSION;
+    return isImageFileName(entry);
+}
+
+const char* copyEntryForLoading(const std::string& path, char (&name)[MAX_ENTRY_BYTES + 1]) {
+    if (path.size() > MAX_ENTRY_BYTES || path.find('\0') != std::string::npos)
+        return nullptr;
+    std::memcpy(name, path.c_str(), path.size() + 1);
+    return entryExtension(name);
+}
+
+int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader) {
+    // A copy, since the extension is upper-cased in place.
+    char name[MAX_ENTRY_BYTES + 1];
+    const char* extension = copyEntryForLoading(path, name);
+    if (!extension)
+        return 0;
+    if (list.bitmap) {
+        loader.release(list.bitmap);
+        list.bitmap = nullptr;
+    }
+    std::optional<LoadedImage> image = loader.load(name, extension);
+    if (!image || !image->handle)
+        return 0;
+    list.bitmap = image->handle;
+    list.width = image->width;
+    list.height = image->height;
+    return 1;
+}
+
+std::string songFolder(const std::string& path) {
+    const size_t slash = path.rfind('\\');
+    if (slash == std::string::npos)
+        return path;
+    // A root keeps its backslash: "X:" alone names the current folder of
+    // drive X, and "" names nothing.
+    const bool root = slash == 0 || (slash == 2 && path[1] == ':');
+    return path.substr(0, root ? slash + 1 : slash);
+}
+
+std::string imageDisplayName(const std::string& path) {
+    if (std::optional<EmbeddedEntry> e = parseEmbeddedEntry(path)) {
+        EmbeddedPicture picture;
+        picture.type = e->type;
+        return embeddedPictureDisplayName(e->song, picture);
+    }
+    size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void swapImageLists(ImageList& a, ImageList& b) noexcept {
+    std::swap(a.capacity, b.capacity);
+    a.paths.swap(b.paths);
+    std::swap(a.count, b.count);
+    std::swap(a.current, b.current);
+    std::swap(a.bitmap, b.bitmap);
+    std::swap(a.width, b.width);
+    std::swap(a.height, b.height);
+}
+
+void releaseImageList(ImageList& list, ImageLoader& loader) {
+    if (list.bitmap)
+        loader.release(list.bitmap);
+    list.bitmap = nullptr;
+    std::vector<std::string>().swap(list.paths);
+    list.capacity = 0;
+    list.count = 0;
+    list.current = 0;
+    list.width = 0;
+    list.height = 0;
+}
+
+} // namespace folvane

@@ -1,0 +1,119 @@
+// The images of the shown song: the image files found in and below the
+// song's folder, in the order found, then the pictures inside the song, and
+// the decoded current one. Stepping passes over files that do not load. Portable: folders are reached through
+// a DirectoryLister and images through an ImageLoader, which the DLL
+// implements over Win32 and GDI and the tests fake.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/search/directory_lister.h"
+
+namespace folvane {
+
+// A bitmap as the loader hands it out (an HBITMAP in the DLL).
+using ImageHandle = void*;
+
+// The request of showImage for the entry after the current one. Being a
+// request it is never an index, so a list holds at most 65,535 entries
+// (indices 0 to 65,534) and its 16-bit capacity stops there.
+constexpr uint16_t NEXT_IMAGE = 0xFFFF;
+constexpr uint16_t MAX_IMAGES = 0xFFFF;
+constexpr uint16_t IMAGE_CAPACITY_STEP = 50;
+// The platform's 260-character path buffer without its terminating zero,
+// counted in UTF-16 units (paths are held in UTF-8).
+constexpr size_t MAX_PATH_CHARS = 259;
+// The most bytes an entry takes: such a path in UTF-8, and for a picture
+// inside the song its number and type.
+constexpr size_t MAX_ENTRY_BYTES = 3 * MAX_PATH_CHARS + 24;
+// The extension the loader is given for a picture inside the song.
+constexpr const char* EMBEDDED_EXTENSION = "EMBEDDED";
+
+struct LoadedImage {
+    ImageHandle handle;
+    int32_t width;
+    int32_t height;
+};
+
+class ImageLoader {
+public:
+    virtual ~ImageLoader() = default;
+    // extension is one of the image extensions, or EMBEDDED_EXTENSION for a
+    // picture inside the song; none when the entry does not load.
+    virtual std::optional<LoadedImage> load(const char* path, const char* extension) = 0;
+    virtual void release(ImageHandle handle) = 0;
+};
+
+// A plain record with one owner: the DLL keeps one shared instance and each
+// full load builds a fresh one that is handed over whole (swapImageLists).
+// It is not copyable, since it owns its bitmap.
+struct ImageList {
+    uint16_t capacity = 0;          // path slots reserved; grows by 50
+    std::vector<std::string> paths; // full paths, in the order found
+    uint16_t count = 0;             // paths.size()
+    uint16_t current = 0;           // may equal count after a step that loaded nothing
+    ImageHandle bitmap = nullptr;   // the decoded current image, owned
+    int32_t width = 0;              // size of bitmap; kept when a load fails
+    int32_t height = 0;
+
+    ImageList() = default;
+    ImageList(const ImageList&) = delete;
+    ImageList& operator=(const ImageList&) = delete;
+};
+
+// Called between folder entries and before each decode; true ends the work
+// early (a newer song has superseded this load).
+using StopCheck = std::function<bool()>;
+
+// Empties the list and fills it depth-first with the image files of folder
+// and of its subfolders down to depth levels (negative: every level).
+// Never changes the process's current folder. Returns count.
+uint16_t searchImages(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
+                      const StopCheck& shouldStop = {});
+
+// Upper-cases the text after the last '.' of name in place; returns it when it
+// is "BMP", "JPG", "JPEG", "PNG", "GIF" or "WEBP", else nullptr.
+char* isImageFileName(char* name);
+// The extension an entry of the list is loaded by: a file's (upper-cased in
+// place, as isImageFileName), EMBEDDED_EXTENSION for a picture in the song,
+// else nullptr.
+const char* entryExtension(char* entry);
+// Copies an entry of the list into name for loading (its extension
+// upper-cased there) and returns that extension, as entryExtension; nullptr
+// when the entry is too long, holds a zero byte or is not loadable.
+const char* copyEntryForLoading(const std::string& path, char (&name)[MAX_ENTRY_BYTES + 1]);
+
+// Stores a copy of path (at most MAX_PATH_CHARS, at most MAX_IMAGES entries;
+// the surplus is skipped).
+void addImagePath(ImageList& list, const std::string& path);
+
+// Frees the paths; current, bitmap, width and height stay.
+void clearImages(ImageList& list);
+
+// request: an index, or NEXT_IMAGE. Returns 1 when an image was loaded.
+int showImage(ImageList& list, uint16_t request, ImageLoader& loader, const StopCheck& shouldStop = {});
+int showPreviousImage(ImageList& list, ImageLoader& loader);
+
+// Returns 1 when list.bitmap now holds the image of path.
+int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader);
+
+// The part of path after its last backslash, or all of it; a picture inside
+// the song by the song's name and the picture's type ("Song.mp3 (front cover)").
+std::string imageDisplayName(const std::string& path);
+
+// The folder searched for a song: the part of its path before the last
+// backslash, which a root keeps (C:\song.mp3 gives C:\ and not C:). A
+// path without a backslash (a CD track's title) is taken whole.
+std::string songFolder(const std::string& path);
+
+// Hand-over of a freshly built list: exchanges everything, bitmaps included.
+void swapImageLists(ImageList& a, ImageList& b) noexcept;
+
+// Back to the state at start: bitmap released, paths freed, all fields 0.
+void releaseImageList(ImageList& list, ImageLoader& loader);
+
+} // namespace folvane
