@@ -16,68 +16,13 @@
 #include <vector>
 
 #include "content/search/embedded_entry.h"
+#include "tests/unit/content_fakes.h"
 
 namespace folvane {
 namespace {
 
-class FakeLister final : public DirectoryLister {
-public:
-    std::map<std::string, std::vector<DirectoryEntry>> folders;
-    int listed = 0; // entries handed out
-
-    std::optional<std::string> fullPath(const std::string& folder) override { return folder; }
-    std::unique_ptr<DirectoryListing> open(const std::string& folder) override {
-        auto f = folders.find(folder);
-        if (f == folders.end()) return nullptr;
-        return std::make_unique<Listing>(*this, f->second, ++lastId_);
-    }
-
-private:
-    class Listing final : public DirectoryListing {
-    public:
-        Listing(FakeLister& owner, const std::vector<DirectoryEntry>& entries, uint64_t id)
-            : owner_(owner), entries_(entries), id_(id) {}
-        bool next(DirectoryEntry& entry) override {
-            if (next_ == entries_.size()) return false;
-            ++owner_.listed;
-            entry = entries_[next_++];
-            return true;
-        }
-        std::optional<FolderId> folderId() override { return FolderId{1, id_}; }
-
-    private:
-        FakeLister& owner_;
-        const std::vector<DirectoryEntry>& entries_;
-        uint64_t id_;
-        size_t next_ = 0;
-    };
-    uint64_t lastId_ = 0;
-};
-
-// Every entry loads at a size of its own unless it is failing; the handles
-// alive are counted so that a leak or a double release shows.
-class FakeLoader final : public ImageLoader {
-public:
-    std::set<std::string> failing;
-    std::vector<std::string> tried;
-    std::vector<std::string> extensions;
-    std::set<uintptr_t> live;
-    std::function<void()> onLoad;
-
-    std::optional<LoadedImage> load(const char* path, const char* extension) override {
-        tried.push_back(path);
-        extensions.push_back(extension);
-        if (onLoad) onLoad();
-        if (failing.count(path)) return std::nullopt;
-        const uintptr_t h = next_++;
-        live.insert(h);
-        return LoadedImage{reinterpret_cast<ImageHandle>(h), int32_t(10 * h), int32_t(20 * h)};
-    }
-    void release(ImageHandle handle) override { live.erase(reinterpret_cast<uintptr_t>(handle)); }
-
-private:
-    uintptr_t next_ = 1;
-};
+using testing_fakes::FakeLister;
+using testing_fakes::FakeLoader;
 
 DirectoryEntry file(const char* name) { return {name, false}; }
 DirectoryEntry dir(const char* name) { return {name, true}; }
@@ -210,8 +155,8 @@ TEST(BuildSongContent, TheListInSteppingOrderAndTheFirstEntryThatLoads) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
         SongRun r;
-        if (!c.folder.empty()) r.lister.folders["C:\\Album"] = c.folder;
-        r.lister.folders["C:\\Album\\scans"] = c.subfolder;
+        if (!c.folder.empty()) r.lister.add("C:\\Album", c.folder);
+        r.lister.add("C:\\Album\\scans", c.subfolder);
         r.pictures = c.pictures;
         r.loader.failing = c.failing;
         r.build(settingsWith(c.depth, c.embedded, c.frontFirst));
@@ -233,8 +178,8 @@ TEST(BuildSongContent, TheListInSteppingOrderAndTheFirstEntryThatLoads) {
             ASSERT_NE(list.bitmap, nullptr);
             // The size is the one the loader gave for that handle.
             const auto handle = reinterpret_cast<uintptr_t>(list.bitmap);
-            EXPECT_EQ(list.width, int32_t(10 * handle));
-            EXPECT_EQ(list.height, int32_t(20 * handle));
+            EXPECT_EQ(list.width, int32_t(100 + handle));
+            EXPECT_EQ(list.height, int32_t(200 + handle));
             EXPECT_EQ(r.loader.live.size(), 1u);
             EXPECT_FALSE(r.content.text.text.has_value()); // no text built for an image
         } else {
@@ -270,7 +215,7 @@ TEST(BuildSongContent, AStopOnTheWayPublishesNothing) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
         SongRun r;
-        r.lister.folders["C:\\Album"] = {file("a.jpg"), file("b.jpg")};
+        r.lister.add("C:\\Album", {file("a.jpg"), file("b.jpg")});
         r.pictures = std::vector{picture(PICTURE_FRONT_COVER)};
         r.loader.failing = c.failing;
         bool superseded = c.when == AT_ONCE;

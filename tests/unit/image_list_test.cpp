@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/content_fakes.h"
+
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -14,31 +16,7 @@
 namespace folvane {
 namespace {
 
-class FakeLoader final : public ImageLoader {
-public:
-    std::set<std::string> failing;
-    std::vector<std::string> tried;
-    std::vector<std::string> extensions;
-    std::set<uintptr_t> live;
-    int badReleases = 0;
-
-    std::optional<LoadedImage> load(const char* path, const char* extension) override {
-        tried.push_back(path);
-        extensions.push_back(extension);
-        if (failing.count(path))
-            return std::nullopt;
-        uintptr_t h = nextHandle_++;
-        live.insert(h);
-        return LoadedImage{reinterpret_cast<ImageHandle>(h), int32_t(100 + h), int32_t(200 + h)};
-    }
-    void release(ImageHandle handle) override {
-        if (!live.erase(reinterpret_cast<uintptr_t>(handle)))
-            ++badReleases;
-    }
-
-private:
-    uintptr_t nextHandle_ = 1;
-};
+using testing_fakes::FakeLoader;
 
 std::string imagePath(size_t i) { return "C:\\album\\" + std::to_string(i) + ".JPG"; }
 

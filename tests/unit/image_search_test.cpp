@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/content_fakes.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -14,84 +16,8 @@
 namespace folvane {
 namespace {
 
-struct FakeFolder {
-    std::vector<DirectoryEntry> entries;
-    std::optional<FolderId> id;
-};
-
-class FakeLister final : public DirectoryLister {
-public:
-    std::map<std::string, FakeFolder> folders;
-    std::map<std::string, std::string> links;    // folder path -> the folder it leads to
-    std::map<std::string, std::string> relative; // what fullPath makes of a relative path
-    std::vector<std::string> opened;
-    int openListings = 0;
-    int mostOpen = 0;
-
-    // Adds a folder; ids are unique unless given.
-    void add(const std::string& path, std::vector<DirectoryEntry> entries, std::optional<FolderId> id = {}) {
-        folders[path] = {std::move(entries), id ? id : std::optional<FolderId>(FolderId{1, ++lastId_})};
-    }
-    void addWithoutId(const std::string& path, std::vector<DirectoryEntry> entries) {
-        folders[path] = {std::move(entries), std::nullopt};
-    }
-
-    std::optional<std::string> fullPath(const std::string& folder) override {
-        auto r = relative.find(folder);
-        if (r != relative.end())
-            return r->second;
-        if (folder.size() >= 2 && folder[1] == ':')
-            return folder;
-        return std::nullopt;
-    }
-
-    std::unique_ptr<DirectoryListing> open(const std::string& folder) override {
-        opened.push_back(folder);
-        auto f = folders.find(followLinks(folder));
-        if (f == folders.end())
-            return nullptr;
-        return std::make_unique<Listing>(*this, f->second);
-    }
-
-private:
-    class Listing final : public DirectoryListing {
-    public:
-        Listing(FakeLister& owner, const FakeFolder& folder) : owner_(owner), folder_(folder) {
-            owner_.mostOpen = std::max(owner_.mostOpen, ++owner_.openListings);
-        }
-        ~Listing() override { --owner_.openListings; }
-        bool next(DirectoryEntry& entry) override {
-            if (next_ == folder_.entries.size())
-                return false;
-            entry = folder_.entries[next_++];
-            return true;
-        }
-        std::optional<FolderId> folderId() override { return folder_.id; }
-
-    private:
-        FakeLister& owner_;
-        const FakeFolder& folder_;
-        size_t next_ = 0;
-    };
-
-    // A path through a link is the same path under the link's target.
-    std::string followLinks(std::string path) const {
-        for (int rounds = 0; rounds < 1000; ++rounds) {
-            bool changed = false;
-            for (const auto& [link, target] : links) {
-                if (path == link || path.rfind(link + "\\", 0) == 0) {
-                    path = target + path.substr(link.size());
-                    changed = true;
-                }
-            }
-            if (!changed)
-                break;
-        }
-        return path;
-    }
-
-    uint64_t lastId_ = 0;
-};
+using testing_fakes::FakeFolder;
+using testing_fakes::FakeLister;
 
 DirectoryEntry file(const char* name) { return {name, false}; }
 std::string repeated(const std::string& part, int times) {
