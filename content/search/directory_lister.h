@@ -16,6 +16,10 @@ namespace folvane {
 struct DirectoryEntry {
     std::string name; // as listed, "." and ".." included
     bool isDirectory;
+    // The listing knows this folder for a plain one, no link or junction: it
+    // is reached only from the folder that lists it, so a walk need not ask
+    // its id until a link turns up. Listers that cannot tell leave it false.
+    bool plainFolder = false;
 };
 
 // Two paths that reach the same folder have the same id (on Win32 the volume
@@ -54,6 +58,11 @@ public:
     virtual std::optional<std::string> fullPath(const std::string& folder) = 0;
     // None when the folder cannot be listed.
     virtual std::unique_ptr<DirectoryListing> open(const std::string& folder) = 0;
+    // The id of a folder walked earlier, asked by its path.
+    virtual std::optional<FolderId> folderIdAt(const std::string& folder) {
+        std::unique_ptr<DirectoryListing> listing = open(folder);
+        return listing ? listing->folderId() : std::nullopt;
+    }
 };
 
 } // namespace folvane

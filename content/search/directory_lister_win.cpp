@@ -14,6 +14,23 @@ namespace folvane {
 
 namespace {
 
+std::optional<FolderId> idOfFolder(const std::string& folder) {
+    // No access rights are asked for, only the handle's identity; backup
+    // semantics is what lets CreateFileW open a folder at all. A link or
+    // junction is followed, so it gets the id of its target.
+    std::u16string wide = utf16FromUtf8(folder);
+    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    BOOL ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!ok)
+        return std::nullopt;
+    return folderIdOf(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+}
+
 class FindListing final : public DirectoryListing {
 public:
     FindListing(HANDLE find, const WIN32_FIND_DATAW& first, std::string folder)
@@ -29,25 +46,11 @@ public:
         havePending_ = false;
         entry.name = utf8FromUtf16(reinterpret_cast<const char16_t*>(data_.cFileName));
         entry.isDirectory = (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.plainFolder = entry.isDirectory && !(data_.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
         return true;
     }
 
-    std::optional<FolderId> folderId() override {
-        // No access rights are asked for, only the handle's identity; backup
-        // semantics is what lets CreateFileW open a folder at all. A link or
-        // junction is followed, so it gets the id of its target.
-        std::u16string wide = utf16FromUtf8(folder_);
-        HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            return std::nullopt;
-        BY_HANDLE_FILE_INFORMATION info;
-        BOOL ok = GetFileInformationByHandle(h, &info);
-        CloseHandle(h);
-        if (!ok)
-            return std::nullopt;
-        return folderIdOf(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
-    }
+    std::optional<FolderId> folderId() override { return idOfFolder(folder_); }
 
 private:
     HANDLE find_;
@@ -87,5 +90,7 @@ std::unique_ptr<DirectoryListing> Win32DirectoryLister::open(const std::string& 
         FindClose(find);
     return listing;
 }
+
+std::optional<FolderId> Win32DirectoryLister::folderIdAt(const std::string& folder) { return idOfFolder(folder); }
 
 } // namespace folvane

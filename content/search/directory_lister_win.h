@@ -1,5 +1,5 @@
-// The Win32 folder listing of the image search (FindFirstFileA and
-// GetFileInformationByHandle). Declared without <windows.h> so that the
+// The Win32 folder listing of the image search (FindFirstFileW, and
+// GetFileInformationByHandle for the ids of links and what they lead to). Declared without <windows.h> so that the
 // loader can name it.
 #pragma once
 
@@ -11,6 +11,7 @@ class Win32DirectoryLister final : public DirectoryLister {
 public:
     std::optional<std::string> fullPath(const std::string& folder) override;
     std::unique_ptr<DirectoryListing> open(const std::string& folder) override;
+    std::optional<FolderId> folderIdAt(const std::string& folder) override;
 };
 
 } // namespace folvane

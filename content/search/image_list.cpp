@@ -43,12 +43,35 @@ struct FolderIdHash {
 // the work at each level). Either way a folder is walked where the walk
 // first reaches it and passed over everywhere else. A folder without an id
 // is always walked.
+//
+// Asking a folder for its id costs a file opening, and only links and
+// junctions can make a folder reachable twice: so plain folders are only
+// remembered by path until the walk meets the first link, and then every
+// folder walked so far is asked at once, and every later one as it comes.
 class VisitedFolders {
 public:
+    explicit VisitedFolders(DirectoryLister& lister) : lister_(lister) {}
+
     // True when the folder has not been walked yet; it now counts as walked.
-    bool firstVisit(const std::optional<FolderId>& id) { return !id || seen_.insert(*id).second; }
+    bool firstVisit(DirectoryListing& listing, const std::string& path, bool plain) {
+        if (!asking_) {
+            if (plain) {
+                unasked_.push_back(path);
+                return true;
+            }
+            asking_ = true;
+            for (const std::string& walked : unasked_) remember(lister_.folderIdAt(walked));
+            unasked_.clear();
+        }
+        return remember(listing.folderId());
+    }
 
 private:
+    bool remember(const std::optional<FolderId>& id) { return !id || seen_.insert(*id).second; }
+
+    DirectoryLister& lister_;
+    bool asking_ = false;
+    std::vector<std::string> unasked_;
     std::unordered_set<FolderId, FolderIdHash> seen_;
 };
 
@@ -61,8 +84,9 @@ void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLi
     if (!rootListing)
         return;
 
-    VisitedFolders visited;
-    visited.firstVisit(rootListing->folderId());
+    // The root counts as plain: only a link can lead back to it.
+    VisitedFolders visited(lister);
+    visited.firstVisit(*rootListing, *root, true);
     std::vector<OpenFolder> stack;
     stack.push_back({std::move(rootListing), *root});
     int32_t remaining = depth;
@@ -88,7 +112,7 @@ void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLi
             std::unique_ptr<DirectoryListing> sub = lister.open(path);
             if (!sub)
                 continue;
-            if (!visited.firstVisit(sub->folderId()))
+            if (!visited.firstVisit(*sub, path, entry.plainFolder))
                 continue;
             stack.push_back({std::move(sub), std::move(path)});
             --remaining;

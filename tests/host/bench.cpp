@@ -287,6 +287,37 @@ int decodeAlone(const std::string& file) {
     return 0;
 }
 
+// A song whose folder holds 320 nested subfolders, searched to any depth,
+// with the only picture at the bottom: the walk to the first picture.
+int nestedFolders(const std::string& file) {
+    writeHostIni({});
+    writePluginIni({{"subfolders to search", "999"}});
+    std::string root = tempFolder("bench-nested");
+    std::string folder = root;
+    for (int i = 0; i < 320; ++i) {
+        folder += "\\d";
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    CopyFileA((options.files + "\\" + file).c_str(), (folder + "\\page.jpg").c_str(), FALSE);
+    makeSong(root + "\\s1.mp3");
+    std::string text = tempFolder("bench-text");
+    makeSong(text + "\\t.mp3");
+    TestHost h;
+    h.playlist = {{root + "\\s1.mp3", "s1"}, {text + "\\t.mp3", "t"}};
+    if (!h.loadPlugin()) return 1;
+    TestHost::pumpFor(200);
+    std::vector<double> runs;
+    for (int i = 0; i < RUNS; ++i) {
+        timedPlay(h, 1);
+        runs.push_back(timedPlay(h, 0));
+    }
+    const double djpeg = anchorFor(file, 8);
+    std::printf("320 nested folders -> on screen  %-12s median %7.1f ms  min %7.1f ms  djpeg 1/8 %7.1f ms\n",
+                file.c_str(), median(runs), *std::min_element(runs.begin(), runs.end()), djpeg);
+    h.unloadPlugin();
+    return 0;
+}
+
 int runCase(const std::string& c) {
     if (c == "decode-photo") return decodeAlone("photo.jpg");
     if (c == "decode-scan") return decodeAlone("scan.jpg");
@@ -301,6 +332,7 @@ int runCase(const std::string& c) {
     }
     if (c == "steps") return steps(big);
     if (c == "same-folder") return sameFolder(big);
+    if (c == "nested-folders") return nestedFolders("scan600.jpg");
     std::printf("no bench case %s\n", c.c_str());
     return 1;
 }
@@ -310,7 +342,7 @@ const char* const kCases[] = {
     "load-default-scan", "load-default-photo", "load-full-scan", "load-full-photo",
     "redraw-small-scan600.jpg", "redraw-small-scan3000.jpg", "redraw-small-scan.jpg",
     "redraw-large-scan600.jpg", "redraw-large-scan3000.jpg", "redraw-large-scan.jpg",
-    "steps", "same-folder",
+    "steps", "same-folder", "nested-folders",
 };
 
 // Runs each case in a child of its own, which prints to our output.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/search/directory_lister.h"
@@ -33,6 +34,7 @@ public:
     int openListings = 0;
     int mostOpen = 0;
     int listed = 0; // entries handed out
+    int idsAsked = 0;
 
     // Adds a folder; ids are unique unless given.
     void add(const std::string& path, std::vector<DirectoryEntry> entries, std::optional<FolderId> id = {}) {
@@ -56,13 +58,20 @@ public:
         auto f = folders.find(followLinks(folder));
         if (f == folders.end())
             return nullptr;
-        return std::make_unique<Listing>(*this, f->second);
+        return std::make_unique<Listing>(*this, f->second, folder);
+    }
+
+    std::optional<FolderId> folderIdAt(const std::string& folder) override {
+        ++idsAsked;
+        auto f = folders.find(followLinks(folder));
+        return f == folders.end() ? std::nullopt : f->second.id;
     }
 
 private:
     class Listing final : public DirectoryListing {
     public:
-        Listing(FakeLister& owner, const FakeFolder& folder) : owner_(owner), folder_(folder) {
+        Listing(FakeLister& owner, const FakeFolder& folder, std::string path)
+            : owner_(owner), folder_(folder), path_(std::move(path)) {
             owner_.mostOpen = std::max(owner_.mostOpen, ++owner_.openListings);
         }
         ~Listing() override { --owner_.openListings; }
@@ -70,14 +79,20 @@ private:
             if (next_ == folder_.entries.size())
                 return false;
             entry = folder_.entries[next_++];
+            // As the file system tells it: a folder that is no link.
+            entry.plainFolder = entry.isDirectory && !owner_.links.count(path_ + "\\" + entry.name);
             ++owner_.listed;
             return true;
         }
-        std::optional<FolderId> folderId() override { return folder_.id; }
+        std::optional<FolderId> folderId() override {
+            ++owner_.idsAsked;
+            return folder_.id;
+        }
 
     private:
         FakeLister& owner_;
         const FakeFolder& folder_;
+        std::string path_;
         size_t next_ = 0;
     };
 

@@ -226,6 +226,9 @@ TEST(SearchImages, NeverEntersAFolderItHasWalkedAgain) {
         // A link across to a sibling: b is walked where the walk first
         // reaches it, through the link, and not again under its own name.
         {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r\\b"}}, {"top.JPG", "a\\in.JPG", "a\\loop\\in.JPG"}},
+        // A link to a plain folder walked before the first link was met:
+        // the folders walked so far are asked their ids then.
+        {__LINE__, -1, {{"C:\\r\\b\\loop", "C:\\r\\a"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
         // With two links back up, every level would double the work.
         {__LINE__, 6, {{"C:\\r\\a\\loop", "C:\\r"}, {"C:\\r\\b\\loop", "C:\\r"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
     };
@@ -244,6 +247,26 @@ TEST(SearchImages, NeverEntersAFolderItHasWalkedAgain) {
         EXPECT_EQ(list.paths, want);
         EXPECT_EQ(fs.openListings, 0);
     }
+}
+
+TEST(SearchImages, APlainTreeIsWalkedWithoutAskingAnyFolderItsId) {
+    // An id costs a file opening per folder; only links can lead anywhere twice.
+    FakeLister fs;
+    std::string folder = "C:\\deep";
+    for (int i = 0; i < 40; ++i) {
+        fs.add(folder, {file("p.jpg"), dir("d")});
+        folder += "\\d";
+    }
+    ImageList list;
+    searchImages(list, "C:\\deep", -1, fs);
+    EXPECT_EQ(list.count, 40);
+    EXPECT_EQ(fs.idsAsked, 0);
+    // One link at the bottom: from there on ids are asked, and the walk still
+    // ends with each folder once.
+    fs.links[folder.substr(0, folder.size() - 2) + "\\d"] = "C:\\deep";
+    searchImages(list, "C:\\deep", -1, fs);
+    EXPECT_EQ(list.count, 40);
+    EXPECT_GT(fs.idsAsked, 0);
 }
 
 TEST(SearchImages, LinksThatConvergeAreWalkedOnce) {
