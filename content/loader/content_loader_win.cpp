@@ -82,13 +82,44 @@ void freeResult(ContentResult* r) {
 
 // A decoded image waiting for the window thread. Only the result of the
 // request made last is taken in: asking anew drops what is held and refuses
-// whatever older decodes still offer.
+// whatever older decodes still offer. While the decode of the last request
+// runs, its file is known, so that a step to that file waits for it rather
+// than decoding it a second time.
 class ImageSlot {
 public:
-    void attach() { InitializeCriticalSection(&lock_); }
+    void attach() {
+        InitializeCriticalSection(&lock_);
+        idle_ = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    }
     void detach() {
         ask();
+        if (idle_) CloseHandle(idle_);
+        idle_ = nullptr;
         DeleteCriticalSection(&lock_);
+    }
+
+    // The decode answering the request of this generation has started on
+    // path (window thread), and has ended, whatever came of it (its thread).
+    void started(uint32_t generation, const std::string& path) {
+        EnterCriticalSection(&lock_);
+        if (generation == wanted_) {
+            underWay_ = path;
+            if (idle_) ResetEvent(idle_);
+        }
+        LeaveCriticalSection(&lock_);
+    }
+    void finished(uint32_t generation) {
+        EnterCriticalSection(&lock_);
+        if (generation == wanted_) idleNow();
+        LeaveCriticalSection(&lock_);
+    }
+
+    // Waits (bounded) for the decode under way when it is of path. Window thread.
+    void awaitDecodeOf(const char* path, DWORD timeoutMs) {
+        EnterCriticalSection(&lock_);
+        const bool same = !underWay_.empty() && underWay_ == path;
+        LeaveCriticalSection(&lock_);
+        if (same && idle_) WaitForSingleObject(idle_, timeoutMs);
     }
 
     // A new request; its generation. Window thread.
@@ -96,6 +127,7 @@ public:
         EnterCriticalSection(&lock_);
         DecodedImage* dropped = image_;
         image_ = nullptr;
+        idleNow(); // whatever runs now answers an older request
         const uint32_t generation = ++wanted_;
         LeaveCriticalSection(&lock_);
         releaseImage(dropped);
@@ -129,7 +161,14 @@ public:
     }
 
 private:
+    void idleNow() {
+        underWay_.clear();
+        if (idle_) SetEvent(idle_);
+    }
+
     CRITICAL_SECTION lock_;
+    HANDLE idle_ = nullptr; // set while no decode of the last request runs
+    std::string underWay_;
     DecodedImage* image_ = nullptr;
     uint32_t wanted_ = 0;
 };
@@ -311,7 +350,8 @@ void startReadAhead() {
     } catch (...) {
         return;
     }
-    startDecode(job);
+    readAheadSlot.started(generation, path);
+    if (!startDecode(job)) readAheadSlot.finished(generation);
 }
 
 void install(ContentResult& r) {
@@ -394,9 +434,24 @@ DWORD WINAPI loaderThread(LPVOID param) {
     return 0;
 }
 
+// Tells the slot that its decode has ended, on every way out of the thread;
+// after the offer, so that a step that waited finds the image.
+class DecodeEnds {
+public:
+    DecodeEnds(ImageSlot& slot, uint32_t generation) : slot_(slot), generation_(generation) {}
+    ~DecodeEnds() { slot_.finished(generation_); }
+    DecodeEnds(const DecodeEnds&) = delete;
+    DecodeEnds& operator=(const DecodeEnds&) = delete;
+
+private:
+    ImageSlot& slot_;
+    uint32_t generation_;
+};
+
 DWORD WINAPI decodeThread(LPVOID param) {
     std::unique_ptr<DecodeJob> job(static_cast<DecodeJob*>(param));
     ImageSlot& slot = job->kind == DecodeKind::READ_AHEAD ? readAheadSlot : sharperSlot;
+    DecodeEnds ends(slot, job->generation);
     SharperUnderWay underWay(job->kind == DecodeKind::SHARPER);
     try {
         if (!slot.wanted(job->generation)) return 0;
@@ -406,6 +461,11 @@ DWORD WINAPI decodeThread(LPVOID param) {
         if (!image) return 0;
         if (job->kind == DecodeKind::SHARPER && !(image->stamp == job->stamp)) {
             releaseImage(image); // another file now: the next song change or F5 shows it
+            return 0;
+        }
+        // Overtaken by a step or a song change meanwhile: nothing more to do.
+        if (!slot.wanted(job->generation)) {
+            releaseImage(image);
             return 0;
         }
         // Nobody else has the image yet: its fitted copy is made here, so
@@ -467,6 +527,9 @@ class SteppingLoader final : public GdiImageLoader {
 public:
     using GdiImageLoader::GdiImageLoader;
     std::optional<LoadedImage> load(const char* path, const char* extension) override {
+        // The read-ahead of this very file is under way: its decode is as
+        // quick as one of our own, and the file is not decoded twice.
+        readAheadSlot.awaitDecodeOf(path, LOADER_STOP_WAIT_MS);
         if (DecodedImage* ahead = readAheadSlot.take()) {
             FileStamp now;
             if (ahead->path == path && ahead->stamped && readFileStamp(path, now) && now == ahead->stamp)

@@ -13,6 +13,7 @@
 
 #include "display/content_layout.h"
 #include "tests/host/fixtures.h"
+#include "tests/host/gdi_count.h"
 #include "tests/host/test_host.h"
 #include "tools/imagewrite/image_write.h"
 
@@ -287,4 +288,26 @@ TEST_F(FittedImage, AnAreaGrownPastTheDecodedPixelsGetsASharperCopy) {
     SendMessageA(viewer(), WM_COMMAND, CMD_FULL_SCREEN, 0);
     EXPECT_TRUE(TestHost::pumpUntil([] { return redSpread(captureViewer(), 512, 600, 680) > 120; }, 10000))
         << "no sharper copy: spread " << redSpread(captureViewer(), 512, 600, 680);
+}
+
+TEST_F(FittedImage, AStepBeforeTheReadAheadHasEndedDecodesTheFileOnce) {
+    // Two large scans: the read-ahead of the second has only begun when the
+    // user steps to it at once, and the step waits for it.
+    std::string album = tempFolder("readahead-once");
+    const std::string a = album + "\\a.jpg", b = album + "\\b.jpg";
+    ASSERT_TRUE(makeJpeg(a, 4000, 3000, RED));
+    ASSERT_TRUE(makeJpeg(b, 4000, 3000, GREEN));
+    ASSERT_TRUE(makeSong(album + "\\s1.mp3"));
+    writePluginIni({});
+    TestHost h;
+    h.playlist = {{album + "\\s1.mp3", "s1"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return centre() != 0; }));
+    const bool redFirst = colourDistance(centre(), RED) < 40;
+    SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
+    EXPECT_LT(colourDistance(centre(), redFirst ? GREEN : RED), 40) << std::hex << centre();
+    TestHost::pumpFor(500); // a second decode, if any, has opened the file by now
+    const std::string other = redFirst ? b : a;
+    EXPECT_EQ(timesOpened(std::wstring(other.begin(), other.end())), 1);
 }

@@ -3,7 +3,10 @@
 #include "tests/host/test_host.h"
 
 #include <cstring>
+#include <cstdio>
+#include <map>
 #include <set>
+#include <string>
 
 namespace host {
 
@@ -12,6 +15,7 @@ namespace {
 CRITICAL_SECTION lock;
 bool lockReady;
 std::set<HGDIOBJ>* live; // made on first use, never freed: loaders may still run at exit
+std::map<std::wstring, int>* opened; // files the module opened through the C library, by path
 
 struct Locked {
     Locked() { EnterCriticalSection(&lock); }
@@ -70,6 +74,21 @@ BOOL WINAPI countDeleteDC(HDC dc) {
     return ok;
 }
 
+// Paths compare without case, as the file system takes them.
+std::wstring lowered(std::wstring path) {
+    if (!path.empty()) CharLowerBuffW(path.data(), static_cast<DWORD>(path.size()));
+    return path;
+}
+
+FILE* __cdecl countWfopen(const wchar_t* path, const wchar_t* mode) {
+    FILE* f = _wfopen(path, mode);
+    if (f && path) {
+        Locked l;
+        ++(*opened)[lowered(path)];
+    }
+    return f;
+}
+
 struct Patch {
     const char* dll;
     const char* name;
@@ -88,6 +107,8 @@ const Patch kPatches[] = {
     {"user32.dll", "LoadImageA", reinterpret_cast<void*>(&countLoadImageA)},
     {"user32.dll", "LoadImageW", reinterpret_cast<void*>(&countLoadImageW)},
     {"user32.dll", "LoadBitmapA", reinterpret_cast<void*>(&countLoadBitmapA)},
+    // Not GDI: the files the decoders and the tag reader open.
+    {"msvcrt.dll", "_wfopen", reinterpret_cast<void*>(&countWfopen)},
     // Not GDI: the plug-in reads the host's pointer (see test_host.h).
     {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(&hostGetCursorPos)},
 };
@@ -98,11 +119,13 @@ void countGdiObjectsOf(HMODULE module) {
     if (!lockReady) {
         InitializeCriticalSection(&lock);
         live = new std::set<HGDIOBJ>;
+        opened = new std::map<std::wstring, int>;
         lockReady = true;
     }
     {
         Locked l;
         live->clear();
+        opened->clear();
     }
     auto* base = reinterpret_cast<BYTE*>(module);
     auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
@@ -133,6 +156,13 @@ long liveGdiObjects() {
     if (!lockReady) return 0;
     Locked l;
     return static_cast<long>(live->size());
+}
+
+int timesOpened(const std::wstring& path) {
+    if (!lockReady) return 0;
+    Locked l;
+    auto it = opened->find(lowered(path));
+    return it == opened->end() ? 0 : it->second;
 }
 
 } // namespace host

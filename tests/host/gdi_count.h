@@ -8,11 +8,16 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace host {
 
 // Patches module's imports; safe to call once per load of the module.
 void countGdiObjectsOf(HMODULE module);
 // Objects made through the patched imports and not deleted since.
 long liveGdiObjects();
+// How often the module has opened the file through the C library (_wfopen)
+// since it was loaded (the path compared without case).
+int timesOpened(const std::wstring& path);
 
 } // namespace host
