@@ -5,8 +5,10 @@
 #include "display/skin_win.h"
 
 #include <cstring>
+#include <string>
 
 #include "display/frame_mouse_win.h"
+#include "core/file_stamp_win.h"
 #include "core/gdi_win.h"
 #include "display/skin_rules.h"
 #include "ground/host_interface.h"
@@ -128,9 +130,46 @@ void querySkinFolder(char* folder) {
     folder[MAX_PATH - 1] = '\0';
 }
 
+namespace {
+
+// What the skin was loaded from: the folder, its three files and the
+// player's settings file (the font size), each as size and write time.
+struct SkinSource {
+    std::string folder;
+    FileStamp files[4];
+    bool operator==(const SkinSource&) const = default;
+};
+SkinSource loadedFrom;
+bool skinLoaded;
+
+SkinSource currentSkinSource(const char* folder) {
+    SkinSource s;
+    s.folder = folder;
+    const char* names[] = {"\\Pledit.bmp", "\\Text.bmp", "\\Pledit.txt"};
+    for (int i = 0; i < 3; ++i) {
+        char path[MAX_PATH];
+        skinFilePath(path, folder, names[i]);
+        if (folder[0] && path[0]) stampOfFile(path, s.files[i]);
+    }
+    stampOfFile(hostSettingsFilePath, s.files[3]);
+    return s;
+}
+
+} // namespace
+
+bool reloadSkinIfChanged() {
+    char folder[MAX_PATH];
+    querySkinFolder(folder);
+    if (skinLoaded && currentSkinSource(folder) == loadedFrom) return false;
+    reloadSkin();
+    return true;
+}
+
 void reloadSkin() {
     char folder[MAX_PATH];
     querySkinFolder(folder);
+    loadedFrom = currentSkinSource(folder);
+    skinLoaded = true;
     freeSkinCursors();
     loadSkinBitmaps(folder);
     char pleditTxt[MAX_PATH];
@@ -142,6 +181,8 @@ void reloadSkin() {
 }
 
 void resetSkinState() {
+    skinLoaded = false;
+    loadedFrom = {};
     frameSurface = {};
     fontSurface = {};
     backBuffer = {};

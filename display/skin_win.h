@@ -19,6 +19,9 @@ extern LOGFONTA activeFont;
 extern int lineHeight;
 
 void reloadSkin();
+// Reloads the skin only when its folder, one of its files or the player's
+// settings file changed since the last load; true when it did.
+bool reloadSkinIfChanged();
 void resetSkinState();   // init: empty surfaces, zeroed fonts
 void freeSkinSurfaces(); // quit: frame, font and back buffer
 

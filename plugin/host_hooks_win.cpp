@@ -9,6 +9,7 @@
 #include "content/loader/content_loader_win.h"
 #include "core/geometry_win.h"
 #include "core/utf8_win.h"
+#include "display/skin_win.h"
 #include "display/snapping_win.h"
 #include "ground/host_interface.h"
 #include "ground/player_ipc_win.h"
@@ -102,13 +103,13 @@ void onUninitMenuPopup(HMENU menu) {
 }
 
 // A repaint of the whole host window (as after a skin change) redraws the
-// viewer with the skin reloaded.
+// viewer with the skin reloaded, when the skin has changed.
 void onHostPaint(HWND hwnd) {
     RECT u{}, r{};
     GetUpdateRect(hwnd, &u, FALSE); // none: an empty rectangle at (0, 0)
     if (!GetWindowRect(hwnd, &r)) return;
     bool full = (u.left == 0 && u.top == 0) || (u.right == r.right - r.left && u.bottom == r.bottom - r.top);
-    if (full) redrawViewer(true);
+    if (full && reloadSkinIfChanged()) redrawViewer(false);
 }
 
 void onHostClose() {

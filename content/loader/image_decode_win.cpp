@@ -108,13 +108,7 @@ bool readFileStamp(const char* path, FileStamp& stamp) {
     std::optional<EmbeddedEntry> embedded = parseEmbeddedEntry(path);
     if (embedded)
         path = embedded->song.c_str();
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    std::u16string wide = utf16FromUtf8(path);
-    if (!GetFileAttributesExW(reinterpret_cast<LPCWSTR>(wide.c_str()), GetFileExInfoStandard, &data))
-        return false;
-    stamp.size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
-    stamp.writeTime = uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime;
-    return true;
+    return stampOfFile(path, stamp);
 }
 
 DecodedImage* retainImage(DecodedImage* image) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "content/search/image_list.h"
+#include "core/file_stamp_win.h"
 #include "content/pictures/jpeg_decode.h"
 #include "content/pictures/image_fitting.h"
 
@@ -25,13 +26,7 @@ HBITMAP decodeJpegFile(const char* path);
 // A new bitmap of the given size, nearest pixel, or NULL.
 HBITMAP resizeBitmap(HBITMAP bitmap, int width, int height);
 
-// What identifies the contents of a file without reading it.
-struct FileStamp {
-    uint64_t size = 0;
-    uint64_t writeTime = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-// False when the file's attributes cannot be had.
+// The stamp of an entry's file (for a picture inside a song, the song's).
 bool readFileStamp(const char* path, FileStamp& stamp);
 
 // The fitted copy kept with an image: a DIB section of the size drawn.

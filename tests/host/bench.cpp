@@ -318,6 +318,41 @@ int nestedFolders(const std::string& file) {
     return 0;
 }
 
+// A whole repaint of the player's main window with the skin unchanged, with
+// the plug-in loaded and without it.
+int hostRepaint() {
+    writeHostIni({});
+    writePluginIni({});
+    const std::string skin = makeTestSkin("bench-skin");
+    auto repaints = [](TestHost& h) {
+        std::vector<double> runs;
+        for (int i = 0; i < 50; ++i) {
+            const double start = nowMs();
+            InvalidateRect(h.main(), nullptr, TRUE);
+            UpdateWindow(h.main());
+            runs.push_back(nowMs() - start);
+        }
+        return median(runs);
+    };
+    HostOptions o;
+    o.skinFolder = skin;
+    double alone, with;
+    {
+        TestHost h(o);
+        alone = repaints(h);
+    }
+    {
+        TestHost h(o);
+        if (!h.loadPlugin()) return 1;
+        TestHost::pumpFor(200);
+        with = repaints(h);
+        h.unloadPlugin();
+    }
+    std::printf("host window repainted     skin unchanged: median %6.2f ms with the plug-in, %6.2f ms alone\n", with,
+                alone);
+    return 0;
+}
+
 int runCase(const std::string& c) {
     if (c == "decode-photo") return decodeAlone("photo.jpg");
     if (c == "decode-scan") return decodeAlone("scan.jpg");
@@ -333,6 +368,7 @@ int runCase(const std::string& c) {
     if (c == "steps") return steps(big);
     if (c == "same-folder") return sameFolder(big);
     if (c == "nested-folders") return nestedFolders("scan600.jpg");
+    if (c == "host-repaint") return hostRepaint();
     std::printf("no bench case %s\n", c.c_str());
     return 1;
 }
@@ -342,7 +378,7 @@ const char* const kCases[] = {
     "load-default-scan", "load-default-photo", "load-full-scan", "load-full-photo",
     "redraw-small-scan600.jpg", "redraw-small-scan3000.jpg", "redraw-small-scan.jpg",
     "redraw-large-scan600.jpg", "redraw-large-scan3000.jpg", "redraw-large-scan.jpg",
-    "steps", "same-folder", "nested-folders",
+    "steps", "same-folder", "nested-folders", "host-repaint",
 };
 
 // Runs each case in a child of its own, which prints to our output.
