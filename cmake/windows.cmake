@@ -79,7 +79,7 @@ if(THREAD_MODEL STREQUAL "win32")
   set_source_files_properties(${RC_FILES} PROPERTIES OBJECT_DEPENDS
     "${ART_FILES};${CMAKE_SOURCE_DIR}/res/release_history.txt;${CMAKE_SOURCE_DIR}/res/resource_ids.h;${CMAKE_SOURCE_DIR}/res/version.h")
   target_link_options(gen_folvane PRIVATE ${STATIC_LINK} -s -Wl,--gc-sections)
-  target_link_libraries(gen_folvane PRIVATE folvane_core gdi32 user32 kernel32 comdlg32 shell32)
+  target_link_libraries(gen_folvane PRIVATE folvane_core gdi32 user32 kernel32)
   # Part of linking: a DLL that XP's loader would refuse is removed again,
   # and its import list is kept beside it for reading.
   if(NOT CMAKE_OBJDUMP)

@@ -1,5 +1,6 @@
-// plugin.ini over the platform's private-profile functions, one call per key,
-// and the paths of plugin.ini and of the host's Winamp.ini.
+// plugin.ini over the platform's private-profile functions (read as a whole
+// section, written one call per key), and the paths of plugin.ini and of the
+// host's Winamp.ini.
 
 #include "ground/settings_store_win.h"
 
@@ -10,6 +11,7 @@
 
 #include "ground/host_interface.h"
 #include "ground/player_ipc_win.h"
+#include "ground/profile_section.h"
 #include "ground/settings.h"
 #include "ground/shell_state_win.h"
 
@@ -109,7 +111,20 @@ void buildSettingsPaths() {
     findHostSettingsFile(hostSettingsFilePath);
 }
 
+// The whole section in one call, answered from memory: the per-key calls
+// each read the file again. A section too long for the largest answer is
+// read key by key, as before.
 void loadSettingsFromFile() {
+    std::vector<char> buf;
+    for (DWORD size = 16384; size <= 1u << 20; size *= 4) {
+        buf.assign(size, '\0');
+        DWORD n = GetPrivateProfileSectionA(SETTINGS_SECTION, buf.data(), size, settingsFilePath);
+        if (n < size - 2) {
+            ProfileSection section(std::string_view(buf.data(), n));
+            loadSettings(settings, section);
+            return;
+        }
+    }
     PrivateProfile profile(settingsFilePath, SETTINGS_SECTION);
     profile.readKeyList();
     loadSettings(settings, profile);

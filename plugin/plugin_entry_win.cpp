@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "content/loader/content_loader_win.h"
+#include "core/late_imports_win.h"
 #include "display/draw_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
@@ -104,6 +105,7 @@ void pluginQuit() {
     freeContent();
     if (!hostWindowsRestored()) pinPluginModule();
     record.notify = {}; // nothing is told any more
+    freeLateImports();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include "content/loader/content_loader_win.h"
+#include "core/late_imports_win.h"
 #include "core/geometry_win.h"
 #include "core/utf8_win.h"
 #include "display/draw_win.h"
@@ -249,8 +250,8 @@ void onRightButtonUp(HWND hwnd) {
 
 void onDropFiles(HDROP drop) {
     wchar_t path[MAX_PATH] = {};
-    DragQueryFileW(drop, 0, path, MAX_PATH);
-    DragFinish(drop); // the handle is ours to release
+    lateDragQueryFileW(drop, 0, path, MAX_PATH);
+    lateDragFinish(drop); // the handle is ours to release
     if (path[0]) loadContent(utf8FromWide(path).c_str(), 1);
 }
 

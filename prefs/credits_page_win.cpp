@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/late_imports_win.h"
 #include "core/gdi_win.h"
 #include "ground/shell_state_win.h"
 #include "prefs/contact_mail.h"
@@ -89,7 +90,7 @@ bool onLink(LPARAM lParam) {
 void openMail() {
     try {
         std::string target = std::string("mailto:") + CONTACT_MAIL + MAIL_SUBJECT;
-        ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOW);
+        lateShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOW);
     } catch (...) {
         // out of memory: no mail
     }

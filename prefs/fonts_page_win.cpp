@@ -12,6 +12,7 @@
 
 #include "display/draw_win.h"
 #include "display/skin_win.h"
+#include "core/late_imports_win.h"
 #include "ground/settings.h"
 #include "prefs/page_rules.h"
 #include "prefs/page_support_win.h"
@@ -100,7 +101,7 @@ int pickColor(COLORREF& colour) {
     cc.rgbResult = colour;
     cc.lpCustColors = customColours;
     cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!ChooseColorA(&cc)) return 0;
+    if (!lateChooseColorA(&cc)) return 0;
     colour = cc.rgbResult;
     return 1;
 }
@@ -143,7 +144,7 @@ void chooseUserFont(HWND page) {
     cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
     cf.nFontType = SCREEN_FONTTYPE;
     enable(page, IDC_FONTS_FONT, false);
-    if (ChooseFontA(&cf)) {
+    if (lateChooseFontA(&cf)) {
         std::memcpy(&settings.font, &lf, sizeof settings.font);
         // A cell height (positive) would turn into a negative size and be
         // lost to the one-pixel floor: the size is its magnitude either way.

@@ -353,6 +353,46 @@ int hostRepaint() {
     return 0;
 }
 
+// The plug-in's start: LoadLibrary and the init entry, as the player does
+// them, each time in a fresh host.
+int start() {
+    writeHostIni({});
+    writePluginIni({});
+    {
+        // A plugin.ini as the plug-in leaves it: every key written.
+        TestHost h;
+        if (!h.loadPlugin()) return 1;
+        SendMessageA(h.main(), WM_CLOSE, 0, 0);
+        h.unloadPlugin();
+    }
+    std::vector<double> loads, inits;
+    for (int i = 0; i < RUNS; ++i) {
+        TestHost h;
+        const std::string path = pluginsFolder() + "\\gen_folvane.dll";
+        double t0 = nowMs();
+        HMODULE m = LoadLibraryA(path.c_str());
+        double t1 = nowMs();
+        if (!m) return 1;
+        auto get = reinterpret_cast<PluginRecord* (*)()>(
+            reinterpret_cast<void*>(GetProcAddress(m, "winampGetGeneralPurposePlugin")));
+        PluginRecord* r = get ? get() : nullptr;
+        if (!r) return 1;
+        r->hwndParent = h.main();
+        r->hDllInstance = m;
+        double t2 = nowMs();
+        r->init();
+        double t3 = nowMs();
+        loads.push_back(t1 - t0);
+        inits.push_back(t3 - t2);
+        r->quit();
+        FreeLibrary(m);
+        TestHost::pump();
+    }
+    std::printf("start                     LoadLibrary median %6.2f ms, init median %6.2f ms\n", median(loads),
+                median(inits));
+    return 0;
+}
+
 int runCase(const std::string& c) {
     if (c == "decode-photo") return decodeAlone("photo.jpg");
     if (c == "decode-scan") return decodeAlone("scan.jpg");
@@ -369,6 +409,7 @@ int runCase(const std::string& c) {
     if (c == "same-folder") return sameFolder(big);
     if (c == "nested-folders") return nestedFolders("scan600.jpg");
     if (c == "host-repaint") return hostRepaint();
+    if (c == "start") return start();
     std::printf("no bench case %s\n", c.c_str());
     return 1;
 }
@@ -378,7 +419,7 @@ const char* const kCases[] = {
     "load-default-scan", "load-default-photo", "load-full-scan", "load-full-photo",
     "redraw-small-scan600.jpg", "redraw-small-scan3000.jpg", "redraw-small-scan.jpg",
     "redraw-large-scan600.jpg", "redraw-large-scan3000.jpg", "redraw-large-scan.jpg",
-    "steps", "same-folder", "nested-folders", "host-repaint",
+    "steps", "same-folder", "nested-folders", "host-repaint", "start",
 };
 
 // Runs each case in a child of its own, which prints to our output.

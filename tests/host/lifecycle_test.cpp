@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "res/version.h"
 #include "tests/host/fixtures.h"
@@ -67,6 +69,38 @@ TEST_P(Lifecycle, DescriptionIsEmptyBeforeInit) {
     EXPECT_STREQ(get()->description, "");
     EXPECT_EQ(viewer(), nullptr); // asking for the record starts nothing
     FreeLibrary(m);
+}
+
+namespace {
+
+// The DLLs the module names in its import table.
+std::vector<std::string> importedDlls(HMODULE module) {
+    std::vector<std::string> names;
+    auto* base = reinterpret_cast<BYTE*>(module);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!dir.VirtualAddress) return names;
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+        std::string name = reinterpret_cast<const char*>(base + d->Name);
+        CharLowerA(name.data());
+        names.push_back(name);
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_P(Lifecycle, LoadingTheModuleLoadsNoDialogOrShellLibrary) {
+    // The font and colour dialogs, a dropped file and the mail link find
+    // their functions when they are first used.
+    HMODULE m = LoadLibraryA((pluginsFolder() + "\\gen_folvane.dll").c_str());
+    ASSERT_NE(m, nullptr);
+    std::vector<std::string> dlls = importedDlls(m);
+    FreeLibrary(m);
+    EXPECT_FALSE(dlls.empty());
+    for (const char* late : {"comdlg32.dll", "shell32.dll"})
+        EXPECT_EQ(std::count(dlls.begin(), dlls.end(), late), 0) << late;
 }
 
 TEST_P(Lifecycle, ViewerClassAndStyles) {
