@@ -1,5 +1,12 @@
 #include "core/utf8.h"
 
+#include <sys/stat.h>
+#include <sys/types.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <cwchar>
 
 namespace folvane {
@@ -97,12 +104,31 @@ size_t utf16Length(std::string_view text) {
     return n;
 }
 
+// Only a regular file is read: a device (NUL, or /dev/zero under another
+// name) would give bytes for ever, and a pipe would wait for a writer.
 std::FILE* openForReading(const char* utf8Path) {
 #ifdef _WIN32
     std::u16string wide = utf16FromUtf8(utf8Path);
-    return _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
+    std::FILE* f = _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
+    struct _stat st;
+    if (f && (_fstat(_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
 #else
-    return std::fopen(utf8Path, "rb");
+    // Opened without waiting, so that a pipe is seen for what it is.
+    const int fd = open(utf8Path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
 #endif
 }
 

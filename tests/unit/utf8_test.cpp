@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace folvane;
 
 TEST(Utf8, RoundTripsAndReplacesWhatIsNoCharacter) {
@@ -45,5 +47,19 @@ TEST(Utf8, OpensAFileNamedInAnyScript) {
     EXPECT_EQ(std::fgetc(f), 'x');
     std::fclose(f);
     EXPECT_EQ(openForReading((dir / "missing").string().c_str()), nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Utf8, OpensOnlyRegularFiles) {
+    // A pipe named like a picture would wait for a writer for ever, a device
+    // would give bytes for ever, and a folder has none.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "folvane-special";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "cover.png");
+    const std::string fifo = (dir / "cover.jpg").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(openForReading(fifo.c_str()), nullptr);
+    EXPECT_EQ(openForReading("/dev/zero"), nullptr);
+    EXPECT_EQ(openForReading((dir / "cover.png").string().c_str()), nullptr);
     std::filesystem::remove_all(dir);
 }

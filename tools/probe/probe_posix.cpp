@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "content/pictures/jpeg_decode.h"
+#include "core/utf8.h"
 #include "content/pictures/picture_decode.h"
 #include "tools/probe/bmp_header.h"
 #include "tools/probe/folder_names.h"
@@ -80,7 +81,7 @@ public:
 
 // What the platform's BMP reader needs to find in a file's headers.
 std::optional<LoadedImage> bmpSize(const char* path) {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = openForReading(path);
     if (!f) return std::nullopt;
     uint8_t h[54] = {};
     size_t n = std::fread(h, 1, sizeof h, f);
