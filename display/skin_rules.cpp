@@ -1,5 +1,7 @@
 #include "display/skin_rules.h"
 
+#include "content/pictures/bmp_header.h"
+
 #include <cstdint>
 
 namespace folvane {
@@ -68,6 +70,11 @@ uint32_t skinColour(std::string_view text, int32_t bitsPerPixel) {
 
 uint32_t activeColour(std::string_view skinText, int32_t bitsPerPixel, bool useSkinColor, uint32_t userColour) {
     return useSkinColor ? skinColour(skinText, bitsPerPixel) : userColour;
+}
+
+bool skinBitmapFits(std::span<const uint8_t> head, uint64_t fileSize) {
+    const std::optional<BmpSize> size = bmpHeaderSize(head, fileSize);
+    return size && size->width <= MAX_SKIN_BITMAP_SIDE && size->height <= MAX_SKIN_BITMAP_SIDE;
 }
 
 } // namespace folvane

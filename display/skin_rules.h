@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/geometry.h"
@@ -14,6 +15,15 @@ namespace folvane {
 
 // Colours are COLORREF values, 0x00BBGGRR.
 constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return (r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16; }
+
+// Larger than any real skin's: a skin bitmap or Pledit.txt beyond these is
+// refused as a missing one is, and the built-in look stands in.
+constexpr int32_t MAX_SKIN_BITMAP_SIDE = 2048;
+constexpr uint64_t MAX_SKIN_TEXT_BYTES = 256 * 1024;
+
+// Whether a skin bitmap whose file starts with head (54 bytes are enough)
+// and holds fileSize bytes is one to load.
+bool skinBitmapFits(std::span<const uint8_t> head, uint64_t fileSize);
 
 // The colour keys of section "Text" of Pledit.txt, in the order they are read,
 // with the texts used when a key is missing.

@@ -4,12 +4,16 @@
 
 #include "display/skin_win.h"
 
+#include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "display/frame_mouse_win.h"
 #include "core/file_stamp_win.h"
 #include "core/gdi_win.h"
+#include "core/utf8.h"
+#include "core/utf8_win.h"
 #include "display/skin_rules.h"
 #include "ground/host_interface.h"
 #include "ground/player_ipc_win.h"
@@ -67,20 +71,35 @@ void loadBuiltInFrame() {
     usingBuiltInFrame = true;
 }
 
+// A skin file of a size that a skin's can have (read before the platform's
+// reader would make a bitmap of whatever size the headers claim).
+bool skinFileFits(const char* ansiPath, bool bitmap) {
+    std::FILE* f = openForReading(utf8FromAnsi(ansiPath).c_str());
+    if (!f) return false;
+    uint8_t head[54] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    const bool sized = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = sized ? std::ftell(f) : -1;
+    std::fclose(f);
+    if (size < 0) return false;
+    if (!bitmap) return static_cast<uint64_t>(size) <= MAX_SKIN_TEXT_BYTES;
+    return skinBitmapFits(std::span<const uint8_t>(head, n), static_cast<uint64_t>(size));
+}
+
 void loadSkinBitmaps(const char* folder) {
     bool useSkin = folder[0] != '\0' && settings.useWinampSkin;
     char path[MAX_PATH];
 
     freeSurface(&frameSurface);
     skinFilePath(path, folder, "\\Pledit.bmp");
-    if (useSkin && path[0] && loadSurface(&frameSurface, path, nullptr))
+    if (useSkin && path[0] && skinFileFits(path, true) && loadSurface(&frameSurface, path, nullptr))
         usingBuiltInFrame = false;
     else
         loadBuiltInFrame();
 
     freeSurface(&fontSurface);
     skinFilePath(path, folder, "\\Text.bmp");
-    if (!(useSkin && path[0] && loadSurface(&fontSurface, path, nullptr)))
+    if (!(useSkin && path[0] && skinFileFits(path, true) && loadSurface(&fontSurface, path, nullptr)))
         loadSurface(&fontSurface, nullptr, builtInBitmap(HOST_FONT_BITMAP_ID, IDB_BUILTIN_FONT));
 }
 
@@ -174,7 +193,8 @@ void reloadSkin() {
     loadSkinBitmaps(folder);
     char pleditTxt[MAX_PATH];
     skinFilePath(pleditTxt, folder, "\\Pledit.txt");
-    if (!pleditTxt[0]) lstrcpyA(pleditTxt, "\\Pledit.txt"); // as for the built-in skin
+    // As for the built-in skin: a text that no skin's could be reads as none.
+    if (!pleditTxt[0] || !skinFileFits(pleditTxt, false)) lstrcpyA(pleditTxt, "\\Pledit.txt");
     loadColours(pleditTxt);
     loadFont(pleditTxt);
     measureLineHeight();

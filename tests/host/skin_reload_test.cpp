@@ -95,3 +95,39 @@ TEST(SkinReload, AWholeRepaintOfThePlayerReloadsTheSkinOnlyWhenItChanged) {
     repaintHostWholly(h);
     EXPECT_EQ(corner(), kFirst) << std::hex << corner() << ": another skin folder was not read";
 }
+
+TEST(SkinReload, SkinFilesLargerThanAnySkinsAreTakenForMissingOnes) {
+    writeHostIni({});
+    removeFile(pluginIniPath());
+    // The built-in look, as drawn with no skin at all.
+    uint32_t builtIn;
+    {
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        builtIn = corner();
+    }
+    const std::string skin = makeTestSkin("skin-too-large");
+    uint32_t fromSkin;
+    {
+        HostOptions o;
+        o.skinFolder = skin;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        fromSkin = corner();
+    }
+    ASSERT_NE(fromSkin, builtIn);
+    // A frame bitmap wider than any skin's, and a Pledit.txt of 300 KB.
+    ASSERT_TRUE(makeBmp(skin + "\\Pledit.bmp", 2100, 186, 0x336699));
+    std::string text = "[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r\nNormalBG=#FF00FF\r\nSelectedBG=#0000C8\r\n";
+    text += std::string(300 * 1024, ';') + "\r\n";
+    ASSERT_TRUE(writeFile(skin + "\\Pledit.txt", text));
+    HostOptions o;
+    o.skinFolder = skin;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    EXPECT_EQ(corner(), builtIn) << std::hex << corner();
+    // The text's background is the default black, not the file's magenta.
+    Capture shot = captureWindow(viewerWindow());
+    ASSERT_GT(shot.width, 0);
+    EXPECT_NE(shot.at(shot.width / 2, shot.height / 2), 0xFF00FFu);
+}

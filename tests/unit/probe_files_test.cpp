@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/probe/bmp_header.h"
+#include "content/pictures/bmp_header.h"
 #include "tools/probe/folder_names.h"
 
 namespace folvane::probe {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 #include <initializer_list>
 #include <set>
@@ -219,4 +221,41 @@ TEST(TextFont, CellsAreDistinctAndInsideTheBitmap) {
         EXPECT_LE(e.x + FONT_CELL_WIDTH, 155);
         EXPECT_LE(e.y + FONT_CELL_HEIGHT, 18);
     }
+}
+
+TEST(SkinBitmapFits, NoBitmapLargerThanAnySkinsIsLoaded) {
+    // A BMP's headers: 14 bytes of file header, a 40-byte info header.
+    auto header = [](int32_t width, int32_t height, uint16_t bits) {
+        std::vector<uint8_t> h(54, 0);
+        h[0] = 'B', h[1] = 'M';
+        auto put = [&h](size_t at, uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) h[at + size_t(i)] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        put(10, 54, 4);
+        put(14, 40, 4);
+        put(18, static_cast<uint32_t>(width), 4);
+        put(22, static_cast<uint32_t>(height), 4);
+        put(26, 1, 2);
+        put(28, bits, 2);
+        return h;
+    };
+    struct Case {
+        int line;
+        int32_t width, height;
+        uint16_t bits;
+        bool fits;
+    } const kCases[] = {
+        {__LINE__, 275, 186, 24, true},   // the playlist editor's bitmap
+        {__LINE__, 2048, 2048, 24, true},
+        {__LINE__, 2049, 186, 24, false},
+        {__LINE__, 275, -2049, 24, false}, // top-down counts by its rows
+        {__LINE__, 16000, 16000, 1, false}, // 32 MB on disk, a gigabyte once read
+        {__LINE__, 275, 186, 7, false},    // no such depth
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::vector<uint8_t> h = header(c.width, c.height, c.bits);
+        EXPECT_EQ(skinBitmapFits(h, 100000), c.fits);
+    }
+    EXPECT_FALSE(skinBitmapFits(std::vector<uint8_t>(54, 0), 100000)); // not a BMP
 }

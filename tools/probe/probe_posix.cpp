@@ -16,7 +16,7 @@
 #include "content/pictures/jpeg_decode.h"
 #include "core/utf8.h"
 #include "content/pictures/picture_decode.h"
-#include "tools/probe/bmp_header.h"
+#include "content/pictures/bmp_header.h"
 #include "tools/probe/folder_names.h"
 #include "tools/probe/probe.h"
 #include "tools/probe/song_picture.h"

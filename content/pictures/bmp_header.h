@@ -1,13 +1,14 @@
 // The size of a BMP file's picture from its headers, and whether the
 // platform's reader would find what it needs there: what the native probe
-// reports for a BMP, having no platform reader to ask.
+// reports for a BMP, having no platform reader to ask, and what tells a skin
+// bitmap too large for any skin before it is read.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
-namespace folvane::probe {
+namespace folvane {
 
 struct BmpSize {
     int32_t width;
@@ -46,4 +47,4 @@ constexpr std::optional<BmpSize> bmpHeaderSize(std::span<const uint8_t> head, ui
     return BmpSize{width, height};
 }
 
-} // namespace folvane::probe
+} // namespace folvane
