@@ -21,6 +21,7 @@
 #include "content/jpeg_decode.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
@@ -69,8 +70,6 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-
 // Pumps the host's messages until the plug-in has installed a result (the
 // content-ready message dispatched: the picture is then on screen); the time
 // from start in milliseconds, or -1 when nothing came in time.
@@ -104,12 +103,6 @@ std::string album(const char* name, const std::vector<std::pair<std::string, std
     return folder;
 }
 
-void writePluginIni(const std::vector<std::pair<const char*, const char*>>& keys) {
-    const std::string ini = pluginIniPath();
-    removeFile(ini);
-    for (auto& [k, v] : keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v, ini.c_str());
-}
-
 double anchorFor(const std::string& file, int denom) {
     auto it = options.anchor.find(file + "/" + std::to_string(denom));
     return it == options.anchor.end() ? -1 : it->second;
@@ -139,8 +132,7 @@ int songChange(const std::string& file, bool fullScreen) {
         timedPlay(h, 1); // the text between, so that each change decodes anew
         runs.push_back(timedPlay(h, 0));
     }
-    RECT r;
-    GetWindowRect(viewer(), &r);
+    const RECT r = viewerRect();
     const int denom = fullScreen ? 4 : 8;
     const double djpeg = anchorFor(file, denom);
     const double med = median(runs);
@@ -177,8 +169,7 @@ int redraw(const std::string& file, int W, int H) {
     TestHost h;
     h.playlist = {{images + "\\s1.mp3", "s1"}};
     if (!h.loadPlugin()) return 1;
-    RECT r;
-    GetWindowRect(viewer(), &r);
+    const RECT r = viewerRect();
     MoveWindow(viewer(), r.left, r.top, W, H, TRUE);
     timedPlay(h, 0);
     TestHost::pumpFor(1500); // a sharper decode, if the area asked for one, is in

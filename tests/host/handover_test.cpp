@@ -11,6 +11,7 @@
 #include "tests/host/fixtures.h"
 #include "tests/host/gdi_count.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
@@ -18,45 +19,10 @@ namespace {
 
 constexpr UINT CONTENT_READY = WM_APP + 0x46;
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-
-
-// The centre of the content area of a 275 x 116 viewer.
-uint32_t viewerCentre() { return captureWindow(viewer()).at(137, 60); }
-
-// A visible message box of this process, or none.
-BOOL CALLBACK findBox(HWND w, LPARAM found) {
-    char cls[16] = "";
-    GetClassNameA(w, cls, sizeof cls);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(w) && pid == GetCurrentProcessId()) {
-        *reinterpret_cast<HWND*>(found) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND openBox() {
-    HWND box = nullptr;
-    EnumWindows(findBox, reinterpret_cast<LPARAM>(&box));
-    return box;
-}
-
-void closeBoxes() {
-    while (HWND box = openBox()) {
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        TestHost::pumpUntil([box] { return !IsWindow(box) || !IsWindowVisible(box); }, 2000);
-    }
-}
-
 class Handover : public testing::Test {
 protected:
     void SetUp() override {
-        const std::string ini = pluginIniPath();
-        removeFile(ini);
-        WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
-        WritePrivateProfileStringA("QUENTARO Folvane", "y", "400", ini.c_str());
+        writePluginIni(placedAt(600, 400));
         writeHostIni({});
     }
     void TearDown() override { removeFile(pluginIniPath()); }
