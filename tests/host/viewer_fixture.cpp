@@ -1,5 +1,10 @@
 #include "tests/host/viewer_fixture.h"
 
+#include <tlhelp32.h>
+
+#include <algorithm>
+
+#include "content/content_loader_win.h"
 #include "display/content_layout.h"
 #include "tests/host/fixtures.h"
 
@@ -98,6 +103,74 @@ int openBoxes() { return static_cast<int>(shownBoxes().size()); }
 void closeBoxes() {
     EnumWindows(answerBox, 0);
     TestHost::pumpUntil([] { return openBoxes() == 0; });
+}
+
+namespace {
+
+HHOOK arrivalsHook;
+int arrivals;
+
+LRESULT CALLBACK countArrival(int code, WPARAM removal, LPARAM msg) {
+    const MSG* m = reinterpret_cast<const MSG*>(msg);
+    if (code >= 0 && removal == PM_REMOVE && m->message == folvane::WM_CONTENT_READY && m->hwnd && m->hwnd == viewer())
+        ++arrivals;
+    return CallNextHookEx(arrivalsHook, code, removal, msg);
+}
+
+} // namespace
+
+ContentArrivals::ContentArrivals() {
+    arrivals = 0;
+    arrivalsHook = SetWindowsHookExA(WH_GETMESSAGE, countArrival, nullptr, GetCurrentThreadId());
+}
+
+ContentArrivals::~ContentArrivals() {
+    if (arrivalsHook) UnhookWindowsHookEx(arrivalsHook);
+    arrivalsHook = nullptr;
+}
+
+int ContentArrivals::count() const { return arrivals; }
+
+bool playAndWait(TestHost& h, int index, DWORD timeoutMs) {
+    ContentArrivals arrived;
+    h.play(index);
+    return TestHost::pumpUntil([&] { return arrived.count() > 0; }, timeoutMs);
+}
+
+namespace {
+
+std::vector<DWORD> threadsOfThisProcess() {
+    std::vector<DWORD> ids;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE) return ids;
+    THREADENTRY32 t{};
+    t.dwSize = sizeof t;
+    for (BOOL more = Thread32First(snap, &t); more; more = Thread32Next(snap, &t))
+        if (t.th32OwnerProcessID == GetCurrentProcessId()) ids.push_back(t.th32ThreadID);
+    CloseHandle(snap);
+    return ids;
+}
+
+// A thread that a snapshot still lists may have ended while somebody holds
+// its handle.
+bool hasEnded(DWORD id) {
+    HANDLE t = OpenThread(SYNCHRONIZE, FALSE, id);
+    if (!t) return true;
+    const bool ended = WaitForSingleObject(t, 0) == WAIT_OBJECT_0;
+    CloseHandle(t);
+    return ended;
+}
+
+} // namespace
+
+BackgroundWork::BackgroundWork() : before_(threadsOfThisProcess()) {}
+
+bool BackgroundWork::done() const {
+    for (DWORD id : threadsOfThisProcess())
+        if (std::find(before_.begin(), before_.end(), id) == before_.end() && !hasEnded(id)) return false;
+    // What a thread posted before it ended is in the queue now.
+    TestHost::pump();
+    return true;
 }
 
 } // namespace host

@@ -1,5 +1,6 @@
 // What the host tests ask of the viewer from outside: its window, its
-// pixels, its section of plugin.ini and the decoder's message boxes.
+// pixels, its section of plugin.ini, the decoder's message boxes, and the
+// signs that its background work has come in.
 #pragma once
 
 #include <windows.h>
@@ -59,5 +60,39 @@ int openBoxes();
 // Answers every dialog box of this process with OK and pumps until none is
 // left showing.
 void closeBoxes();
+
+// ---- what there is to wait for -----------------------------------------------
+
+// The results the viewer takes in: counts the plug-in's content-ready
+// messages for the viewer as the window thread takes them from its queue,
+// from the watch's making on (a song's content, or a sharper copy of the
+// image shown). The count is read after a pump, so that what a message
+// brings is installed and drawn. One watch at a time.
+class ContentArrivals {
+public:
+    ContentArrivals();
+    ~ContentArrivals();
+    ContentArrivals(const ContentArrivals&) = delete;
+    ContentArrivals& operator=(const ContentArrivals&) = delete;
+    int count() const;
+};
+
+// Plays entry index and pumps until its content is installed; false when
+// none came within the time.
+bool playAndWait(TestHost& h, int index, DWORD timeoutMs = 5000);
+
+// The plug-in's background work: each load, read-ahead and sharper decode
+// runs on a thread of its own. Marks the threads of the process that run at
+// its making; done() once every thread started since has ended, after one
+// more pump, so that what they posted on their way out has been handled.
+// Made before the song change or step that starts the work.
+class BackgroundWork {
+public:
+    BackgroundWork();
+    bool done() const;
+
+private:
+    std::vector<DWORD> before_;
+};
 
 } // namespace host
