@@ -148,7 +148,7 @@ TEST_F(ContentSongs, DamagedJpegShowsTheDecodersMessageThenTheText) {
     EXPECT_STREQ(caption, "Error"); // no caption given: the platform's own
     ASSERT_TRUE(TestHost::pumpUntil([&] { return FindWindowA("#32770", nullptr) == nullptr; }));
     // The text is drawn in the default colour, green on black.
-    TestHost::pumpFor(200);
+    TestHost::pumpUntil([] { return contentPixelsNear(captureViewer(), 0x00FF00) > 20; });
     EXPECT_GT(contentPixelsNear(captureViewer(), 0x00FF00), 20);
 }
 
@@ -174,6 +174,7 @@ TEST_F(ContentSongs, TwoQuickSongChangesEndWithTheSecondSongWhicheverLoadIsSlowe
         h.play(1);
         // The fitted image fills the middle of the content area.
         EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerCentre(), 0x0000FF) < 40; }));
+        // Nothing may change now: a fixed wait, the longer while the first song's slower load may come.
         TestHost::pumpFor(c.firstSize > c.secondSize ? 1500 : 300);
         EXPECT_LT(colourDistance(viewerCentre(), 0x0000FF), 40) << std::hex << viewerCentre();
     }

@@ -195,23 +195,24 @@ TEST_F(FittedImage, AReadAheadOvertakenByASongChangeNeverShows) {
     TestHost h;
     h.playlist = {{album + "\\s1.mp3", "s1"}, {album + "\\s2.mp3", "s2"}};
     ASSERT_TRUE(h.loadPlugin());
+    BackgroundWork load;
     h.play(0);
     ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
     const bool redFirst = colourDistance(viewerCentre(), RED) < 40;
+    const uint32_t firstColour = redFirst ? RED : GREEN;
     const std::string other = redFirst ? b : a;
-    TestHost::pumpFor(500); // the read-ahead of the other one is done
+    ASSERT_TRUE(TestHost::pumpUntil([&] { return load.done(); })); // the read-ahead of the other one is done
     // The other file now holds blue, with its size and time as before, so
     // only the song change tells the read-ahead from the file.
     const FILETIME t = writeTime(other);
     ASSERT_TRUE(makeBmp(other, 64, 32, BLUE));
     ASSERT_TRUE(setWriteTime(other, t));
-    h.play(1);
-    TestHost::pumpFor(500);
+    ASSERT_TRUE(playAndWait(h, 1));
     SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
     // Stepping until the other file shows: it must be blue, never its old colour.
     bool sawBlue = false;
     for (int i = 0; i < 2 && !sawBlue; ++i) {
-        TestHost::pumpFor(100);
+        TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), firstColour) >= 40; }, 1000);
         const uint32_t shown = viewerCentre();
         EXPECT_GT(colourDistance(shown, redFirst ? GREEN : RED), 40) << std::hex << shown;
         sawBlue = colourDistance(shown, BLUE) < 40;
@@ -249,11 +250,11 @@ TEST_F(FittedImage, TrackChangeInTheSameFolderDecodesAgainOnceTheFileChanged) {
         const FILETIME t = writeTime(first);
         ASSERT_TRUE(makeBmp(first, c.width, 32, BLUE));
         ASSERT_TRUE(setWriteTime(first, later(t, c.seconds)));
-        h.play(1);
         if (c.reused) {
-            TestHost::pumpFor(500);
+            ASSERT_TRUE(playAndWait(h, 1)); // the second song's content is in, its first image kept
             EXPECT_LT(colourDistance(viewerCentre(), RED), 40);
         } else {
+            h.play(1);
             EXPECT_TRUE(showsColour(BLUE)) << std::hex << viewerCentre();
         }
     }

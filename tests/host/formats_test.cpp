@@ -122,8 +122,7 @@ TEST_F(Formats, WithoutPicturesAnywhereTheTextIsShown) {
     TestHost h;
     h.playlist = {{album + "\\song.mp3", "song"}};
     ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(500);
+    ASSERT_TRUE(playAndWait(h, 0));
     // The tag's text in green on black; no blue anywhere.
     Capture shot = captureViewer();
     EXPECT_EQ(contentPixelsNear(shot, kBlue), 0);
@@ -181,13 +180,14 @@ TEST_P(WidePaths, AFolderNamedInAnyScriptIsSearched) {
     // The ANSI form of such a name has lost its characters.
     h.playlist = {{base + "\\??\\????\\?.mp3", "song", album + L"\\\u66F2.mp3"}};
     ASSERT_TRUE(h.loadPlugin());
+    ContentArrivals arrived;
     h.play(0);
     auto shown = [] {
         const uint32_t centre = viewerCentre();
         return colourDistance(centre, kBlue) < 40 ? kBlue : colourDistance(centre, kRed) < 40 ? kRed : 0;
     };
     if (!GetParam().wideFileNames) {
-        TestHost::pumpFor(500);
+        ASSERT_TRUE(TestHost::pumpUntil([&] { return arrived.count() > 0; })); // what the ANSI name finds
         EXPECT_EQ(shown(), 0u) << std::hex << viewerCentre();
         EXPECT_EQ(SendMessageA(h.main(), WM_USER, 0, 125), 0); // the player lives on
         return;
@@ -224,8 +224,7 @@ Capture textOf(const std::string& song) {
     TestHost h;
     h.playlist = {{song, "song"}};
     EXPECT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(500);
+    EXPECT_TRUE(playAndWait(h, 0));
     return captureViewer();
 }
 

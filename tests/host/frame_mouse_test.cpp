@@ -273,7 +273,10 @@ TEST_F(FrameMouse, ClickInTheContentAreaShowsTheNextImage) {
             SendMessageA(viewer(), WM_KEYDOWN, 'W', 0);
             keyUp(VK_CONTROL);
         }
-        TestHost::pumpFor(100);
+        if (c.rolledUp)
+            TestHost::pumpFor(100); // nothing may change: a fixed wait
+        else
+            TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), c.want) < 40; });
         EXPECT_LT(colourDistance(viewerCentre(), c.want), 40) << std::hex << viewerCentre();
     }
 }

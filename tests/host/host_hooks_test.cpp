@@ -46,7 +46,7 @@ TEST_P(HostHooks, SongChangesLoadOnceAndTheSameSongAgainOnlyWhenAsked) {
     HWND first = openBox();
     h.setTitleOnly(0); // the title set again for the same song
     h.sendSongCopyData(); // and the notice that follows the title change
-    TestHost::pumpFor(500);
+    TestHost::pumpFor(500); // a second load would show its box now: a fixed wait, as none may come
     EXPECT_EQ(openBoxes(), 1);
     EXPECT_TRUE(IsWindow(first) && IsWindowVisible(first)) << "a second load superseded the first";
 
@@ -78,7 +78,7 @@ TEST_P(HostHooks, CdTracksGoByTheirTitle) {
             if (i < 2) {
                 EXPECT_TRUE(TestHost::pumpUntil([] { return openBoxes() == 1; }));
             } else {
-                TestHost::pumpFor(300);
+                TestHost::pumpFor(300); // no box may come: a fixed wait
                 EXPECT_EQ(openBoxes(), 0); // a song file goes by its path
             }
             closeBoxes();

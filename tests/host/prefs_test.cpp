@@ -865,8 +865,7 @@ TEST_F(Prefs, AdvancedAutoHideHidesAViewerThatShowsText) {
         TestHost h;
         h.playlist = {{song, "s"}};
         ASSERT_TRUE(h.loadPlugin());
-        h.play(0);
-        TestHost::pumpFor(300);
+        ASSERT_TRUE(playAndWait(h, 0));
         ASSERT_TRUE(IsWindowVisible(viewer()));
         HWND p = openPreferences(h, "Advanced");
         click(p, IDC_ADVANCED_AUTO_HIDE);
@@ -944,8 +943,7 @@ TEST_F(Prefs, AdvancedAlternativeTextFollowsEachKeystrokeOnlyWhileTextShows) {
         TestHost h;
         h.playlist = {{song, "s"}};
         ASSERT_TRUE(h.loadPlugin());
-        h.play(0);
-        TestHost::pumpFor(300);
+        ASSERT_TRUE(playAndWait(h, 0));
         HWND p = openPreferences(h, "Advanced");
         Capture before = captureViewer();
         type(p, IDC_ADVANCED_ALT_TEXT, "WWWWWWWWWWWW");
@@ -1027,8 +1025,7 @@ TEST_F(Prefs, SubstitutionsAnotherTagVersionRebuildsTheShownText) {
     TestHost h;
     h.playlist = {{textSong("prefs-tag"), "s"}}; // an ID3v2 tag only
     ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(300);
+    ASSERT_TRUE(playAndWait(h, 0));
     HWND p = openPreferences(h, "Substitutions");
     const Capture fromV2 = captureViewer();
     choose(p, IDC_SUBST_TAG, 1); // ID3v2 only: the same tag, the same text
@@ -1056,8 +1053,7 @@ TEST_F(Prefs, SubstitutionsTextShowsAtOnceWhileTheViewerShowsText) {
         TestHost h;
         h.playlist = {{song, "s"}};
         ASSERT_TRUE(h.loadPlugin());
-        h.play(0);
-        TestHost::pumpFor(300);
+        ASSERT_TRUE(playAndWait(h, 0));
         HWND p = openPreferences(h, "Substitutions");
         Capture before = captureViewer();
         type(p, IDC_SUBST_ART, "WWWWWWWWWW ART");
@@ -1091,8 +1087,7 @@ TEST_F(Prefs, FontsColourControlsFollowTheSkinColoursBox) {
     TestHost h(o);
     h.playlist = {{textSong("prefs-colours-song"), "s"}};
     ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(300);
+    ASSERT_TRUE(playAndWait(h, 0));
     HWND p = openPreferences(h, "Fonts");
     const int colourIds[] = {IDC_FONTS_COLOR_GROUP, IDC_FONTS_TEXT_LABEL, IDC_FONTS_BG_LABEL,
                              IDC_FONTS_SEL_TEXT_LABEL, IDC_FONTS_SEL_BG_LABEL, IDC_FONTS_TEXT, IDC_FONTS_BG,
@@ -1128,8 +1123,7 @@ TEST_F(Prefs, FontsColourDialogPicksOrLeavesTheRowsColour) {
         TestHost h;
         h.playlist = {{textSong("prefs-pick"), "s"}};
         ASSERT_TRUE(h.loadPlugin());
-        h.play(0);
-        TestHost::pumpFor(300);
+        ASSERT_TRUE(playAndWait(h, 0));
         HWND p = openPreferences(h, "Fonts");
         EXPECT_TRUE(withCommonDialog(
             [&](HWND box) {

@@ -834,7 +834,7 @@ TEST(Isolated, StressSongChangeStorm) {
     constexpr int SONG_CHANGES = 1000;
     for (int i = 0; i < SONG_CHANGES; ++i) {
         h.play(i == SONG_CHANGES - 1 ? FOLDERS - 1 : song(rng));
-        TestHost::pumpFor(static_cast<DWORD>(interval(rng)));
+        TestHost::pumpFor(static_cast<DWORD>(interval(rng))); // the storm's own pace, waiting for nothing
     }
     const double stormEnd = nowMs();
     const uint32_t last = kFolders[FOLDERS - 1].colour;
@@ -1097,7 +1097,7 @@ TEST(Isolated, StressSongChangeWhileAStepWaitsInADecoderBox) {
     UnhookWindowsHookEx(script.hook);
     EXPECT_FALSE(script.resultNeverCame) << "the second song's result did not arrive while the box was open";
 
-    TestHost::pumpFor(300);
+    TestHost::pumpFor(300); // nothing may change now: a fixed wait
     EXPECT_TRUE(showsColour(SECOND_COLOUR)) << std::hex << viewerCentre();
     EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr);
     EXPECT_EQ(SendMessageA(h.main(), WM_USER, 0, 125), 1); // the host is alive and answers

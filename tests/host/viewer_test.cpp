@@ -324,8 +324,7 @@ TEST_F(Viewer, PageDownInWindowshadeReachesTheHost) {
     TestHost h;
     h.playlist = {{a.folder + "\\s.mp3", "s"}};
     ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(300);
+    ASSERT_TRUE(playAndWait(h, 0));
     h.clearRecord();
     SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0x01510001);
     auto keys = h.recorded(WM_KEYDOWN);
@@ -363,10 +362,9 @@ TEST_F(Viewer, SlideShowTickWithoutImagesDoesNothing) {
     TestHost h;
     h.playlist = {{album + "\\s.mp3", "s"}};
     ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(300);
+    ASSERT_TRUE(playAndWait(h, 0));
     Capture before = captureViewer();
-    TestHost::pumpFor(500); // five ticks
+    TestHost::pumpFor(500); // five ticks, and nothing may change: a fixed wait
     EXPECT_EQ(captureViewer().pixels, before.pixels);
 }
 
@@ -455,13 +453,15 @@ TEST_F(Viewer, LeavingFullScreenForAnotherWindowDrawsTheInactiveFrame) {
     TestHost h(o);
     ASSERT_TRUE(h.loadPlugin());
     SetForegroundWindow(viewer());
-    TestHost::pumpFor(100);
+    TestHost::pumpUntil([] { return GetForegroundWindow() == viewer(); });
     SendMessageA(viewer(), WM_COMMAND, 40015, 0);
     TestHost::pump();
     ASSERT_TRUE(GetWindowLongA(viewer(), GWL_EXSTYLE) & WS_EX_TOPMOST);
     // The user switches to another window (as with Alt+Tab).
     SetForegroundWindow(h.main());
-    TestHost::pumpFor(100);
+    TestHost::pumpUntil([] {
+        return GetForegroundWindow() != viewer() && !(GetWindowLongA(viewer(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    });
     ASSERT_NE(GetForegroundWindow(), viewer());
     ASSERT_FALSE(GetWindowLongA(viewer(), GWL_EXSTYLE) & WS_EX_TOPMOST);
     expectFrameFromSkin(captureViewer(), 275, 116, false, false, false);
