@@ -122,10 +122,11 @@ int songChange(const std::string& file, bool fullScreen) {
     h.playlist = {{images + "\\s1.mp3", "s1"}, {text + "\\t.mp3", "t"}};
     if (!h.loadPlugin()) return 1;
     if (fullScreen) SendMessageA(viewer(), WM_COMMAND, CMD_FULL_SCREEN, 0);
-    TestHost::pumpFor(200);
+    TestHost::pumpFor(200); // the switch's redraws settle: no sign tells when, and only a figure hangs on it
     const Memory loaded = memory();
+    BackgroundWork work;
     const double first = timedPlay(h, 0);
-    TestHost::pumpFor(300);
+    TestHost::pumpUntil([&] { return work.done(); }, 30000); // a sharper decode, if one was asked for, is in
     const Memory shown = memory();
     std::vector<double> runs;
     for (int i = 0; i < RUNS; ++i) {
@@ -171,8 +172,9 @@ int redraw(const std::string& file, int W, int H) {
     if (!h.loadPlugin()) return 1;
     const RECT r = viewerRect();
     MoveWindow(viewer(), r.left, r.top, W, H, TRUE);
+    BackgroundWork work;
     timedPlay(h, 0);
-    TestHost::pumpFor(1500); // a sharper decode, if the area asked for one, is in
+    TestHost::pumpUntil([&] { return work.done(); }, 30000); // a sharper decode, if the area asked for one, is in
     std::vector<double> runs;
     for (int i = 0; i < 30; ++i) {
         const double start = nowMs();
@@ -198,10 +200,11 @@ int steps(const std::string& file) {
     std::vector<double> slide, pageDown;
     for (int i = 0; i < 4; ++i) {
         TestHost::pumpFor(2500); // past the manual step's two-second hold, and the read-ahead done
+        BackgroundWork readAhead;
         double start = nowMs();
         SendMessageA(viewer(), WM_TIMER, SLIDE_TIMER_ID, 0);
         slide.push_back(nowMs() - start);
-        TestHost::pumpFor(1500);
+        TestHost::pumpUntil([&] { return readAhead.done(); }, 30000);
         start = nowMs();
         SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
         pageDown.push_back(nowMs() - start);
@@ -227,8 +230,9 @@ int sameFolder(const std::string& file) {
     TestHost h;
     h.playlist = {{images + "\\s1.mp3", "s1"}, {images + "\\s2.mp3", "s2"}};
     if (!h.loadPlugin()) return 1;
+    BackgroundWork work;
     timedPlay(h, 0);
-    TestHost::pumpFor(300);
+    TestHost::pumpUntil([&] { return work.done(); }, 30000); // what the first song started is done
     std::vector<double> runs;
     for (int i = 0; i < RUNS; ++i) runs.push_back(timedPlay(h, (i + 1) % 2));
     std::printf("track change, same folder %-12s median %6.2f ms (song change -> image installed)\n", file.c_str(),

@@ -14,8 +14,16 @@
 using namespace host;
 
 namespace {
+
 const char* const ROLL_UP = "--roll-up";
+
+// The screen shows a window's pixels a moment after the window has them.
+bool screenShows(HWND w) {
+    RECT r{};
+    return w && GetWindowRect(w, &r) && captureScreen(r).pixels == captureWindow(w).pixels;
 }
+
+} // namespace
 
 int runDemo(int argc, char** argv) {
     if (argc < 4 || (argc - 2) % 2 != 0) {
@@ -48,12 +56,20 @@ int runDemo(int argc, char** argv) {
         RECT area = {0, 0, 275, 348};
         if (std::strcmp(argv[i], ROLL_UP) == 0) {
             area.bottom = 116;
+            const RECT before = viewerRect();
             // Well left of the caption's buttons, on the part that moves the window.
             if (v) SendMessageA(v, WM_LBUTTONDBLCLK, 0, MAKELPARAM(60, 6));
-            TestHost::pumpFor(500);
+            // Rolled up or down and on the screen, within the half second the picture always had.
+            TestHost::pumpUntil([&] { return viewerRect().bottom != before.bottom && screenShows(v); }, 500);
         } else {
+            BackgroundWork work;
+            ContentArrivals arrived;
             h.play(song++);
-            TestHost::pumpFor(1500);
+            // The song's content in, and a sharper copy if one was asked for, and on the screen, within the
+            // second and a half the picture always had.
+            TestHost::pumpUntil(
+                [&] { return arrived.count() > 0 && work.done() && screenShows(v) && screenShows(h.main()); },
+                1500);
         }
         if (v) {
             const RECT r = viewerRect();
