@@ -55,11 +55,7 @@ void closePlayer(TestHost& h) {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
 }
 
-std::string pluginIniValue(const char* key) {
-    const std::string ini = pluginIniPath();
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
-    return readIniString(ini, VIEWER_SECTION, key, "<none>");
-}
+std::string pluginIniValue(const char* key) { return readIniString(pluginIniPath(), VIEWER_SECTION, key, "<none>"); }
 
 std::string savedOnClose(TestHost& h, const char* key) {
     closePlayer(h);

@@ -44,9 +44,8 @@ void writePluginIni(const IniKeys& keys);
 // The player closing: its main window's WM_CLOSE, on which the plug-in
 // writes plugin.ini; the profile cache is flushed after.
 void closePlayer(TestHost& h);
-// A key of the viewer's section as the file holds it (the profile cache
-// flushed first), or "<none>" when it has no such key, so that an empty
-// value is told from a missing one.
+// A key of the viewer's section in plugin.ini, or "<none>" when it has no
+// such key, so that an empty value is told from a missing one.
 std::string pluginIniValue(const char* key);
 // closePlayer, then pluginIniValue.
 std::string savedOnClose(TestHost& h, const char* key);
