@@ -22,6 +22,7 @@
 #include "content/pictures/jpeg_decode.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
@@ -70,8 +71,6 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-
 // Pumps the host's messages until the plug-in has installed a result (the
 // content-ready message dispatched: the picture is then on screen); the time
 // from start in milliseconds, or -1 when nothing came in time.
@@ -105,12 +104,6 @@ std::string album(const char* name, const std::vector<std::pair<std::string, std
     return folder;
 }
 
-void writePluginIni(const std::vector<std::pair<const char*, const char*>>& keys) {
-    const std::string ini = pluginIniPath();
-    removeFile(ini);
-    for (auto& [k, v] : keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v, ini.c_str());
-}
-
 double anchorFor(const std::string& file, int denom) {
     auto it = options.anchor.find(file + "/" + std::to_string(denom));
     return it == options.anchor.end() ? -1 : it->second;
@@ -130,18 +123,18 @@ int songChange(const std::string& file, bool fullScreen) {
     h.playlist = {{images + "\\s1.mp3", "s1"}, {text + "\\t.mp3", "t"}};
     if (!h.loadPlugin()) return 1;
     if (fullScreen) SendMessageA(viewer(), WM_COMMAND, CMD_FULL_SCREEN, 0);
-    TestHost::pumpFor(200);
+    TestHost::pumpFor(200); // the switch's redraws settle: no sign tells when, and only a figure hangs on it
     const Memory loaded = memory();
+    BackgroundWork work;
     const double first = timedPlay(h, 0);
-    TestHost::pumpFor(300);
+    TestHost::pumpUntil([&] { return work.done(); }, 30000); // a sharper decode, if one was asked for, is in
     const Memory shown = memory();
     std::vector<double> runs;
     for (int i = 0; i < RUNS; ++i) {
         timedPlay(h, 1); // the text between, so that each change decodes anew
         runs.push_back(timedPlay(h, 0));
     }
-    RECT r;
-    GetWindowRect(viewer(), &r);
+    const RECT r = viewerRect();
     const int denom = fullScreen ? 4 : 8;
     const double djpeg = anchorFor(file, denom);
     const double med = median(runs);
@@ -178,11 +171,11 @@ int redraw(const std::string& file, int W, int H) {
     TestHost h;
     h.playlist = {{images + "\\s1.mp3", "s1"}};
     if (!h.loadPlugin()) return 1;
-    RECT r;
-    GetWindowRect(viewer(), &r);
+    const RECT r = viewerRect();
     MoveWindow(viewer(), r.left, r.top, W, H, TRUE);
+    BackgroundWork work;
     timedPlay(h, 0);
-    TestHost::pumpFor(1500); // a sharper decode, if the area asked for one, is in
+    TestHost::pumpUntil([&] { return work.done(); }, 30000); // a sharper decode, if the area asked for one, is in
     std::vector<double> runs;
     for (int i = 0; i < 30; ++i) {
         const double start = nowMs();
@@ -208,10 +201,11 @@ int steps(const std::string& file) {
     std::vector<double> slide, pageDown;
     for (int i = 0; i < 4; ++i) {
         TestHost::pumpFor(2500); // past the manual step's two-second hold, and the read-ahead done
+        BackgroundWork readAhead;
         double start = nowMs();
         SendMessageA(viewer(), WM_TIMER, SLIDE_TIMER_ID, 0);
         slide.push_back(nowMs() - start);
-        TestHost::pumpFor(1500);
+        TestHost::pumpUntil([&] { return readAhead.done(); }, 30000);
         start = nowMs();
         SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
         pageDown.push_back(nowMs() - start);
@@ -237,8 +231,9 @@ int sameFolder(const std::string& file) {
     TestHost h;
     h.playlist = {{images + "\\s1.mp3", "s1"}, {images + "\\s2.mp3", "s2"}};
     if (!h.loadPlugin()) return 1;
+    BackgroundWork work;
     timedPlay(h, 0);
-    TestHost::pumpFor(300);
+    TestHost::pumpUntil([&] { return work.done(); }, 30000); // what the first song started is done
     std::vector<double> runs;
     for (int i = 0; i < RUNS; ++i) runs.push_back(timedPlay(h, (i + 1) % 2));
     std::printf("track change, same folder %-12s median %6.2f ms (song change -> image installed)\n", file.c_str(),

@@ -13,6 +13,7 @@
 #include "content/search/image_list.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
@@ -36,21 +37,6 @@ std::string upperExtension(std::string name) {
     size_t dot = name.rfind('.');
     if (dot != std::string::npos) CharUpperA(name.data() + dot + 1);
     return name;
-}
-
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-
-Capture captureViewer() { return captureWindow(viewer()); }
-
-uint32_t viewerPixel(int x, int y) { return captureViewer().at(x, y); }
-
-// Places the viewer on its own part of the screen, 275 x 116 (content area
-// 243 x 80 from (12, 20)).
-void placeViewerAlone() {
-    const std::string ini = pluginIniPath();
-    removeFile(ini);
-    WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "y", "400", ini.c_str());
 }
 
 } // namespace
@@ -133,7 +119,7 @@ TEST(ContentDecode, JpegBecomesABitmapOfItsSize) {
 class ContentSongs : public testing::Test {
 protected:
     void SetUp() override {
-        placeViewerAlone();
+        writePluginIni(placedAt(600, 400)); // on its own part of the screen, 275 x 116
         writeHostIni({});
     }
     void TearDown() override { removeFile(pluginIniPath()); }
@@ -162,12 +148,8 @@ TEST_F(ContentSongs, DamagedJpegShowsTheDecodersMessageThenTheText) {
     EXPECT_STREQ(caption, "Error"); // no caption given: the platform's own
     ASSERT_TRUE(TestHost::pumpUntil([&] { return FindWindowA("#32770", nullptr) == nullptr; }));
     // The text is drawn in the default colour, green on black.
-    TestHost::pumpFor(200);
-    Capture shot = captureViewer();
-    int green = 0;
-    for (int y = 20; y < shot.height - 16; ++y)
-        for (int x = 12; x < shot.width - 20; ++x) green += colourDistance(shot.at(x, y), 0x00FF00) < 60;
-    EXPECT_GT(green, 20);
+    TestHost::pumpUntil([] { return contentPixelsNear(captureViewer(), 0x00FF00) > 20; });
+    EXPECT_GT(contentPixelsNear(captureViewer(), 0x00FF00), 20);
 }
 
 TEST_F(ContentSongs, TwoQuickSongChangesEndWithTheSecondSongWhicheverLoadIsSlower) {
@@ -191,8 +173,9 @@ TEST_F(ContentSongs, TwoQuickSongChangesEndWithTheSecondSongWhicheverLoadIsSlowe
         h.play(0);
         h.play(1);
         // The fitted image fills the middle of the content area.
-        EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerPixel(137, 60), 0x0000FF) < 40; }));
+        EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerCentre(), 0x0000FF) < 40; }));
+        // Nothing may change now: a fixed wait, the longer while the first song's slower load may come.
         TestHost::pumpFor(c.firstSize > c.secondSize ? 1500 : 300);
-        EXPECT_LT(colourDistance(viewerPixel(137, 60), 0x0000FF), 40) << std::hex << viewerPixel(137, 60);
+        EXPECT_LT(colourDistance(viewerCentre(), 0x0000FF), 40) << std::hex << viewerCentre();
     }
 }

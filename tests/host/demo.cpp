@@ -9,12 +9,21 @@
 #include <string>
 
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
 namespace {
+
 const char* const ROLL_UP = "--roll-up";
+
+// The screen shows a window's pixels a moment after the window has them.
+bool screenShows(HWND w) {
+    RECT r{};
+    return w && GetWindowRect(w, &r) && captureScreen(r).pixels == captureWindow(w).pixels;
 }
+
+} // namespace
 
 int runDemo(int argc, char** argv) {
     if (argc < 4 || (argc - 2) % 2 != 0) {
@@ -22,13 +31,8 @@ int runDemo(int argc, char** argv) {
         return 2;
     }
     // The viewer beside the player's column of windows, as tall as the column.
-    std::string ini = pluginIniPath();
-    removeFile(ini);
-    WritePrivateProfileStringA("QUENTARO Folvane", "x", "275", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "y", "0", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "width", "475", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "height", "348", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "subfolders to search", "1", ini.c_str()); // the booklet scans
+    writePluginIni(placedAt(275, 0, {{"width", "475"}, {"height", "348"},
+                                     {"subfolders to search", "1"}})); // the booklet scans
     writeHostIni({});
 
     HostOptions options;
@@ -47,22 +51,29 @@ int runDemo(int argc, char** argv) {
     }
     int failures = 0;
     for (int i = 2, song = 0; i + 1 < argc; i += 2) {
-        HWND viewer = FindWindowA("Winamp FV", nullptr);
+        HWND v = viewer();
         // The player's column of windows; beside the strip, its main window.
         RECT area = {0, 0, 275, 348};
         if (std::strcmp(argv[i], ROLL_UP) == 0) {
             area.bottom = 116;
+            const RECT before = viewerRect();
             // Well left of the caption's buttons, on the part that moves the window.
-            if (viewer) SendMessageA(viewer, WM_LBUTTONDBLCLK, 0, MAKELPARAM(60, 6));
-            TestHost::pumpFor(500);
+            if (v) SendMessageA(v, WM_LBUTTONDBLCLK, 0, MAKELPARAM(60, 6));
+            // Rolled up or down and on the screen, within the half second the picture always had.
+            TestHost::pumpUntil([&] { return viewerRect().bottom != before.bottom && screenShows(v); }, 500);
         } else {
+            BackgroundWork work;
+            ContentArrivals arrived;
             h.play(song++);
-            TestHost::pumpFor(1500);
+            // The song's content in, and a sharper copy if one was asked for, and on the screen, within the
+            // second and a half the picture always had.
+            TestHost::pumpUntil(
+                [&] { return arrived.count() > 0 && work.done() && screenShows(v) && screenShows(h.main()); },
+                1500);
         }
-        if (viewer) {
-            RECT v;
-            GetWindowRect(viewer, &v);
-            UnionRect(&area, &area, &v);
+        if (v) {
+            const RECT r = viewerRect();
+            UnionRect(&area, &area, &r);
         }
         Capture shot = captureScreen(area);
         if (!writePng(argv[i + 1], shot)) {

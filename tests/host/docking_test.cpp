@@ -14,24 +14,15 @@
 #include "tests/host/fixtures.h"
 #include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
 namespace {
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-
 POINT viewerAt() {
-    RECT r{};
-    GetWindowRect(viewer(), &r);
+    RECT r = viewerRect();
     return {r.left, r.top};
-}
-
-void writeViewerIni(int x, int y) {
-    const std::string ini = pluginIniPath();
-    removeFile(ini);
-    WritePrivateProfileStringA("QUENTARO Folvane", "x", std::to_string(x).c_str(), ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "y", std::to_string(y).c_str(), ini.c_str());
 }
 
 // The user drags the host's main window by (dx, dy) from a point inside it.
@@ -70,7 +61,7 @@ TEST_P(Docking, ViewerDockedToTheMainWindowFollowsItsDrag) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeViewerIni(c.viewerX, c.viewerY);
+        writePluginIni(placedAt(c.viewerX, c.viewerY));
         HostOptions o;
         o.al = false;
         TestHost h(o);
@@ -90,7 +81,7 @@ TEST_P(Docking, ViewerDockedToTheMainWindowFollowsItsDrag) {
 TEST_P(Docking, TouchingTwoMovingWindowsMovesOncePerStep) {
     // Beside the main window and on the corner of the equalizer under it:
     // both move in the host's drag, and the viewer moves with the first only.
-    writeViewerIni(275, 0);
+    writePluginIni(placedAt(275, 0));
     HostOptions o;
     o.al = false;
     TestHost h(o);
@@ -102,7 +93,7 @@ TEST_P(Docking, TouchingTwoMovingWindowsMovesOncePerStep) {
 }
 
 TEST_P(Docking, RollUpOfTheWindowAboveMovesTheViewerByTheChange) {
-    writeViewerIni(0, 116); // hanging under the main window
+    writePluginIni(placedAt(0, 116)); // hanging under the main window
     HostOptions o;
     o.eq = o.pe = o.al = false;
     TestHost h(o);
@@ -122,7 +113,7 @@ TEST_P(Docking, RollUpOfTheWindowAboveMovesTheViewerByTheChange) {
 
 TEST_P(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonRelease) {
     // Main, equalizer and playlist in a column; the viewer under the playlist.
-    writeViewerIni(0, 348);
+    writePluginIni(placedAt(0, 348));
     HostOptions o;
     o.al = false;
     TestHost h(o);
@@ -158,7 +149,7 @@ TEST_P(Docking, CtrlTabRingsThroughTheShownWindows) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeViewerIni(600, 300);
+        writePluginIni(placedAt(600, 300));
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
         if (!c.sideWindowsShown)
@@ -212,7 +203,7 @@ TEST_P(Docking, TheHostsOwnSettingsFileIsRead) {
         WritePrivateProfileStringA("Winamp", "snap", "0", other.c_str());
         if (c.namedFileExists) WritePrivateProfileStringA("Winamp", "snap", "0", named.c_str());
         for (const std::string& f : {winampIni, other, named}) WritePrivateProfileStringA(nullptr, nullptr, nullptr, f.c_str());
-        writeViewerIni(600, 300);
+        writePluginIni(placedAt(600, 300));
         HostOptions o;
         o.settingsFile = c.answer;
         TestHost h(o);

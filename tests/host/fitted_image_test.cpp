@@ -15,6 +15,7 @@
 #include "tests/host/fixtures.h"
 #include "tests/host/gdi_count.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 #include "tools/imagewrite/image_write.h"
 
 using namespace host;
@@ -25,25 +26,13 @@ constexpr UINT CMD_DONT_FIT = 40005, CMD_STRETCH = 40006, CMD_KEEP_ASPECT = 4000
              CMD_FULL_SCREEN = 40015;
 constexpr uint32_t RED = 0xE01010, GREEN = 0x10E010, BLUE = 0x1010E0;
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-Capture captureViewer() { return captureWindow(viewer()); }
 
 // Never black, so that the image's bounds stand out from the NormalBG fill.
 uint32_t place(int x, int y) { return static_cast<uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x40 | (x >> 8)); }
 uint32_t stripes(int x, int) { return x % 2 ? 0xC0C0C0 : 0x404040; }
 
-void writePluginIni(const std::vector<std::pair<const char*, std::string>>& keys) {
-    const std::string ini = pluginIniPath();
-    removeFile(ini);
-    WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "y", "300", ini.c_str());
-    for (auto& [k, v] : keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v.c_str(), ini.c_str());
-}
-
-uint32_t centre() { return captureViewer().at(137, 60); }
-
 bool showsColour(uint32_t want) {
-    return TestHost::pumpUntil([want] { return colourDistance(centre(), want) < 40; }, 5000);
+    return TestHost::pumpUntil([want] { return colourDistance(viewerCentre(), want) < 40; }, 5000);
 }
 
 FILETIME writeTime(const std::string& path) {
@@ -130,13 +119,13 @@ TEST_F(FittedImage, FitExamplesKeepTheirPlaceInBothResizeModes) {
             std::string album = tempFolder("fitted");
             ASSERT_TRUE(makeBmp(album + "\\img.bmp", c.IW, c.IH, place));
             ASSERT_TRUE(makeSong(album + "\\s.mp3"));
-            writePluginIni({{"smooth resize", smooth}});
+            writePluginIni(placedAt(600, 300, {{"smooth resize", smooth}}));
             TestHost h;
             h.playlist = {{album + "\\s.mp3", "s"}};
             ASSERT_TRUE(h.loadPlugin());
             h.play(0);
             SendMessageA(viewer(), WM_COMMAND, c.command, 0);
-            ASSERT_TRUE(TestHost::pumpUntil([] { return centre() != 0; }));
+            ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
             Capture shot = captureViewer();
             EXPECT_EQ(inkBounds(shot, folvane::contentArea(275, 116, false)), c.want);
             if (c.IW == 101) {
@@ -173,13 +162,13 @@ TEST_F(FittedImage, AveragingGreysStripesThatTheNearestPixelKeeps) {
         std::string album = tempFolder("stripes");
         ASSERT_TRUE(makeBmp(album + "\\img.bmp", c.IW, c.IH, stripes));
         ASSERT_TRUE(makeSong(album + "\\s.mp3"));
-        writePluginIni({{"smooth resize", c.smooth}});
+        writePluginIni(placedAt(600, 300, {{"smooth resize", c.smooth}}));
         TestHost h;
         h.playlist = {{album + "\\s.mp3", "s"}};
         ASSERT_TRUE(h.loadPlugin());
         h.play(0);
         SendMessageA(viewer(), WM_COMMAND, c.command, 0);
-        ASSERT_TRUE(TestHost::pumpUntil([] { return centre() != 0; }));
+        ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
         Capture shot = captureViewer();
         folvane::Rect b = inkBounds(shot, folvane::contentArea(275, 116, false));
         ASSERT_GT(b.width(), 0);
@@ -203,28 +192,29 @@ TEST_F(FittedImage, AReadAheadOvertakenByASongChangeNeverShows) {
     ASSERT_TRUE(makeBmp(b, 64, 32, GREEN));
     ASSERT_TRUE(makeSong(album + "\\s1.mp3"));
     ASSERT_TRUE(makeSong(album + "\\s2.mp3"));
-    writePluginIni({});
+    writePluginIni(placedAt(600, 300));
     TestHost h;
     h.playlist = {{album + "\\s1.mp3", "s1"}, {album + "\\s2.mp3", "s2"}};
     ASSERT_TRUE(h.loadPlugin());
+    BackgroundWork load;
     h.play(0);
-    ASSERT_TRUE(TestHost::pumpUntil([] { return centre() != 0; }));
-    const bool redFirst = colourDistance(centre(), RED) < 40;
+    ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
+    const bool redFirst = colourDistance(viewerCentre(), RED) < 40;
+    const uint32_t firstColour = redFirst ? RED : GREEN;
     const std::string other = redFirst ? b : a;
-    TestHost::pumpFor(500); // the read-ahead of the other one is done
+    ASSERT_TRUE(TestHost::pumpUntil([&] { return load.done(); })); // the read-ahead of the other one is done
     // The other file now holds blue, with its size and time as before, so
     // only the song change tells the read-ahead from the file.
     const FILETIME t = writeTime(other);
     ASSERT_TRUE(makeBmp(other, 64, 32, BLUE));
     ASSERT_TRUE(setWriteTime(other, t));
-    h.play(1);
-    TestHost::pumpFor(500);
+    ASSERT_TRUE(playAndWait(h, 1));
     SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
     // Stepping until the other file shows: it must be blue, never its old colour.
     bool sawBlue = false;
     for (int i = 0; i < 2 && !sawBlue; ++i) {
-        TestHost::pumpFor(100);
-        const uint32_t shown = centre();
+        TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), firstColour) >= 40; }, 1000);
+        const uint32_t shown = viewerCentre();
         EXPECT_GT(colourDistance(shown, redFirst ? GREEN : RED), 40) << std::hex << shown;
         sawBlue = colourDistance(shown, BLUE) < 40;
         if (!sawBlue) SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
@@ -252,7 +242,7 @@ TEST_F(FittedImage, TrackChangeInTheSameFolderDecodesAgainOnceTheFileChanged) {
         ASSERT_TRUE(makeBmp(first, 64, 32, RED));
         ASSERT_TRUE(makeSong(album + "\\s1.mp3"));
         ASSERT_TRUE(makeSong(album + "\\s2.mp3"));
-        writePluginIni({});
+        writePluginIni(placedAt(600, 300));
         TestHost h;
         h.playlist = {{album + "\\s1.mp3", "s1"}, {album + "\\s2.mp3", "s2"}};
         ASSERT_TRUE(h.loadPlugin());
@@ -261,12 +251,12 @@ TEST_F(FittedImage, TrackChangeInTheSameFolderDecodesAgainOnceTheFileChanged) {
         const FILETIME t = writeTime(first);
         ASSERT_TRUE(makeBmp(first, c.width, 32, BLUE));
         ASSERT_TRUE(setWriteTime(first, later(t, c.seconds)));
-        h.play(1);
         if (c.reused) {
-            TestHost::pumpFor(500);
-            EXPECT_LT(colourDistance(centre(), RED), 40);
+            ASSERT_TRUE(playAndWait(h, 1)); // the second song's content is in, its first image kept
+            EXPECT_LT(colourDistance(viewerCentre(), RED), 40);
         } else {
-            EXPECT_TRUE(showsColour(BLUE)) << std::hex << centre();
+            h.play(1);
+            EXPECT_TRUE(showsColour(BLUE)) << std::hex << viewerCentre();
         }
     }
 }
@@ -278,12 +268,12 @@ TEST_F(FittedImage, AnAreaGrownPastTheDecodedPixelsGetsASharperCopy) {
     std::string album = tempFolder("sharper");
     ASSERT_TRUE(makeStripedJpeg(album + "\\stripes.jpg", 2000, 1000));
     ASSERT_TRUE(makeSong(album + "\\s.mp3"));
-    writePluginIni({});
+    writePluginIni(placedAt(600, 300));
     TestHost h;
     h.playlist = {{album + "\\s.mp3", "s"}};
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
-    ASSERT_TRUE(TestHost::pumpUntil([] { return centre() != 0; }));
+    ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
     EXPECT_LT(redSpread(captureViewer(), 60, 100, 170), 40) << "an eighth of 4-pixel stripes is one colour";
     SendMessageA(viewer(), WM_COMMAND, CMD_FULL_SCREEN, 0);
     EXPECT_TRUE(TestHost::pumpUntil([] { return redSpread(captureViewer(), 512, 600, 680) > 120; }, 10000))

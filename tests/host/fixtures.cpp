@@ -88,12 +88,14 @@ uint32_t placeColour(int x, int y) {
     return static_cast<uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x80 | (x >> 8));
 }
 
-std::string makeTestSkin(const char* name) {
+const char* const kPlainSkinText = "[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r\nNormalBG=#000000\r\n"
+                                   "SelectedBG=#0000C8\r\nFont=Arial\r\n";
+
+std::string makeTestSkin(const char* name, const char* pleditTxt) {
     std::string skin = tempFolder(name);
     makeBmp(skin + "\\Pledit.bmp", 280, 186, placeColour);
     makeBmp(skin + "\\Text.bmp", 155, 18, placeColour);
-    writeFile(skin + "\\Pledit.txt", "[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r\nNormalBG=#000000\r\n"
-                                     "SelectedBG=#0000C8\r\nFont=Arial\r\n");
+    writeFile(skin + "\\Pledit.txt", pleditTxt);
     return skin;
 }
 

@@ -24,8 +24,9 @@ bool makeSong(const std::string& path, const std::string& title = "", const std:
 // hold x, green holds y, and the top bit of blue marks it as skin art.
 uint32_t placeColour(int x, int y);
 // A test skin folder: a Pledit.bmp and a Text.bmp of named places and a
-// Pledit.txt with plain colours (text green on black).
-std::string makeTestSkin(const char* name);
+// Pledit.txt, by default with plain colours (text green on black).
+extern const char* const kPlainSkinText;
+std::string makeTestSkin(const char* name, const char* pleditTxt = kPlainSkinText);
 
 // The bounding box of the pixels of a capture inside area that isInk takes
 // (by default every pixel that is not black); left and top INT32_MAX, right

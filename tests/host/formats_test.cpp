@@ -12,18 +12,12 @@
 #include "tests/host/fixtures.h"
 #include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 #include "tools/imagewrite/image_write.h"
 
 using namespace host;
 
 namespace {
-
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-
-uint32_t centre() {
-    Capture shot = captureWindow(viewer());
-    return shot.width ? shot.at(137, 60) : 0u;
-}
 
 std::vector<uint8_t> jpegOf(uint32_t rgb) {
     std::vector<uint32_t> colours(32 * 32, rgb);
@@ -58,14 +52,6 @@ bool makeSongWithPicture(const std::string& path, const std::vector<uint8_t>& pi
     return writeFile(path, tag + frames + std::string(2048, '\x55'));
 }
 
-void writeViewerIni(std::vector<std::pair<const char*, const char*>> keys) {
-    const std::string ini = pluginIniPath();
-    removeFile(ini);
-    WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "y", "300", ini.c_str());
-    for (auto& [k, v] : keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v, ini.c_str());
-}
-
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
 
 class Formats : public testing::Test {
@@ -83,12 +69,13 @@ TEST_F(Formats, APngInTheFolderIsShown) {
     std::vector<uint8_t> png = folvane::imagewrite::encodePng({40, 30, 3, rows.data()});
     ASSERT_TRUE(writeFile(album + "\\folder.png", std::string(png.begin(), png.end())));
     ASSERT_TRUE(makeSong(album + "\\song.mp3"));
-    writeViewerIni({});
+    writePluginIni(placedAt(600, 300));
     TestHost h;
     h.playlist = {{album + "\\song.mp3", "song"}};
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
-    EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(centre(), kGreen) < 40; })) << std::hex << centre();
+    EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerCentre(), kGreen) < 40; }))
+        << std::hex << viewerCentre();
 }
 
 TEST_F(Formats, TheSongsOwnCoverAndTheFrontCoverFirst) {
@@ -115,36 +102,31 @@ TEST_F(Formats, TheSongsOwnCoverAndTheFrontCoverFirst) {
             ASSERT_TRUE(makeJpeg(album + "\\scan.jpg", 32, 32, kRed));
         }
         ASSERT_TRUE(makeSongWithPicture(album + "\\song.mp3", jpegOf(kBlue), 3));
-        writeViewerIni({{"embedded pictures", c.embedded}, {"front cover first", c.frontFirst}});
+        writePluginIni(placedAt(600, 300, {{"embedded pictures", c.embedded}, {"front cover first", c.frontFirst}}));
         TestHost h;
         h.playlist = {{album + "\\song.mp3", "song"}};
         ASSERT_TRUE(h.loadPlugin());
         h.play(0);
-        EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(centre(), c.first) < 40; })) << std::hex << centre();
+        EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), c.first) < 40; }))
+            << std::hex << viewerCentre();
         SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
-        EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(centre(), c.second) < 40; })) << std::hex << centre();
+        EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), c.second) < 40; }))
+            << std::hex << viewerCentre();
     }
 }
 
 TEST_F(Formats, WithoutPicturesAnywhereTheTextIsShown) {
     std::string album = tempFolder("bare-album");
     ASSERT_TRUE(makeSongWithPicture(album + "\\song.mp3", jpegOf(kBlue), 3));
-    writeViewerIni({{"embedded pictures", "0"}});
+    writePluginIni(placedAt(600, 300, {{"embedded pictures", "0"}}));
     TestHost h;
     h.playlist = {{album + "\\song.mp3", "song"}};
     ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(500);
+    ASSERT_TRUE(playAndWait(h, 0));
     // The tag's text in green on black; no blue anywhere.
-    Capture shot = captureWindow(viewer());
-    int blue = 0, green = 0;
-    for (int y = 20; y < shot.height - 16; ++y)
-        for (int x = 12; x < shot.width - 20; ++x) {
-            blue += colourDistance(shot.at(x, y), kBlue) < 60;
-            green += colourDistance(shot.at(x, y), kGreen) < 60;
-        }
-    EXPECT_EQ(blue, 0);
-    EXPECT_GT(green, 20);
+    Capture shot = captureViewer();
+    EXPECT_EQ(contentPixelsNear(shot, kBlue), 0);
+    EXPECT_GT(contentPixelsNear(shot, kGreen), 20);
 }
 
 namespace {
@@ -193,25 +175,29 @@ TEST_P(WidePaths, AFolderNamedInAnyScriptIsSearched) {
     ASSERT_TRUE(writeWide(album + L"\\\u8868\u7D19.jpg", jpegOf(kBlue)));
     ASSERT_TRUE(writeWide(album + L"\\\u30B9\u30AD\u30E3\u30F3\\p1.jpg", jpegOf(kRed)));
     ASSERT_TRUE(writeWide(album + L"\\\u66F2.mp3", std::vector<uint8_t>(512, 0x55)));
-    writeViewerIni({{"subfolders to search", "1"}});
+    writePluginIni(placedAt(600, 300, {{"subfolders to search", "1"}}));
     TestHost h;
     // The ANSI form of such a name has lost its characters.
     h.playlist = {{base + "\\??\\????\\?.mp3", "song", album + L"\\\u66F2.mp3"}};
     ASSERT_TRUE(h.loadPlugin());
+    ContentArrivals arrived;
     h.play(0);
-    auto shown = [] { return colourDistance(centre(), kBlue) < 40 ? kBlue : colourDistance(centre(), kRed) < 40 ? kRed : 0; };
+    auto shown = [] {
+        const uint32_t centre = viewerCentre();
+        return colourDistance(centre, kBlue) < 40 ? kBlue : colourDistance(centre, kRed) < 40 ? kRed : 0;
+    };
     if (!GetParam().wideFileNames) {
-        TestHost::pumpFor(500);
-        EXPECT_EQ(shown(), 0u) << std::hex << centre();
+        ASSERT_TRUE(TestHost::pumpUntil([&] { return arrived.count() > 0; })); // what the ANSI name finds
+        EXPECT_EQ(shown(), 0u) << std::hex << viewerCentre();
         EXPECT_EQ(SendMessageA(h.main(), WM_USER, 0, 125), 0); // the player lives on
         return;
     }
     // Both images are found, in the order the folders list them.
-    ASSERT_TRUE(TestHost::pumpUntil([&] { return shown() != 0; })) << std::hex << centre();
+    ASSERT_TRUE(TestHost::pumpUntil([&] { return shown() != 0; })) << std::hex << viewerCentre();
     uint32_t first = shown();
     SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
     uint32_t other = first == kBlue ? kRed : kBlue;
-    EXPECT_TRUE(TestHost::pumpUntil([&] { return shown() == other; })) << std::hex << centre();
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return shown() == other; })) << std::hex << viewerCentre();
 }
 
 namespace {
@@ -238,9 +224,8 @@ Capture textOf(const std::string& song) {
     TestHost h;
     h.playlist = {{song, "song"}};
     EXPECT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(500);
-    return captureWindow(viewer());
+    EXPECT_TRUE(playAndWait(h, 0));
+    return captureViewer();
 }
 
 } // namespace
@@ -250,7 +235,7 @@ TEST_F(Formats, ATitleInAnyScriptIsDrawnAsWritten) {
     std::string album = tempFolder("titles");
     ASSERT_TRUE(makeSongTitled(album + "\\jp.mp3", u"\u97F3\u697D"));
     ASSERT_TRUE(makeSongTitled(album + "\\marks.mp3", u"??"));
-    writeViewerIni({});
+    writePluginIni(placedAt(600, 300));
     Capture written = textOf(album + "\\jp.mp3");
     Capture marks = textOf(album + "\\marks.mp3");
     ASSERT_EQ(written.pixels.size(), marks.pixels.size());

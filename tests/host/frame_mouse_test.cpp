@@ -14,40 +14,19 @@
 #include "display/frame_layout.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 using folvane::ButtonImage;
 
 namespace {
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-
-RECT viewerRect() {
-    RECT r{};
-    GetWindowRect(viewer(), &r);
-    return r;
-}
-
-void writeViewerIni(int x, int y, std::vector<std::pair<const char*, std::string>> keys = {}) {
-    const std::string ini = pluginIniPath();
-    removeFile(ini);
-    WritePrivateProfileStringA("QUENTARO Folvane", "x", std::to_string(x).c_str(), ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "y", std::to_string(y).c_str(), ini.c_str());
-    for (auto& [k, v] : keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v.c_str(), ini.c_str());
-}
-
-std::string savedValue(TestHost& h, const char* key) {
-    SendMessageA(h.main(), WM_CLOSE, 0, 0); // the host's close writes plugin.ini
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
-    return readIniString(pluginIniPath(), "QUENTARO Folvane", key);
-}
-
 // Whether the window shows the button image (a copy from the test skin, whose
 // pixels name their own place) at its place in the title bar.
 bool shows(ButtonImage image) {
     RECT r = viewerRect();
     folvane::Blit b = folvane::buttonBlit(image, r.right - r.left);
-    Capture shot = captureWindow(viewer());
+    Capture shot = captureViewer();
     for (int y = 0; y < b.h; ++y)
         for (int x = 0; x < b.w; ++x)
             if (shot.at(b.dstX + x, b.dstY + y) != placeColour(b.srcX + x, b.srcY + y)) return false;
@@ -102,7 +81,7 @@ TEST_F(FrameMouse, TitleBarButtonsShowPressedUnderTheCursorAndActOnRelease) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeViewerIni(600, 300);
+        writePluginIni(placedAt(600, 300));
         TestHost h(skinned());
         ASSERT_TRUE(h.loadPlugin());
         RECT before = viewerRect();
@@ -129,13 +108,13 @@ TEST_F(FrameMouse, TitleBarButtonsShowPressedUnderTheCursorAndActOnRelease) {
         } else if (c.effect == NOTHING) {
             EXPECT_TRUE(shows(ButtonImage::RELEASED));
         }
-        EXPECT_EQ(savedValue(h, "visible"), c.effect == HIDDEN ? "0" : "1");
-        EXPECT_EQ(readIniString(pluginIniPath(), "QUENTARO Folvane", "windowshade"), c.effect == ROLLED_UP ? "1" : "0");
+        EXPECT_EQ(savedOnClose(h, "visible"), c.effect == HIDDEN ? "0" : "1");
+        EXPECT_EQ(pluginIniValue("windowshade"), c.effect == ROLLED_UP ? "1" : "0");
     }
 }
 
 TEST_F(FrameMouse, RollUpButtonInTheStripRollsDownToTheStoredHeight) {
-    writeViewerIni(600, 300, {{"height", "174"}});
+    writePluginIni(placedAt(600, 300, {{"height", "174"}}));
     TestHost h(skinned());
     ASSERT_TRUE(h.loadPlugin());
     ASSERT_EQ(viewerRect().bottom - viewerRect().top, 174);
@@ -149,11 +128,11 @@ TEST_F(FrameMouse, RollUpButtonInTheStripRollsDownToTheStoredHeight) {
     EXPECT_TRUE(shows(ButtonImage::SHADE_PRESSED_ROLLED_UP));
     leftUp();
     EXPECT_EQ(viewerRect().bottom - viewerRect().top, 174);
-    EXPECT_EQ(savedValue(h, "normal height"), "174");
+    EXPECT_EQ(savedOnClose(h, "normal height"), "174");
 }
 
 TEST_F(FrameMouse, DoubleClickOnTheTitleBarRollsUpAndDown) {
-    writeViewerIni(600, 300);
+    writePluginIni(placedAt(600, 300));
     TestHost h(skinned());
     ASSERT_TRUE(h.loadPlugin());
     for (int want : {14, 116}) {
@@ -199,7 +178,7 @@ TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
         writeHostIni(c.hostIni);
-        writeViewerIni(600, 300);
+        writePluginIni(placedAt(600, 300));
         TestHost h(skinned());
         ASSERT_TRUE(h.loadPlugin());
         // Pressed at the title bar's (100, 7): the window's top-left is the
@@ -216,7 +195,7 @@ TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
         EXPECT_EQ(r.left, c.wantX);
         EXPECT_EQ(r.top, c.wantY);
         EXPECT_EQ(r.right - r.left, 275);
-        EXPECT_EQ(savedValue(h, "x"), std::to_string(c.wantX));
+        EXPECT_EQ(savedOnClose(h, "x"), std::to_string(c.wantX));
     }
 }
 
@@ -237,7 +216,7 @@ TEST_F(FrameMouse, ResizeGripResizesInSteps) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeViewerIni(600, 300, {{"windowshade", c.rolledUp ? "1" : "0"}, {"normal height", "116"}});
+        writePluginIni(placedAt(600, 300, {{"windowshade", c.rolledUp ? "1" : "0"}, {"normal height", "116"}}));
         TestHost h(skinned());
         ASSERT_TRUE(h.loadPlugin());
         RECT r = viewerRect();
@@ -262,10 +241,6 @@ TEST_F(FrameMouse, ClickInTheContentAreaShowsTheNextImage) {
     ASSERT_TRUE(makeBmp(album + "\\1.bmp", 40, 40, 0xFF0000));
     ASSERT_TRUE(makeBmp(album + "\\2.bmp", 40, 40, 0x0000FF));
     ASSERT_TRUE(makeSong(album + "\\song.mp3"));
-    auto centre = [] {
-        Capture shot = captureWindow(viewer());
-        return shot.width ? shot.at(137, 60) : 0u;
-    };
     struct Case {
         int line;
         bool rolledUp;
@@ -276,12 +251,12 @@ TEST_F(FrameMouse, ClickInTheContentAreaShowsTheNextImage) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeViewerIni(600, 300);
+        writePluginIni(placedAt(600, 300));
         TestHost h(skinned());
         h.playlist = {{album + "\\song.mp3", "song"}};
         ASSERT_TRUE(h.loadPlugin());
         h.play(0);
-        ASSERT_TRUE(TestHost::pumpUntil([&] { return colourDistance(centre(), 0xFF0000) < 40; }));
+        ASSERT_TRUE(TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), 0xFF0000) < 40; }));
         if (c.rolledUp) {
             keyDown(VK_CONTROL);
             SendMessageA(viewer(), WM_KEYDOWN, 'W', 0);
@@ -298,8 +273,11 @@ TEST_F(FrameMouse, ClickInTheContentAreaShowsTheNextImage) {
             SendMessageA(viewer(), WM_KEYDOWN, 'W', 0);
             keyUp(VK_CONTROL);
         }
-        TestHost::pumpFor(100);
-        EXPECT_LT(colourDistance(centre(), c.want), 40) << std::hex << centre();
+        if (c.rolledUp)
+            TestHost::pumpFor(100); // nothing may change: a fixed wait
+        else
+            TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), c.want) < 40; });
+        EXPECT_LT(colourDistance(viewerCentre(), c.want), 40) << std::hex << viewerCentre();
     }
 }
 
@@ -324,7 +302,7 @@ std::string cursorFile(int hx, int hy) {
 
 TEST_F(FrameMouse, SkinCursorsAreLoadedOncePerSkin) {
     writeHostIni({{"usecursors", "1"}});
-    writeViewerIni(600, 300);
+    writePluginIni(placedAt(600, 300));
     HostOptions o = skinned();
     const char* files[] = {"normal.cur", "titlebar.cur", "close.cur", "psize.cur", "pwsnorm.cur"};
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(writeFile(o.skinFolder + "\\" + files[i], cursorFile(i, i)));

@@ -11,6 +11,7 @@
 #include "tests/host/fixtures.h"
 #include "tests/host/gdi_count.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
@@ -18,54 +19,21 @@ namespace {
 
 constexpr UINT CONTENT_READY = WM_APP + 0x46;
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-
-
-// The centre of the content area of a 275 x 116 viewer.
-uint32_t viewerCentre() { return captureWindow(viewer()).at(137, 60); }
-
-// A visible message box of this process, or none.
-BOOL CALLBACK findBox(HWND w, LPARAM found) {
-    char cls[16] = "";
-    GetClassNameA(w, cls, sizeof cls);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(w) && pid == GetCurrentProcessId()) {
-        *reinterpret_cast<HWND*>(found) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND openBox() {
-    HWND box = nullptr;
-    EnumWindows(findBox, reinterpret_cast<LPARAM>(&box));
-    return box;
-}
-
-void closeBoxes() {
-    while (HWND box = openBox()) {
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        TestHost::pumpUntil([box] { return !IsWindow(box) || !IsWindowVisible(box); }, 2000);
-    }
-}
-
 class Handover : public testing::Test {
 protected:
     void SetUp() override {
-        const std::string ini = pluginIniPath();
-        removeFile(ini);
-        WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
-        WritePrivateProfileStringA("QUENTARO Folvane", "y", "400", ini.c_str());
+        writePluginIni(placedAt(600, 400));
         writeHostIni({});
     }
     void TearDown() override { removeFile(pluginIniPath()); }
 };
 
 // Runs inside the modal loop of the F5 load's message box: plays the second
-// song, gives its load time to arrive, then closes the box.
+// song, waits until its result has been taken from the queue (the F5 holds
+// it back), then closes the box.
 struct DuringBox {
     TestHost* host;
+    const ContentArrivals* arrived;
     int state;
     DWORD since;
     HWND box;
@@ -83,7 +51,7 @@ void CALLBACK duringBoxTick(HWND, UINT, UINT_PTR, DWORD) {
         }
         break;
     case 1:
-        if (GetTickCount() - d.since > 700) { // the small image's load is long done
+        if (d.arrived->count() > 0 || GetTickCount() - d.since > 5000) {
             PostMessageA(d.box, WM_COMMAND, IDOK, 0);
             d.state = 2;
         }
@@ -104,19 +72,24 @@ TEST_F(Handover, SongChangeDuringAnF5BoxIsNotOverwrittenByTheOlderReload) {
     TestHost h;
     h.playlist = {{a + "\\1.mp3", "one"}, {b + "\\2.mp3", "two"}};
     ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
-    ASSERT_TRUE(TestHost::pumpUntil([] { return openBox() != nullptr; })); // the loader's box
-    closeBoxes();
-    TestHost::pumpFor(100);
+    {
+        ContentArrivals first;
+        h.play(0);
+        ASSERT_TRUE(TestHost::pumpUntil([] { return openBox() != nullptr; })); // the loader's box
+        closeBoxes();
+        ASSERT_TRUE(TestHost::pumpUntil([&] { return first.count() > 0; })); // and then its text
+    }
 
     // F5 reloads the first song on the window thread and stops in its box;
     // the second song is played and loaded meanwhile.
-    duringBox = {&h, 0, 0, nullptr};
+    ContentArrivals second;
+    duringBox = {&h, &second, 0, 0, nullptr};
     UINT_PTR timer = SetTimer(nullptr, 0, 20, duringBoxTick);
     PostMessageA(viewer(), WM_KEYDOWN, VK_F5, 0);
     EXPECT_TRUE(TestHost::pumpUntil([] { return duringBox.state == 2 && !openBox(); }, 8000));
     KillTimer(nullptr, timer);
-    TestHost::pumpFor(200);
+    EXPECT_GT(second.count(), 0) << "the second song's result did not arrive while the box was open";
+    TestHost::pumpFor(200); // the older reload must not show now: a fixed wait
     EXPECT_LT(colourDistance(viewerCentre(), 0x0000FF), 40) << std::hex << viewerCentre();
     h.unloadPlugin();
 }
@@ -136,10 +109,9 @@ TEST(Isolated, ForeignContentReadyMessages) {
         PostMessageA(viewer(), CONTENT_READY, gen, 0x10);
         PostMessageA(viewer(), CONTENT_READY, gen, reinterpret_cast<LPARAM>(&h));
     }
-    TestHost::pumpFor(200);
+    TestHost::pumpFor(200); // nothing may happen: a fixed wait
     EXPECT_LT(colourDistance(viewerCentre(), 0xFF0000), 40);
-    h.play(0);
-    TestHost::pumpFor(300);
+    EXPECT_TRUE(playAndWait(h, 0));
     EXPECT_LT(colourDistance(viewerCentre(), 0xFF0000), 40);
     h.unloadPlugin();
 }
@@ -159,10 +131,10 @@ TEST_F(Handover, SongChangesWithTheViewerGoneLeakNoBitmaps) {
     // Each load decodes one bitmap that nobody can take.
     const long before = liveGdiObjects();
     for (int i = 0; i < 20; ++i) {
+        BackgroundWork load;
         h.play(i % 2);
-        TestHost::pumpFor(50); // each load ends before the next supersedes it
+        ASSERT_TRUE(TestHost::pumpUntil([&] { return load.done(); })); // it ends before the next supersedes it
     }
-    TestHost::pumpFor(300);
     EXPECT_EQ(liveGdiObjects(), before);
     h.unloadPlugin();
     EXPECT_EQ(liveGdiObjects(), 0);

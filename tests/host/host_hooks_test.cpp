@@ -8,67 +8,20 @@
 #include "tests/host/fixtures.h"
 #include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
 namespace {
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-
-BOOL CALLBACK countBox(HWND w, LPARAM count) {
-    char cls[16] = "";
-    GetClassNameA(w, cls, sizeof cls);
-    if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(w)) ++*reinterpret_cast<int*>(count);
-    return TRUE;
-}
-
 // Each load of a folder holding a damaged JPEG shows the decoder's message
 // and waits there for an answer, so boxes count the loads. A newer load
 // closes the box of the one it supersedes.
-int openBoxes() {
-    int n = 0;
-    EnumWindows(countBox, reinterpret_cast<LPARAM>(&n));
-    return n;
-}
-
-BOOL CALLBACK findBox(HWND w, LPARAM found) {
-    char cls[16] = "";
-    GetClassNameA(w, cls, sizeof cls);
-    if (lstrcmpA(cls, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
-    *reinterpret_cast<HWND*>(found) = w;
-    return FALSE;
-}
-
-HWND openBox() {
-    HWND box = nullptr;
-    EnumWindows(findBox, reinterpret_cast<LPARAM>(&box));
-    return box;
-}
-
-BOOL CALLBACK closeBox(HWND w, LPARAM) {
-    char cls[16] = "";
-    GetClassNameA(w, cls, sizeof cls);
-    if (lstrcmpA(cls, "#32770") == 0) PostMessageA(w, WM_COMMAND, IDOK, 0);
-    return TRUE;
-}
-
-void closeBoxes() {
-    EnumWindows(closeBox, 0);
-    TestHost::pumpUntil([] { return openBoxes() == 0; });
-}
-
-std::string viewerIniValue(TestHost& h, const char* key) {
-    SendMessageA(h.main(), WM_CLOSE, 0, 0); // writes plugin.ini
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
-    return readIniString(pluginIniPath(), "QUENTARO Folvane", key);
-}
-
 class HostHooks : public PlayerSuite {
 protected:
     void SetUp() override {
         PlayerSuite::SetUp();
-        removeFile(pluginIniPath());
-        WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", pluginIniPath().c_str());
+        writePluginIni({{"x", "600"}});
         writeHostIni({});
     }
     void TearDown() override {
@@ -93,7 +46,7 @@ TEST_P(HostHooks, SongChangesLoadOnceAndTheSameSongAgainOnlyWhenAsked) {
     HWND first = openBox();
     h.setTitleOnly(0); // the title set again for the same song
     h.sendSongCopyData(); // and the notice that follows the title change
-    TestHost::pumpFor(500);
+    TestHost::pumpFor(500); // a second load would show its box now: a fixed wait, as none may come
     EXPECT_EQ(openBoxes(), 1);
     EXPECT_TRUE(IsWindow(first) && IsWindowVisible(first)) << "a second load superseded the first";
 
@@ -125,7 +78,7 @@ TEST_P(HostHooks, CdTracksGoByTheirTitle) {
             if (i < 2) {
                 EXPECT_TRUE(TestHost::pumpUntil([] { return openBoxes() == 1; }));
             } else {
-                TestHost::pumpFor(300);
+                TestHost::pumpFor(300); // no box may come: a fixed wait
                 EXPECT_EQ(openBoxes(), 0); // a song file goes by its path
             }
             closeBoxes();
@@ -188,7 +141,7 @@ TEST_P(HostHooks, MenuCommandFlipsVisibilityAndLeavesAMinimisedHostAlone) {
     bool shownBefore = IsWindowVisible(viewer());
     SendMessageA(h.main(), WM_COMMAND, 1977, 0);
     EXPECT_EQ(IsWindowVisible(viewer()), shownBefore); // the window is left as it is
-    EXPECT_EQ(viewerIniValue(h, "visible"), "0");       // but the wish has changed
+    EXPECT_EQ(savedOnClose(h, "visible"), "0");       // but the wish has changed
 }
 
 TEST_P(HostHooks, AltBInTheEqualizerTogglesTheViewerAndReachesTheEqualizer) {
@@ -207,7 +160,7 @@ TEST_P(HostHooks, AltBInTheEqualizerTogglesTheViewerAndReachesTheEqualizer) {
 }
 
 TEST_P(HostHooks, AutoHideHidesTheViewerWhileTheTextIsShown) {
-    WritePrivateProfileStringA("QUENTARO Folvane", "auto hide window", "1", pluginIniPath().c_str());
+    writePluginIni({{"x", "600"}, {"auto hide window", "1"}});
     std::string withImages = tempFolder("autohide-images"), without = tempFolder("autohide-text");
     ASSERT_TRUE(makeBmp(withImages + "\\cover.bmp", 20, 20, 0x336699));
     ASSERT_TRUE(makeSong(withImages + "\\1.mp3"));

@@ -17,24 +17,14 @@
 #include "res/resource_ids.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
 namespace {
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
 HWND jumpDialog() { return FindWindowA("#32770", "Jump to image"); }
 HWND jumpList() { return GetDlgItem(jumpDialog(), IDC_JUMP_LIST); }
-uint32_t shownColour() { return captureWindow(viewer()).at(137, 60); }
-
-void writeIni(const std::vector<std::pair<const char*, std::string>>& keys) {
-    const std::string ini = pluginIniPath();
-    removeFile(ini);
-    WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "y", "300", ini.c_str());
-    for (const auto& [k, v] : keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v.c_str(), ini.c_str());
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
-}
 
 // An album of one-colour images named by their album's prefix, a letter that
 // runs backwards (so that no order by name is the order found) and their
@@ -84,7 +74,7 @@ std::vector<uint32_t> coloursInListOrder(size_t count) {
     std::vector<uint32_t> out;
     SendMessageA(viewer(), WM_COMMAND, CMD_FIRST_IMAGE, 0);
     for (size_t i = 0; i < count; ++i) {
-        out.push_back(shownColour());
+        out.push_back(viewerCentre());
         SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
     }
     SendMessageA(viewer(), WM_COMMAND, CMD_FIRST_IMAGE, 0);
@@ -129,7 +119,7 @@ bool withJumpDialog(const std::function<void()>& inside) {
 class Jump : public testing::Test {
 protected:
     void SetUp() override {
-        writeIni({});
+        writePluginIni(placedAt(600, 300));
         writeHostIni({});
     }
     void TearDown() override { removeFile(pluginIniPath()); }
@@ -145,7 +135,7 @@ TEST_F(Jump, ListsTheImagesInTheirOwnOrderAndEachEntryShowsItsImage) {
     h.playlist = {{a.song, "s"}};
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
-    ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
+    ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
     const std::vector<uint32_t> order = coloursInListOrder(kFive.size());
     EXPECT_TRUE(withJumpDialog([&] {
         EXPECT_EQ(GetWindowLongA(jumpList(), GWL_STYLE) & LBS_SORT, 0);
@@ -155,7 +145,7 @@ TEST_F(Jump, ListsTheImagesInTheirOwnOrderAndEachEntryShowsItsImage) {
             SCOPED_TRACE(names[i]);
             EXPECT_EQ(colourNamed(a, names[i]), order[i]); // position i names image i
             selectEntry(static_cast<LRESULT>(i));
-            EXPECT_EQ(shownColour(), order[i]); // shown at once, the dialog still open
+            EXPECT_EQ(viewerCentre(), order[i]); // shown at once, the dialog still open
             EXPECT_NE(jumpDialog(), nullptr);
         }
     }));
@@ -181,7 +171,7 @@ TEST_F(Jump, EachWayOfEndingKeepsOrRestoresTheImage) {
         h.playlist = {{a.song, "s"}};
         ASSERT_TRUE(h.loadPlugin());
         h.play(0);
-        ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
+        ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
         const std::vector<uint32_t> order = coloursInListOrder(kFive.size());
         SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
         SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0); // the third is shown
@@ -190,7 +180,7 @@ TEST_F(Jump, EachWayOfEndingKeepsOrRestoresTheImage) {
             // The down arrow moves the selection, and the list tells the dialog.
             SendMessageA(jumpList(), WM_KEYDOWN, VK_DOWN, 0);
             EXPECT_EQ(selected(), 3);
-            EXPECT_EQ(shownColour(), order[3]);
+            EXPECT_EQ(viewerCentre(), order[3]);
             HWND list = jumpList(), dialog = jumpDialog();
             switch (c.end) {
             case BY_ENTER: // through the dialog's own loop, as a key press comes
@@ -215,7 +205,7 @@ TEST_F(Jump, EachWayOfEndingKeepsOrRestoresTheImage) {
             }
         }));
         TestHost::pump();
-        EXPECT_EQ(shownColour(), c.keep ? order[3] : order[2]);
+        EXPECT_EQ(viewerCentre(), c.keep ? order[3] : order[2]);
         EXPECT_EQ(jumpDialog(), nullptr);
     }
 }
@@ -226,12 +216,12 @@ TEST_F(Jump, CancelAfterChoosingTheCurrentEntryLoadsNothing) {
     h.playlist = {{a.song, "s"}};
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
-    ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
-    const uint32_t shown = shownColour();
+    ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
+    const uint32_t shown = viewerCentre();
     EXPECT_TRUE(withJumpDialog([&] {
         const LRESULT current = selected();
         selectEntry(current);
-        EXPECT_EQ(shownColour(), shown);
+        EXPECT_EQ(viewerCentre(), shown);
         // Its file gone, a new load of the current image would step on to
         // the other one: Cancel must not load it again.
         char name[MAX_PATH] = "";
@@ -241,27 +231,27 @@ TEST_F(Jump, CancelAfterChoosingTheCurrentEntryLoadsNothing) {
         PostMessageA(jumpDialog(), WM_COMMAND, IDCANCEL, 0);
     }));
     TestHost::pump();
-    EXPECT_EQ(shownColour(), shown);
+    EXPECT_EQ(viewerCentre(), shown);
 }
 
 TEST_F(Jump, TheSlideShowWaitsWhileTheListIsOpenAndGoesOnAfter) {
     Album a = makeAlbum("jump-slides", "a", {0xFF0000, 0x00FF00, 0x0000FF});
-    writeIni({{"auto slideshow", "1"}, {"slidetime", "1"}}); // a tick every 100 ms
+    writePluginIni(placedAt(600, 300, {{"auto slideshow", "1"}, {"slidetime", "1"}})); // a tick every 100 ms
     TestHost h;
     h.playlist = {{a.song, "s"}};
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
-    ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
+    ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
     uint32_t held = 0;
     EXPECT_TRUE(withJumpDialog([&] {
-        held = shownColour();
+        held = viewerCentre();
         for (int i = 0; i < 8; ++i) { // ticks come and go without a step
             TestHost::pumpFor(100);
-            EXPECT_EQ(shownColour(), held);
+            EXPECT_EQ(viewerCentre(), held);
         }
         PostMessageA(jumpDialog(), WM_COMMAND, IDOK, 0);
     }));
-    EXPECT_TRUE(TestHost::pumpUntil([&] { return shownColour() != held; }, 3000));
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return viewerCentre() != held; }, 3000));
 }
 
 TEST_F(Jump, ASongChangeWhileOpenRefillsTheListAndCancelKeepsTheNewSong) {
@@ -280,7 +270,7 @@ TEST_F(Jump, ASongChangeWhileOpenRefillsTheListAndCancelKeepsTheNewSong) {
         h.playlist = {{first.song, "one"}, {second.song, "two"}};
         ASSERT_TRUE(h.loadPlugin());
         h.play(0);
-        ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
+        ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
         SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
         uint32_t afterRefill = 0;
         EXPECT_TRUE(withJumpDialog([&] {
@@ -294,14 +284,14 @@ TEST_F(Jump, ASongChangeWhileOpenRefillsTheListAndCancelKeepsTheNewSong) {
             std::vector<std::string> names = entries();
             if (!c.second.empty()) {
                 EXPECT_EQ(selected(), 0); // the new song's first image is current
-                EXPECT_EQ(shownColour(), colourNamed(second, names[0]));
+                EXPECT_EQ(viewerCentre(), colourNamed(second, names[0]));
             } else {
                 EXPECT_EQ(selected(), LB_ERR);
             }
-            afterRefill = shownColour();
+            afterRefill = viewerCentre();
             PostMessageA(jumpDialog(), WM_COMMAND, IDCANCEL, 0);
         }));
         TestHost::pump();
-        EXPECT_EQ(shownColour(), afterRefill);
+        EXPECT_EQ(viewerCentre(), afterRefill);
     }
 }

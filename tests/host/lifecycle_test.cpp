@@ -11,6 +11,7 @@
 #include "tests/host/fixtures.h"
 #include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
@@ -28,8 +29,6 @@ protected:
         PlayerSuite::TearDown();
     }
 };
-
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
 
 // The number comes from the build; the rest of the text is the player's to list.
 std::string expectedDescription(const std::string& file) {
@@ -121,8 +120,7 @@ TEST_P(Lifecycle, ViewerClassAndStyles) {
     GetWindowTextA(v, title, sizeof title);
     EXPECT_STREQ(title, "Winamp Folvane");
     EXPECT_TRUE(IsWindowVisible(v));
-    RECT r;
-    GetWindowRect(v, &r);
+    RECT r = viewerRect();
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right - r.left, 275);
@@ -149,7 +147,7 @@ TEST_P(Lifecycle, HostWithoutLibraryWindowHooksThree) {
 }
 
 TEST_P(Lifecycle, AutoPlaySendsOnePlayCommandAfterTheViewerAndTheHooks) {
-    WritePrivateProfileStringA("QUENTARO Folvane", "auto play", "1", pluginIniPath().c_str());
+    writePluginIni({{"auto play", "1"}});
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     int plays = 0;
@@ -184,18 +182,12 @@ TEST_P(Lifecycle, ViewerStartsHiddenWhileTheHostIsMinimised) {
 }
 
 TEST_P(Lifecycle, PluginIniThroughAWholeLife) {
-    const std::string ini = pluginIniPath();
-    WritePrivateProfileStringA("QUENTARO Folvane", "x", "40", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "y", "30", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "width", "310", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "height", "150", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "Normal", "0x00FF00", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "Alternative text", "one\\ntwo", ini.c_str());
+    writePluginIni(placedAt(40, 30, {{"width", "310"}, {"height", "150"}, {"Normal", "0x00FF00"},
+                                     {"Alternative text", "one\\ntwo"}}));
     {
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
-        RECT r;
-        GetWindowRect(viewer(), &r);
+        RECT r = viewerRect();
         EXPECT_EQ(r.left, 40);
         EXPECT_EQ(r.top, 30);
         EXPECT_EQ(r.right - r.left, 300); // on the grid
@@ -203,25 +195,23 @@ TEST_P(Lifecycle, PluginIniThroughAWholeLife) {
         // A change in memory: the viewer is moved and resized.
         MoveWindow(viewer(), 60, 70, 325, 174, TRUE);
         TestHost::pump();
-        EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "x"), "40"); // nothing is written before the close
-        SendMessageA(h.main(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(pluginIniValue("x"), "40"); // nothing is written before the close
+        closePlayer(h);
         EXPECT_EQ(h.recorded(WM_CLOSE).size(), 1u); // the host still gets its close
     }
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "x"), "60");
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "y"), "70");
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "width"), "325");
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "height"), "174");
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "Normal"), "ff00");
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "NormalBG"), "0");
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "Alternative text"), "one\\ntwo");
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "slidetime"), "50");
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "%ALB"), "ALB - "); // its trailing blank survives
+    EXPECT_EQ(pluginIniValue("x"), "60");
+    EXPECT_EQ(pluginIniValue("y"), "70");
+    EXPECT_EQ(pluginIniValue("width"), "325");
+    EXPECT_EQ(pluginIniValue("height"), "174");
+    EXPECT_EQ(pluginIniValue("Normal"), "ff00");
+    EXPECT_EQ(pluginIniValue("NormalBG"), "0");
+    EXPECT_EQ(pluginIniValue("Alternative text"), "one\\ntwo");
+    EXPECT_EQ(pluginIniValue("slidetime"), "50");
+    EXPECT_EQ(pluginIniValue("%ALB"), "ALB - "); // its trailing blank survives
     {
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
-        RECT r;
-        GetWindowRect(viewer(), &r);
+        RECT r = viewerRect();
         EXPECT_EQ(r.left, 60);
         EXPECT_EQ(r.top, 70);
         EXPECT_EQ(r.right - r.left, 325);
@@ -235,17 +225,14 @@ TEST_P(Lifecycle, CloseInFullScreenSavesThePreviousRectangle) {
     MoveWindow(viewer(), 20, 25, 300, 145, TRUE);
     SendMessageA(viewer(), WM_COMMAND, 40015, 0); // full screen on
     TestHost::pump();
-    RECT r;
-    GetWindowRect(viewer(), &r);
+    RECT r = viewerRect();
     EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
-    SendMessageA(h.main(), WM_CLOSE, 0, 0);
+    closePlayer(h);
     h.unloadPlugin();
-    const std::string ini = pluginIniPath();
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "x"), "20");
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "y"), "25");
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "width"), "300");
-    EXPECT_EQ(readIniString(ini, "QUENTARO Folvane", "height"), "145");
+    EXPECT_EQ(pluginIniValue("x"), "20");
+    EXPECT_EQ(pluginIniValue("y"), "25");
+    EXPECT_EQ(pluginIniValue("width"), "300");
+    EXPECT_EQ(pluginIniValue("height"), "145");
 }
 
 TEST_P(Lifecycle, FiveLoadsAndUnloadsLeaveTheHostAsItWas) {
@@ -312,7 +299,7 @@ TEST(Isolated, SubclassedAfterUs) {
     h.playlist = {{"C:\\nowhere\\a.mp3", "A"}};
     h.play(0); // a song change runs through our procedure again
     EXPECT_EQ(h.recorded(WM_COPYDATA).size(), 1u);
-    EXPECT_NE(FindWindowA("Winamp FV", nullptr), nullptr);
+    EXPECT_NE(viewer(), nullptr);
     h.unloadPlugin();
     SendMessageA(h.main(), WM_USER + 77, 0, 0);
     EXPECT_EQ(seen, 3);
@@ -327,8 +314,7 @@ TEST_P(Lifecycle, SubclassedAfterUsTheModuleStaysAndTheChainWorks) {
 // check: the player starts with the plug-in, plays a song whose folder has a
 // scan, shows the title of a song without one, and closes.
 TEST(Isolated, ASessionFromStartToClose) {
-    removeFile(pluginIniPath());
-    WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", pluginIniPath().c_str());
+    writePluginIni({{"x", "600"}});
     writeHostIni({});
     std::string album = tempFolder("session-album"), plain = tempFolder("session-plain");
     ASSERT_TRUE(makeJpeg(album + "\\scan.jpg", 16, 16, 0x00FF00));
@@ -337,17 +323,13 @@ TEST(Isolated, ASessionFromStartToClose) {
     TestHost h;
     h.playlist = {{album + "\\a.mp3", "Artist - Song"}, {plain + "\\b.mp3", "Artist - Other"}};
     ASSERT_TRUE(h.loadPlugin());
-    auto middle = [] {
-        Capture shot = captureWindow(viewer());
-        return shot.width ? shot.at(shot.width / 2, shot.height / 2) : 0u;
-    };
     h.play(0);
-    EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(middle(), 0x00FF00) < 40; })) << std::hex << middle();
+    EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerCentre(), 0x00FF00) < 40; }))
+        << std::hex << viewerCentre();
     h.play(1);
-    EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(middle(), 0x00FF00) >= 40; })) << std::hex << middle();
-    SendMessageA(h.main(), WM_CLOSE, 0, 0);
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
-    EXPECT_EQ(readIniString(pluginIniPath(), "QUENTARO Folvane", "x"), "600");
+    EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerCentre(), 0x00FF00) >= 40; }))
+        << std::hex << viewerCentre();
+    EXPECT_EQ(savedOnClose(h, "x"), "600");
     h.unloadPlugin();
     EXPECT_EQ(GetModuleHandleA("gen_folvane.dll"), nullptr);
 }

@@ -28,33 +28,16 @@
 #include "tests/host/gdi_count.h"
 #include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
 namespace {
 
-constexpr const char* SECTION = "QUENTARO Folvane";
 constexpr const char* kTreeOrder[] = {"Setup", "Advanced", "Substitutions", "Fonts", "Information", "Credits"};
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
 HWND prefsDialog() { return FindWindowA("#32770", "Winamp Folvane Preferences"); }
 HWND tree() { return GetDlgItem(prefsDialog(), IDC_PREFS_TREE); }
-
-void writeIni(const std::vector<std::pair<const char*, std::string>>& keys) {
-    const std::string ini = pluginIniPath();
-    removeFile(ini);
-    WritePrivateProfileStringA(SECTION, "x", "600", ini.c_str());
-    WritePrivateProfileStringA(SECTION, "y", "300", ini.c_str());
-    for (const auto& [k, v] : keys) WritePrivateProfileStringA(SECTION, k, v.c_str(), ini.c_str());
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
-}
-
-// The player closing: the plug-in writes plugin.ini.
-void closePlayer(TestHost& h) {
-    SendMessageA(h.main(), WM_CLOSE, 0, 0);
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
-}
-std::string saved(const char* key) { return readIniString(pluginIniPath(), SECTION, key, "<none>"); }
 
 struct TreeItem {
     std::string title;
@@ -201,19 +184,6 @@ HWND tooltipOf(HWND page) {
     return nullptr;
 }
 
-Capture captureViewer() { return captureWindow(viewer()); }
-
-// A skin pixel that names its own source place (as in the viewer's tests).
-uint32_t skinPlace(int x, int y) {
-    return static_cast<uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x80 | (x >> 8));
-}
-std::string makePlaceSkin(const char* name, const char* textIni) {
-    std::string skin = tempFolder(name);
-    makeBmp(skin + "\\Pledit.bmp", 280, 186, skinPlace);
-    makeBmp(skin + "\\Text.bmp", 155, 18, skinPlace);
-    writeFile(skin + "\\Pledit.txt", textIni);
-    return skin;
-}
 constexpr const char* kSkinText = "[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r\nNormalBG=#102030\r\n"
                                   "SelectedBG=#0000C8\r\nFont=Arial\r\n";
 
@@ -222,7 +192,7 @@ uint32_t framePixel(int W, int H, bool active, bool hideTitle, int x, int y) {
     uint32_t want = 0xFFFFFFFF;
     for (const folvane::Blit& b : folvane::frameBlits(W, H, active, false, hideTitle, false))
         if (x >= b.dstX && x < b.dstX + b.w && y >= b.dstY && y < b.dstY + b.h)
-            want = skinPlace(b.srcX + x - b.dstX, b.srcY + y - b.dstY);
+            want = placeColour(b.srcX + x - b.dstX, b.srcY + y - b.dstY);
     return want;
 }
 
@@ -290,7 +260,7 @@ bool withCommonDialog(const std::function<void(HWND)>& inside, const std::functi
 class Prefs : public testing::Test {
 protected:
     void SetUp() override {
-        writeIni({});
+        writePluginIni(placedAt(600, 300));
         writeHostIni({{"hilite", "1"}});
     }
     void TearDown() override { removeFile(pluginIniPath()); }
@@ -301,7 +271,7 @@ class PrefsOpening : public PlayerSuite {
 protected:
     void SetUp() override {
         PlayerSuite::SetUp();
-        writeIni({});
+        writePluginIni(placedAt(600, 300));
         writeHostIni({{"hilite", "1"}});
     }
     void TearDown() override {
@@ -425,7 +395,7 @@ TEST_F(Prefs, APageIsMadeOnceAndKeepsWhatItShowsUntilTheDialogCloses) {
     EXPECT_EQ(pages().size(), 2u);
     closePreferencesDialog();
     closePlayer(h);
-    EXPECT_EQ(saved("slidetime"), "75");
+    EXPECT_EQ(pluginIniValue("slidetime"), "75");
 }
 
 TEST_F(Prefs, TipsComeFromTheirPagesRowsAndControlsWithoutOneHaveNone) {
@@ -593,8 +563,9 @@ TEST_F(Prefs, SetupShowsTheStoredSettingsAndTheirEnabledStates) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeIni({{"use Winamp skin", c.useSkin}, {"auto slideshow", c.slideshow}, {"fit image", c.fit},
-                  {"slidetime", c.slidetime}, {"hide title", "1"}, {"subfolders to search", "1000"}});
+        writePluginIni(placedAt(600, 300,
+                                {{"use Winamp skin", c.useSkin}, {"auto slideshow", c.slideshow}, {"fit image", c.fit},
+                                 {"slidetime", c.slidetime}, {"hide title", "1"}, {"subfolders to search", "1000"}}));
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Setup");
@@ -618,8 +589,8 @@ TEST_F(Prefs, SetupShowsTheStoredSettingsAndTheirEnabledStates) {
         EXPECT_EQ(SendDlgItemMessageA(p, IDC_SETUP_SUBFOLDERS, EM_GETLIMITTEXT, 0, 0), 3);
         closePreferencesDialog();
         closePlayer(h);
-        EXPECT_EQ(saved("slidetime"), c.wantSavedTime);
-        EXPECT_EQ(saved("subfolders to search"), "1000");
+        EXPECT_EQ(pluginIniValue("slidetime"), c.wantSavedTime);
+        EXPECT_EQ(pluginIniValue("subfolders to search"), "1000");
     }
 }
 
@@ -647,7 +618,7 @@ TEST_F(Prefs, SetupSlideTimeFromTheBoxAndTheSlider) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeIni({{"auto slideshow", "1"}});
+        writePluginIni(placedAt(600, 300, {{"auto slideshow", "1"}}));
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Setup");
@@ -663,7 +634,7 @@ TEST_F(Prefs, SetupSlideTimeFromTheBoxAndTheSlider) {
         EXPECT_EQ(textOf(p, IDC_SETUP_SLIDE_TIME), c.wantText);
         closePreferencesDialog();
         closePlayer(h);
-        EXPECT_EQ(saved("slidetime"), c.wantTime);
+        EXPECT_EQ(pluginIniValue("slidetime"), c.wantTime);
     }
 }
 
@@ -672,7 +643,7 @@ TEST_F(Prefs, SetupTypedSlideTimeReArmsTheRunningSlideShow) {
     makeBmp(album + "\\a.bmp", 40, 40, 0xFF0000);
     makeBmp(album + "\\b.bmp", 40, 40, 0x0000FF);
     makeSong(album + "\\s.mp3");
-    writeIni({{"auto slideshow", "1"}, {"slidetime", "300"}}); // 30 seconds
+    writePluginIni(placedAt(600, 300, {{"auto slideshow", "1"}, {"slidetime", "300"}})); // 30 seconds
     TestHost h;
     h.playlist = {{album + "\\s.mp3", "s"}};
     ASSERT_TRUE(h.loadPlugin());
@@ -703,7 +674,7 @@ TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeIni({{c.key, c.before}});
+        writePluginIni(placedAt(600, 300, {{c.key, c.before}}));
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Setup");
@@ -714,13 +685,13 @@ TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
         if (c.dependant) { EXPECT_EQ(enabled(p, c.dependant), !was); }
         closePreferencesDialog();
         closePlayer(h);
-        EXPECT_EQ(saved(c.key), was ? "0" : "1");
+        EXPECT_EQ(pluginIniValue(c.key), was ? "0" : "1");
     }
 }
 
 TEST_F(Prefs, SetupSkinAndTitleBoxesRedrawTheFrame) {
-    const std::string skin = makePlaceSkin("prefs-skin", kSkinText);
-    writeIni({{"use Winamp skin", "0"}, {"hide title", "0"}});
+    const std::string skin = makeTestSkin("prefs-skin", kSkinText);
+    writePluginIni(placedAt(600, 300, {{"use Winamp skin", "0"}, {"hide title", "0"}}));
     HostOptions o;
     o.skinFolder = skin;
     TestHost h(o);
@@ -732,13 +703,13 @@ TEST_F(Prefs, SetupSkinAndTitleBoxesRedrawTheFrame) {
     for (int x = 0; x < W && tx < 0; ++x)
         if (framePixel(W, H, false, false, x, ty) != framePixel(W, H, false, true, x, ty)) tx = x;
     ASSERT_GE(tx, 0);
-    EXPECT_NE(captureViewer().at(0, 0), skinPlace(0, 21)); // our own frame
+    EXPECT_NE(captureViewer().at(0, 0), placeColour(0, 21)); // our own frame
     EXPECT_FALSE(enabled(p, IDC_SETUP_HIDE_TITLE));
 
     click(p, IDC_SETUP_USE_SKIN);
     EXPECT_TRUE(enabled(p, IDC_SETUP_HIDE_TITLE));
     Capture shot = captureViewer();
-    EXPECT_EQ(shot.at(0, 0), skinPlace(0, 21)); // the skin's inactive corner
+    EXPECT_EQ(shot.at(0, 0), placeColour(0, 21)); // the skin's inactive corner
     EXPECT_EQ(shot.at(tx, ty), framePixel(W, H, false, false, tx, ty));
 
     click(p, IDC_SETUP_HIDE_TITLE);
@@ -747,15 +718,15 @@ TEST_F(Prefs, SetupSkinAndTitleBoxesRedrawTheFrame) {
     EXPECT_EQ(captureViewer().at(tx, ty), framePixel(W, H, false, false, tx, ty));
     closePreferencesDialog();
     closePlayer(h);
-    EXPECT_EQ(saved("use Winamp skin"), "1");
-    EXPECT_EQ(saved("hide title"), "0");
+    EXPECT_EQ(pluginIniValue("use Winamp skin"), "1");
+    EXPECT_EQ(pluginIniValue("hide title"), "0");
 }
 
 TEST_F(Prefs, SetupFitChoicesRedrawTheImage) {
     std::string album = tempFolder("prefs-fit");
     makeBmp(album + "\\img.bmp", 50, 20, 0x40C040);
     makeSong(album + "\\s.mp3");
-    writeIni({{"fit image", "1"}, {"keep ratio", "1"}});
+    writePluginIni(placedAt(600, 300, {{"fit image", "1"}, {"keep ratio", "1"}}));
     TestHost h;
     h.playlist = {{album + "\\s.mp3", "s"}};
     ASSERT_TRUE(h.loadPlugin());
@@ -785,8 +756,8 @@ TEST_F(Prefs, SetupFitChoicesRedrawTheImage) {
     }
     closePreferencesDialog();
     closePlayer(h);
-    EXPECT_EQ(saved("fit image"), "1");
-    EXPECT_EQ(saved("keep ratio"), "0");
+    EXPECT_EQ(pluginIniValue("fit image"), "1");
+    EXPECT_EQ(pluginIniValue("keep ratio"), "0");
 }
 
 TEST_F(Prefs, SetupSubfolderDepthSearchesTheSongAgain) {
@@ -794,7 +765,7 @@ TEST_F(Prefs, SetupSubfolderDepthSearchesTheSongAgain) {
     CreateDirectoryA((album + "\\scans").c_str(), nullptr);
     makeBmp(album + "\\scans\\a.bmp", 40, 40, 0x0000FF);
     makeSong(album + "\\s.mp3", "Title", "Artist");
-    writeIni({{"subfolders to search", "0"}});
+    writePluginIni(placedAt(600, 300, {{"subfolders to search", "0"}}));
     TestHost h;
     h.playlist = {{album + "\\s.mp3", "s"}};
     ASSERT_TRUE(h.loadPlugin());
@@ -810,7 +781,7 @@ TEST_F(Prefs, SetupSubfolderDepthSearchesTheSongAgain) {
     EXPECT_TRUE(TestHost::pumpUntil([] { return captureViewer().at(137, 60) == 0x0000FF; }));
     closePreferencesDialog();
     closePlayer(h);
-    EXPECT_EQ(saved("subfolders to search"), "1");
+    EXPECT_EQ(pluginIniValue("subfolders to search"), "1");
 }
 
 // ---- Advanced ----------------------------------------------------------------
@@ -829,9 +800,9 @@ TEST_F(Prefs, AdvancedListsShowTheStoredAlignmentsOrNone) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        std::vector<std::pair<const char*, std::string>> keys;
+        IniKeys keys;
         if (c.hor) keys = {{"text alignment hor", c.hor}, {"text alignment ver", c.ver}};
-        writeIni(keys);
+        writePluginIni(placedAt(600, 300, keys));
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Advanced");
@@ -840,12 +811,12 @@ TEST_F(Prefs, AdvancedListsShowTheStoredAlignmentsOrNone) {
         EXPECT_EQ(SendDlgItemMessageA(p, IDC_ADVANCED_VER, CB_GETCOUNT, 0, 0), 3);
         closePreferencesDialog();
         closePlayer(h);
-        EXPECT_EQ(saved("text alignment ver"), c.ver ? c.ver : "4");
+        EXPECT_EQ(pluginIniValue("text alignment ver"), c.ver ? c.ver : "4");
     }
 }
 
 TEST_F(Prefs, AdvancedAlignmentMovesTheTextAndTheSameChoiceDrawsNothing) {
-    const std::string skin = makePlaceSkin("prefs-align", kSkinText);
+    const std::string skin = makeTestSkin("prefs-align", kSkinText);
     HostOptions o;
     o.skinFolder = skin;
     TestHost h(o);
@@ -873,8 +844,8 @@ TEST_F(Prefs, AdvancedAlignmentMovesTheTextAndTheSameChoiceDrawsNothing) {
     EXPECT_EQ(captureViewer().at(area.left + 1, area.bottom - 2), 0xFF0000u);
     closePreferencesDialog();
     closePlayer(h);
-    EXPECT_EQ(saved("text alignment hor"), "0");
-    EXPECT_EQ(saved("text alignment ver"), "0");
+    EXPECT_EQ(pluginIniValue("text alignment hor"), "0");
+    EXPECT_EQ(pluginIniValue("text alignment ver"), "0");
 }
 
 TEST_F(Prefs, AdvancedAutoHideHidesAViewerThatShowsText) {
@@ -890,12 +861,11 @@ TEST_F(Prefs, AdvancedAutoHideHidesAViewerThatShowsText) {
         SCOPED_TRACE(c.line);
         std::string song = textSong("prefs-hide");
         if (c.images) makeBmp(song.substr(0, song.rfind('\\')) + "\\a.bmp", 20, 20, 0xFF0000);
-        writeIni({});
+        writePluginIni(placedAt(600, 300));
         TestHost h;
         h.playlist = {{song, "s"}};
         ASSERT_TRUE(h.loadPlugin());
-        h.play(0);
-        TestHost::pumpFor(300);
+        ASSERT_TRUE(playAndWait(h, 0));
         ASSERT_TRUE(IsWindowVisible(viewer()));
         HWND p = openPreferences(h, "Advanced");
         click(p, IDC_ADVANCED_AUTO_HIDE);
@@ -908,7 +878,7 @@ TEST_F(Prefs, AdvancedAutoHideHidesAViewerThatShowsText) {
         EXPECT_TRUE(ticked(p, IDC_ADVANCED_AUTO_HIDE));
         closePreferencesDialog();
         closePlayer(h);
-        EXPECT_EQ(saved("auto hide window"), "1");
+        EXPECT_EQ(pluginIniValue("auto hide window"), "1");
     }
 }
 
@@ -927,14 +897,14 @@ TEST_F(Prefs, AdvancedBoxesAreStored) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeIni({});
+        writePluginIni(placedAt(600, 300));
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Advanced");
         type(p, c.id, c.typed);
         closePreferencesDialog();
         closePlayer(h);
-        EXPECT_EQ(saved(c.key), c.want);
+        EXPECT_EQ(pluginIniValue(c.key), c.want);
     }
 }
 
@@ -953,7 +923,7 @@ TEST_F(Prefs, AdvancedBoxLimitsAndStyles) {
     EXPECT_EQ(textOf(p, IDC_ADVANCED_ALT_TEXT).size(), 200u);
     closePreferencesDialog();
     closePlayer(h);
-    EXPECT_EQ(saved("Alternative text"), "ab\\n" + std::string(196, 'x'));
+    EXPECT_EQ(pluginIniValue("Alternative text"), "ab\\n" + std::string(196, 'x'));
 }
 
 TEST_F(Prefs, AdvancedAlternativeTextFollowsEachKeystrokeOnlyWhileTextShows) {
@@ -969,12 +939,11 @@ TEST_F(Prefs, AdvancedAlternativeTextFollowsEachKeystrokeOnlyWhileTextShows) {
         SCOPED_TRACE(c.line);
         std::string song = textSong("prefs-alt");
         if (c.images) makeBmp(song.substr(0, song.rfind('\\')) + "\\a.bmp", 20, 20, 0xFF0000);
-        writeIni({{"Alternative text", "W"}});
+        writePluginIni(placedAt(600, 300, {{"Alternative text", "W"}}));
         TestHost h;
         h.playlist = {{song, "s"}};
         ASSERT_TRUE(h.loadPlugin());
-        h.play(0);
-        TestHost::pumpFor(300);
+        ASSERT_TRUE(playAndWait(h, 0));
         HWND p = openPreferences(h, "Advanced");
         Capture before = captureViewer();
         type(p, IDC_ADVANCED_ALT_TEXT, "WWWWWWWWWWWW");
@@ -1006,7 +975,7 @@ TEST_F(Prefs, SubstitutionsShowTheDefaultsAndStoreEachBox) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeIni({});
+        writePluginIni(placedAt(600, 300));
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Substitutions");
@@ -1020,7 +989,7 @@ TEST_F(Prefs, SubstitutionsShowTheDefaultsAndStoreEachBox) {
         TestHost::pump();
         closePreferencesDialog();
         closePlayer(h);
-        EXPECT_EQ(saved(c.key), paste.substr(0, 50));
+        EXPECT_EQ(pluginIniValue(c.key), paste.substr(0, 50));
     }
 }
 
@@ -1039,7 +1008,7 @@ TEST_F(Prefs, SubstitutionsTagVersionStoredOnlyWhenAnotherIsChosen) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeIni({{"used tag", c.stored}});
+        writePluginIni(placedAt(600, 300, {{"used tag", c.stored}}));
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Substitutions");
@@ -1047,17 +1016,16 @@ TEST_F(Prefs, SubstitutionsTagVersionStoredOnlyWhenAnotherIsChosen) {
         if (c.chosen >= 0) choose(p, IDC_SUBST_TAG, c.chosen);
         closePreferencesDialog();
         closePlayer(h);
-        EXPECT_EQ(saved("used tag"), c.wantSaved);
+        EXPECT_EQ(pluginIniValue("used tag"), c.wantSaved);
     }
 }
 
 TEST_F(Prefs, SubstitutionsAnotherTagVersionRebuildsTheShownText) {
-    writeIni({{"Alternative text", "ART"}});
+    writePluginIni(placedAt(600, 300, {{"Alternative text", "ART"}}));
     TestHost h;
     h.playlist = {{textSong("prefs-tag"), "s"}}; // an ID3v2 tag only
     ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(300);
+    ASSERT_TRUE(playAndWait(h, 0));
     HWND p = openPreferences(h, "Substitutions");
     const Capture fromV2 = captureViewer();
     choose(p, IDC_SUBST_TAG, 1); // ID3v2 only: the same tag, the same text
@@ -1081,12 +1049,11 @@ TEST_F(Prefs, SubstitutionsTextShowsAtOnceWhileTheViewerShowsText) {
         SCOPED_TRACE(c.line);
         std::string song = textSong("prefs-subst");
         if (c.images) makeBmp(song.substr(0, song.rfind('\\')) + "\\a.bmp", 20, 20, 0xFF0000);
-        writeIni({{"Alternative text", "%ART"}});
+        writePluginIni(placedAt(600, 300, {{"Alternative text", "%ART"}}));
         TestHost h;
         h.playlist = {{song, "s"}};
         ASSERT_TRUE(h.loadPlugin());
-        h.play(0);
-        TestHost::pumpFor(300);
+        ASSERT_TRUE(playAndWait(h, 0));
         HWND p = openPreferences(h, "Substitutions");
         Capture before = captureViewer();
         type(p, IDC_SUBST_ART, "WWWWWWWWWW ART");
@@ -1112,15 +1079,15 @@ uint32_t rgbOf(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 &
 } // namespace
 
 TEST_F(Prefs, FontsColourControlsFollowTheSkinColoursBox) {
-    const std::string skin = makePlaceSkin("prefs-colours", kSkinText);
-    writeIni({{"NormalBG", "304050"}, {"Alternative text", "x"}}); // the user's background, 0x00BBGGRR
+    const std::string skin = makeTestSkin("prefs-colours", kSkinText);
+    // The user's background, 0x00BBGGRR.
+    writePluginIni(placedAt(600, 300, {{"NormalBG", "304050"}, {"Alternative text", "x"}}));
     HostOptions o;
     o.skinFolder = skin;
     TestHost h(o);
     h.playlist = {{textSong("prefs-colours-song"), "s"}};
     ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(300);
+    ASSERT_TRUE(playAndWait(h, 0));
     HWND p = openPreferences(h, "Fonts");
     const int colourIds[] = {IDC_FONTS_COLOR_GROUP, IDC_FONTS_TEXT_LABEL, IDC_FONTS_BG_LABEL,
                              IDC_FONTS_SEL_TEXT_LABEL, IDC_FONTS_SEL_BG_LABEL, IDC_FONTS_TEXT, IDC_FONTS_BG,
@@ -1137,7 +1104,7 @@ TEST_F(Prefs, FontsColourControlsFollowTheSkinColoursBox) {
     EXPECT_EQ(captureViewer().at(14, 22), 0x504030u); // the user's
     closePreferencesDialog();
     closePlayer(h);
-    EXPECT_EQ(saved("use skin color"), "0");
+    EXPECT_EQ(pluginIniValue("use skin color"), "0");
 }
 
 TEST_F(Prefs, FontsColourDialogPicksOrLeavesTheRowsColour) {
@@ -1151,12 +1118,12 @@ TEST_F(Prefs, FontsColourDialogPicksOrLeavesTheRowsColour) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeIni({{"use skin color", "0"}, {"NormalBG", "304050"}, {"Alternative text", "x"}});
+        writePluginIni(
+            placedAt(600, 300, {{"use skin color", "0"}, {"NormalBG", "304050"}, {"Alternative text", "x"}}));
         TestHost h;
         h.playlist = {{textSong("prefs-pick"), "s"}};
         ASSERT_TRUE(h.loadPlugin());
-        h.play(0);
-        TestHost::pumpFor(300);
+        ASSERT_TRUE(playAndWait(h, 0));
         HWND p = openPreferences(h, "Fonts");
         EXPECT_TRUE(withCommonDialog(
             [&](HWND box) {
@@ -1183,12 +1150,12 @@ TEST_F(Prefs, FontsColourDialogPicksOrLeavesTheRowsColour) {
         closePlayer(h);
         char want[16];
         std::snprintf(want, sizeof want, "%lx", static_cast<unsigned long>(c.want));
-        EXPECT_EQ(saved("NormalBG"), want);
+        EXPECT_EQ(pluginIniValue("NormalBG"), want);
     }
 }
 
 TEST_F(Prefs, FontsCustomColoursOfOneColourDialogAreOfferedByTheNext) {
-    writeIni({{"use skin color", "0"}});
+    writePluginIni(placedAt(600, 300, {{"use skin color", "0"}}));
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     HWND p = openPreferences(h, "Fonts");
@@ -1223,7 +1190,7 @@ TEST_F(Prefs, FontsCustomColoursOfOneColourDialogAreOfferedByTheNext) {
 }
 
 TEST_F(Prefs, FontsColourButtonHeldDownIsDrawnSunkenAndShifted) {
-    writeIni({{"use skin color", "0"}, {"Normal", "ff"}}); // red text colour
+    writePluginIni(placedAt(600, 300, {{"use skin color", "0"}, {"Normal", "ff"}})); // red text colour
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     HWND p = openPreferences(h, "Fonts");
@@ -1288,9 +1255,9 @@ TEST_F(Prefs, FontsFontButtonChoosesTheUsersFontAndItComesBackUnchanged) {
     EXPECT_EQ(buttonText[1], buttonText[0]);
     closePreferencesDialog();
     closePlayer(h);
-    EXPECT_EQ(saved("use skin font"), "1");
-    EXPECT_EQ(saved("Font name"), face[0]); // kept for the next time
-    EXPECT_EQ(saved("Font size"), std::to_string(std::atoi(size[0].c_str())));
+    EXPECT_EQ(pluginIniValue("use skin font"), "1");
+    EXPECT_EQ(pluginIniValue("Font name"), face[0]); // kept for the next time
+    EXPECT_EQ(pluginIniValue("Font size"), std::to_string(std::atoi(size[0].c_str())));
 }
 
 TEST_F(Prefs, FontsCancelledFontDialogFallsBackToTheSkinsFont) {
@@ -1304,8 +1271,8 @@ TEST_F(Prefs, FontsCancelledFontDialogFallsBackToTheSkinsFont) {
     EXPECT_EQ(textOf(p, IDC_FONTS_FONT), "Skin's font");
     closePreferencesDialog();
     closePlayer(h);
-    EXPECT_EQ(saved("use skin font"), "1");
-    EXPECT_EQ(saved("Font name"), "Arial"); // the stored font is left as it was
+    EXPECT_EQ(pluginIniValue("use skin font"), "1");
+    EXPECT_EQ(pluginIniValue("Font name"), "Arial"); // the stored font is left as it was
 }
 
 TEST_F(Prefs, FontsButtonTextNamesTheStoredUsersFont) {
@@ -1323,8 +1290,9 @@ TEST_F(Prefs, FontsButtonTextNamesTheStoredUsersFont) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        writeIni({{"use skin font", "0"}, {"Font name", "Tahoma"}, {"Font Bold", c.bold},
-                  {"Font Italic", c.italic}, {"Font size", c.size}});
+        writePluginIni(placedAt(600, 300,
+                                {{"use skin font", "0"}, {"Font name", "Tahoma"}, {"Font Bold", c.bold},
+                                 {"Font Italic", c.italic}, {"Font size", c.size}}));
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Fonts");

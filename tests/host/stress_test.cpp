@@ -30,13 +30,13 @@
 #include "content/loader/content_loader_win.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
 namespace {
 
 constexpr UINT PING_LIMIT_MS = 50;
-constexpr uint32_t BACKGROUND = 0x000000;
 // A file named .jpg that the decoder rejects at its first bytes.
 constexpr const char* DAMAGED_JPEG = "this scan is damaged";
 constexpr const wchar_t* DECODER_MESSAGE = L"Not a JPEG file";
@@ -57,27 +57,8 @@ double nowMs() {
     return static_cast<double>(c.QuadPart) / ticksPerMs;
 }
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-
-// The middle of the content area, which a fitted image fills.
-uint32_t viewerMiddle() {
-    HWND v = viewer();
-    if (!v) return BACKGROUND;
-    Capture c = captureWindow(v);
-    return c.width > 137 && c.height > 60 ? c.at(137, 60) : BACKGROUND;
-}
-
-bool showsColour(uint32_t rgb) { return colourDistance(viewerMiddle(), rgb) < 40; }
-
-// The viewer on its own part of the screen at its default size.
-void placeViewerAlone(const std::vector<std::pair<const char*, const char*>>& more = {}) {
-    const std::string ini = pluginIniPath();
-    removeFile(ini);
-    WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "y", "400", ini.c_str());
-    for (const auto& [k, v] : more) WritePrivateProfileStringA("QUENTARO Folvane", k, v, ini.c_str());
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
-}
+// A fitted image of the colour fills the middle of the content area.
+bool showsColour(uint32_t rgb) { return colourDistance(viewerCentre(), rgb) < 40; }
 
 // The .jpg files of a folder in the order in which the file system lists
 // them, which is the order of the plug-in's image list.
@@ -732,7 +713,7 @@ TEST_F(Stress, HundredLoadsAndUnloadsKeepObjectsAndMemorySteady) {
     static_assert(GDI_SLACK < MEASURED && USER_SLACK < MEASURED && HANDLE_SLACK < MEASURED);
     static_assert(HEAP_SLACK < MEASURED * 200 && BYTES_SLACK < MEASURED * 6 * 1024);
 
-    placeViewerAlone();
+    writePluginIni(placedAt(600, 400));
     std::string album = tempFolder("stress-loads");
     for (int i = 0; i < 60; ++i)
         ASSERT_TRUE(makeJpeg(album + "\\scan" + std::to_string(i) + ".jpg", 8, 8, 0x20C040));
@@ -771,7 +752,7 @@ TEST_F(Stress, HundredLoadsAndUnloadsKeepObjectsAndMemorySteady) {
         InvalidateRect(h.main(), nullptr, TRUE); // a full host repaint redraws the viewer too
         UpdateWindow(viewer());
         TestHost::pump();
-        ASSERT_TRUE(showsColour(0x20C040)) << std::hex << viewerMiddle();
+        ASSERT_TRUE(showsColour(0x20C040)) << std::hex << viewerCentre();
         h.unloadPlugin();
         ASSERT_EQ(viewer(), nullptr);
         h.clearRecord(); // the host's own record would grow
@@ -806,7 +787,7 @@ TEST_F(Stress, HundredLoadsAndUnloadsKeepObjectsAndMemorySteady) {
 
 TEST(Isolated, StressSongChangeStorm) {
     guardChild(57000); // just inside the 60 s that runIsolated gives a child
-    placeViewerAlone();
+    writePluginIni(placedAt(600, 400));
     writeHostIni({});
     enum Kind { JPEG, BMP, DAMAGED, MIXED, TEXT };
     struct Folder {
@@ -853,14 +834,14 @@ TEST(Isolated, StressSongChangeStorm) {
     constexpr int SONG_CHANGES = 1000;
     for (int i = 0; i < SONG_CHANGES; ++i) {
         h.play(i == SONG_CHANGES - 1 ? FOLDERS - 1 : song(rng));
-        TestHost::pumpFor(static_cast<DWORD>(interval(rng)));
+        TestHost::pumpFor(static_cast<DWORD>(interval(rng))); // the storm's own pace, waiting for nothing
     }
     const double stormEnd = nowMs();
     const uint32_t last = kFolders[FOLDERS - 1].colour;
     EXPECT_TRUE(TestHost::pumpUntil([&] { return closer.quietFor(100) && showsColour(last); }, 15000))
-        << std::hex << viewerMiddle();
+        << std::hex << viewerCentre();
     TestHost::pumpFor(500); // a late result of an older song would show now
-    EXPECT_TRUE(showsColour(last)) << std::hex << viewerMiddle();
+    EXPECT_TRUE(showsColour(last)) << std::hex << viewerCentre();
     pings.stop();
     idlePings.stop();
     closer.stop();
@@ -893,7 +874,7 @@ constexpr DWORD THOUSAND_BOXES_DEADLINE_MS = 180000;
 TEST(Isolated, StressThousandDamagedJpegs) {
     guardChild(THOUSAND_BOXES_DEADLINE_MS);
     // The slide show at its fastest: a tick every 0.1 s.
-    placeViewerAlone({{"auto slideshow", "1"}, {"slidetime", "1"}});
+    writePluginIni(placedAt(600, 400, {{"auto slideshow", "1"}, {"slidetime", "1"}}));
     writeHostIni({});
     // 1,000 damaged scans and two good ones, the first listed and the 22nd:
     // the slide show's step from the first crosses 20 damaged files to the
@@ -966,9 +947,9 @@ TEST(Isolated, StressThousandDamagedJpegs) {
     // Back to normal: Home shows the first scan without a box.
     const int beforeHome = closer.seen();
     PostMessageA(v, WM_KEYDOWN, VK_HOME, 1);
-    EXPECT_TRUE(TestHost::pumpUntil([] { return showsColour(FIRST_COLOUR); }, 3000)) << std::hex << viewerMiddle();
+    EXPECT_TRUE(TestHost::pumpUntil([] { return showsColour(FIRST_COLOUR); }, 3000)) << std::hex << viewerCentre();
     TestHost::pumpFor(300); // the slide show is off: nothing moves
-    EXPECT_TRUE(showsColour(FIRST_COLOUR)) << std::hex << viewerMiddle();
+    EXPECT_TRUE(showsColour(FIRST_COLOUR)) << std::hex << viewerCentre();
     pings.stop();
     idlePings.stop();
     closer.stop();
@@ -1071,7 +1052,7 @@ void CALLBACK runBoxScript(HWND, UINT, UINT_PTR, DWORD) {
 
 TEST(Isolated, StressSongChangeWhileAStepWaitsInADecoderBox) {
     guardChild(30000);
-    placeViewerAlone();
+    writePluginIni(placedAt(600, 400));
     writeHostIni({});
     constexpr uint32_t SECOND_COLOUR = 0x0000FF;
     // The first song's folder: 60 scans, each of its own colour, the one
@@ -1094,9 +1075,9 @@ TEST(Isolated, StressSongChangeWhileAStepWaitsInADecoderBox) {
     h.playlist = {{first + "\\a.mp3", "Song - First"}, {second + "\\b.mp3", "Song - Second"}};
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
-    ASSERT_TRUE(TestHost::pumpUntil([&] { return showsColour(scanColour(0)); })) << std::hex << viewerMiddle();
+    ASSERT_TRUE(TestHost::pumpUntil([&] { return showsColour(scanColour(0)); })) << std::hex << viewerCentre();
     for (int i = 0; i < CURRENT; ++i) SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 1); // to the 56th
-    ASSERT_TRUE(showsColour(scanColour(CURRENT))) << std::hex << viewerMiddle();
+    ASSERT_TRUE(showsColour(scanColour(CURRENT))) << std::hex << viewerCentre();
 
     script = {};
     script.host = &h;
@@ -1111,13 +1092,13 @@ TEST(Isolated, StressSongChangeWhileAStepWaitsInADecoderBox) {
         return script.stage == BoxScript::ANSWERED && !FindWindowA("#32770", nullptr) && showsColour(SECOND_COLOUR);
     };
     EXPECT_TRUE(TestHost::pumpUntil(settled, 8000))
-        << "stage " << script.stage << ", middle " << std::hex << viewerMiddle();
+        << "stage " << script.stage << ", middle " << std::hex << viewerCentre();
     KillTimer(nullptr, timer);
     UnhookWindowsHookEx(script.hook);
     EXPECT_FALSE(script.resultNeverCame) << "the second song's result did not arrive while the box was open";
 
-    TestHost::pumpFor(300);
-    EXPECT_TRUE(showsColour(SECOND_COLOUR)) << std::hex << viewerMiddle();
+    TestHost::pumpFor(300); // nothing may change now: a fixed wait
+    EXPECT_TRUE(showsColour(SECOND_COLOUR)) << std::hex << viewerCentre();
     EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr);
     EXPECT_EQ(SendMessageA(h.main(), WM_USER, 0, 125), 1); // the host is alive and answers
     h.unloadPlugin();

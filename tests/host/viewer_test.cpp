@@ -18,6 +18,7 @@
 #include "display/frame_layout.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
@@ -25,22 +26,10 @@ namespace {
 
 constexpr UINT CMD_NEXT_IMAGE = 40010, CMD_DONT_FIT = 40005, CMD_STRETCH = 40006, CMD_KEEP_ASPECT = 40007;
 
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-
 struct Place {
     int x, y;
     bool operator==(const Place&) const = default;
 };
-
-Capture captureViewer() { return captureWindow(viewer()); }
-
-void setViewerIni(std::vector<std::pair<const char*, std::string>> keys) {
-    const std::string ini = pluginIniPath();
-    removeFile(ini);
-    WritePrivateProfileStringA("QUENTARO Folvane", "x", "600", ini.c_str());
-    WritePrivateProfileStringA("QUENTARO Folvane", "y", "300", ini.c_str());
-    for (auto& [k, v] : keys) WritePrivateProfileStringA("QUENTARO Folvane", k, v.c_str(), ini.c_str());
-}
 
 // Every frame pixel must come from the skin place that the frame's copy list
 // puts there; the content area is filled with NormalBG (black).
@@ -93,11 +82,12 @@ TEST_F(Viewer, FrameFromTheSkinInBothShapesAndLooks) {
     std::string skin = makeTestSkin("skin-frame");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        setViewerIni({{"width", c.width},
-                      {"height", std::to_string(c.H == 14 ? 116 : c.H)},
-                      {"windowshade", c.shade ? "1" : "0"},
-                      {"normal height", std::to_string(c.H == 14 ? 116 : c.H)},
-                      {"hide title", c.hideTitle ? "1" : "0"}});
+        writePluginIni(placedAt(600, 300,
+                                {{"width", c.width},
+                                 {"height", std::to_string(c.H == 14 ? 116 : c.H)},
+                                 {"windowshade", c.shade ? "1" : "0"},
+                                 {"normal height", std::to_string(c.H == 14 ? 116 : c.H)},
+                                 {"hide title", c.hideTitle ? "1" : "0"}}));
         writeHostIni({{"hilite", c.hilite ? "1" : "0"}});
         HostOptions o;
         o.skinFolder = skin;
@@ -116,7 +106,7 @@ TEST_F(Viewer, FrameFromTheSkinInBothShapesAndLooks) {
 TEST_F(Viewer, BuiltInFrameAlwaysShowsTheCaptionArt) {
     for (bool hideTitle : {false, true}) {
         SCOPED_TRACE(hideTitle);
-        setViewerIni({{"hide title", hideTitle ? "1" : "0"}, {"width", "301"}});
+        writePluginIni(placedAt(600, 300, {{"hide title", hideTitle ? "1" : "0"}, {"width", "301"}}));
         TestHost h; // no skin folder: the host's built-in skin
         ASSERT_TRUE(h.loadPlugin());
         SendMessageA(viewer(), WM_ACTIVATE, WA_ACTIVE, 0);
@@ -171,7 +161,7 @@ TEST_F(Viewer, FitModesPlaceTheImageAsTheAreaAllows) {
         std::string album = tempFolder("fit");
         ASSERT_TRUE(makeBmp(album + "\\img.bmp", c.IW, c.IH, imagePlace));
         ASSERT_TRUE(makeSong(album + "\\s.mp3"));
-        setViewerIni({{"smooth resize", "0"}}); // the nearest pixel, as first written
+        writePluginIni(placedAt(600, 300, {{"smooth resize", "0"}})); // the nearest pixel, as first written
         TestHost h;
         h.playlist = {{album + "\\s.mp3", "s"}};
         ASSERT_TRUE(h.loadPlugin());
@@ -215,7 +205,8 @@ TEST_F(Viewer, TextAlignmentsAndClipping) {
         SCOPED_TRACE(c.line);
         std::string album = tempFolder("text");
         ASSERT_TRUE(makeSong(album + "\\s.mp3", "T", "A"));
-        setViewerIni({{"text alignment hor", c.hor}, {"text alignment ver", c.ver}, {"Alternative text", c.text}});
+        writePluginIni(placedAt(
+            600, 300, {{"text alignment hor", c.hor}, {"text alignment ver", c.ver}, {"Alternative text", c.text}}));
         HostOptions o;
         o.skinFolder = skin;
         TestHost h(o);
@@ -248,7 +239,7 @@ TEST_F(Viewer, TextAlignmentsAndClipping) {
 
 TEST_F(Viewer, StripTextInTheBitmapFont) {
     std::string skin = makeTestSkin("skin-strip");
-    setViewerIni({{"windowshade", "1"}});
+    writePluginIni(placedAt(600, 300, {{"windowshade", "1"}}));
     HostOptions o;
     o.skinFolder = skin;
     TestHost h(o);
@@ -289,24 +280,22 @@ Album makeAlbum(const char* name, std::vector<uint32_t> colours) {
     return a;
 }
 
-uint32_t shownColour() { return captureViewer().at(137, 60); }
-
 } // namespace
 
 TEST_F(Viewer, KeysAndCommands) {
     Album a = makeAlbum("keys", {0xFF0000, 0x00FF00, 0x0000FF});
-    setViewerIni({});
+    writePluginIni(placedAt(600, 300));
     TestHost h;
     h.playlist = {{a.folder + "\\s.mp3", "s"}};
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
-    ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
-    uint32_t first = shownColour();
+    ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
+    uint32_t first = viewerCentre();
 
     // Page Down steps; in windowshade mode the key goes to the host instead.
     SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
     TestHost::pump();
-    uint32_t second = shownColour();
+    uint32_t second = viewerCentre();
     EXPECT_NE(second, first);
     h.clearRecord();
     SendMessageA(viewer(), WM_KEYDOWN, 'W', 0); // without Ctrl W is not ours: the host gets it
@@ -314,13 +303,13 @@ TEST_F(Viewer, KeysAndCommands) {
 
     SendMessageA(viewer(), WM_KEYDOWN, VK_HOME, 0);
     TestHost::pump();
-    EXPECT_EQ(shownColour(), first);
+    EXPECT_EQ(viewerCentre(), first);
     SendMessageA(viewer(), WM_KEYDOWN, VK_PRIOR, 0); // previous from the first wraps to the last
     TestHost::pump();
-    uint32_t last = shownColour();
+    uint32_t last = viewerCentre();
     SendMessageA(viewer(), WM_KEYDOWN, VK_END, 0);
     TestHost::pump();
-    EXPECT_EQ(shownColour(), last);
+    EXPECT_EQ(viewerCentre(), last);
 
     h.clearRecord();
     // The mouse wheel goes to the host.
@@ -331,12 +320,11 @@ TEST_F(Viewer, KeysAndCommands) {
 
 TEST_F(Viewer, PageDownInWindowshadeReachesTheHost) {
     Album a = makeAlbum("shade-keys", {0xFF0000, 0x00FF00});
-    setViewerIni({{"windowshade", "1"}});
+    writePluginIni(placedAt(600, 300, {{"windowshade", "1"}}));
     TestHost h;
     h.playlist = {{a.folder + "\\s.mp3", "s"}};
     ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(300);
+    ASSERT_TRUE(playAndWait(h, 0));
     h.clearRecord();
     SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0x01510001);
     auto keys = h.recorded(WM_KEYDOWN);
@@ -348,41 +336,40 @@ TEST_F(Viewer, PageDownInWindowshadeReachesTheHost) {
 
 TEST_F(Viewer, AManualStepHoldsTheSlideShowForTwoSeconds) {
     Album a = makeAlbum("slides", {0xFF0000, 0x00FF00, 0x0000FF});
-    setViewerIni({{"auto slideshow", "1"}, {"slidetime", "1"}}); // a tick every 100 ms
+    writePluginIni(placedAt(600, 300, {{"auto slideshow", "1"}, {"slidetime", "1"}})); // a tick every 100 ms
     TestHost h;
     h.playlist = {{a.folder + "\\s.mp3", "s"}};
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
-    ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
+    ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
     SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
-    uint32_t held = shownColour();
+    uint32_t held = viewerCentre();
     DWORD stepped = GetTickCount();
     // While the hold lasts, ticks come and go without a step.
     while (GetTickCount() - stepped < 1500) {
         TestHost::pumpFor(50);
-        if (GetTickCount() - stepped < 1900) { EXPECT_EQ(shownColour(), held); }
+        if (GetTickCount() - stepped < 1900) { EXPECT_EQ(viewerCentre(), held); }
     }
     // After it, the show goes on by itself.
-    EXPECT_TRUE(TestHost::pumpUntil([&] { return shownColour() != held; }, 5000));
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return viewerCentre() != held; }, 5000));
     EXPECT_GE(GetTickCount() - stepped, 2000u);
 }
 
 TEST_F(Viewer, SlideShowTickWithoutImagesDoesNothing) {
     std::string album = tempFolder("no-images");
     makeSong(album + "\\s.mp3", "Title", "Artist");
-    setViewerIni({{"auto slideshow", "1"}, {"slidetime", "1"}});
+    writePluginIni(placedAt(600, 300, {{"auto slideshow", "1"}, {"slidetime", "1"}}));
     TestHost h;
     h.playlist = {{album + "\\s.mp3", "s"}};
     ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
-    TestHost::pumpFor(300);
+    ASSERT_TRUE(playAndWait(h, 0));
     Capture before = captureViewer();
-    TestHost::pumpFor(500); // five ticks
+    TestHost::pumpFor(500); // five ticks, and nothing may change: a fixed wait
     EXPECT_EQ(captureViewer().pixels, before.pixels);
 }
 
 TEST_F(Viewer, AltF4OnTheViewerClosesTheHost) {
-    setViewerIni({});
+    writePluginIni(placedAt(600, 300));
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     h.clearRecord();
@@ -397,7 +384,7 @@ TEST_F(Viewer, AltF4OnTheViewerClosesTheHost) {
 TEST_F(Viewer, ADropOfSeveralFilesUsesTheFirstAndReleasesTheHandle) {
     Album blue = makeAlbum("drop-blue", {0x0000FF});
     Album red = makeAlbum("drop-red", {0xFF0000});
-    setViewerIni({});
+    writePluginIni(placedAt(600, 300));
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     std::string files = blue.folder + "\\s.mp3" + '\0' + red.folder + "\\s.mp3" + '\0' + '\0';
@@ -408,12 +395,12 @@ TEST_F(Viewer, ADropOfSeveralFilesUsesTheFirstAndReleasesTheHandle) {
     GlobalUnlock(mem);
     SendMessageA(viewer(), WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0);
     TestHost::pump();
-    EXPECT_LT(colourDistance(shownColour(), 0x0000FF), 8);
+    EXPECT_LT(colourDistance(viewerCentre(), 0x0000FF), 8);
     EXPECT_EQ(GlobalSize(mem), 0u); // freed by the viewer
 }
 
 TEST_F(Viewer, PopupMenuResourceAndCheckMarks) {
-    setViewerIni({{"fit image", "1"}, {"keep ratio", "0"}, {"auto slideshow", "1"}});
+    writePluginIni(placedAt(600, 300, {{"fit image", "1"}, {"keep ratio", "0"}, {"auto slideshow", "1"}}));
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     HMENU menu = LoadMenuA(h.module(), MAKEINTRESOURCEA(119));
@@ -441,21 +428,18 @@ TEST_F(Viewer, PopupMenuResourceAndCheckMarks) {
 }
 
 TEST_F(Viewer, FullScreenLeavesOnDeactivation) {
-    setViewerIni({});
+    writePluginIni(placedAt(600, 300));
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
-    RECT before;
-    GetWindowRect(viewer(), &before);
+    RECT before = viewerRect();
     SendMessageA(viewer(), WM_COMMAND, 40015, 0);
     TestHost::pump();
-    RECT full;
-    GetWindowRect(viewer(), &full);
+    RECT full = viewerRect();
     EXPECT_EQ(full.right - full.left, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_TRUE(GetWindowLongA(viewer(), GWL_EXSTYLE) & WS_EX_TOPMOST);
     SendMessageA(viewer(), WM_ACTIVATE, WA_INACTIVE, 0);
     TestHost::pump();
-    RECT after;
-    GetWindowRect(viewer(), &after);
+    RECT after = viewerRect();
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.right - after.left, before.right - before.left);
@@ -463,19 +447,21 @@ TEST_F(Viewer, FullScreenLeavesOnDeactivation) {
 }
 
 TEST_F(Viewer, LeavingFullScreenForAnotherWindowDrawsTheInactiveFrame) {
-    setViewerIni({});
+    writePluginIni(placedAt(600, 300));
     HostOptions o;
     o.skinFolder = makeTestSkin("fullscreen-skin");
     TestHost h(o);
     ASSERT_TRUE(h.loadPlugin());
     SetForegroundWindow(viewer());
-    TestHost::pumpFor(100);
+    TestHost::pumpUntil([] { return GetForegroundWindow() == viewer(); });
     SendMessageA(viewer(), WM_COMMAND, 40015, 0);
     TestHost::pump();
     ASSERT_TRUE(GetWindowLongA(viewer(), GWL_EXSTYLE) & WS_EX_TOPMOST);
     // The user switches to another window (as with Alt+Tab).
     SetForegroundWindow(h.main());
-    TestHost::pumpFor(100);
+    TestHost::pumpUntil([] {
+        return GetForegroundWindow() != viewer() && !(GetWindowLongA(viewer(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    });
     ASSERT_NE(GetForegroundWindow(), viewer());
     ASSERT_FALSE(GetWindowLongA(viewer(), GWL_EXSTYLE) & WS_EX_TOPMOST);
     expectFrameFromSkin(captureViewer(), 275, 116, false, false, false);
@@ -487,7 +473,7 @@ TEST_F(Viewer, SkinFrameOffKeepsTheSkinsColours) {
     writeFile(skin + "\\Pledit.txt", "[Text]\r\nNormal=#00FF00\r\nNormalBG=#102030\r\n");
     for (bool useSkin : {true, false}) {
         SCOPED_TRACE(useSkin);
-        setViewerIni({{"use Winamp skin", useSkin ? "1" : "0"}});
+        writePluginIni(placedAt(600, 300, {{"use Winamp skin", useSkin ? "1" : "0"}}));
         HostOptions o;
         o.skinFolder = skin;
         TestHost h(o);

@@ -1,0 +1,172 @@
+#include "tests/host/viewer_fixture.h"
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+
+#include "content/content_loader_win.h"
+#include "display/content_layout.h"
+#include "tests/host/fixtures.h"
+
+namespace host {
+
+HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
+
+RECT viewerRect() {
+    RECT r{};
+    if (HWND v = viewer()) GetWindowRect(v, &r);
+    return r;
+}
+
+Capture captureViewer() {
+    HWND v = viewer();
+    return v ? captureWindow(v) : Capture{};
+}
+
+uint32_t viewerCentre() {
+    constexpr int X = 137, Y = 60;
+    Capture shot = captureViewer();
+    return shot.width > X && shot.height > Y ? shot.at(X, Y) : 0u;
+}
+
+int contentPixelsNear(const Capture& shot, uint32_t rgb, int within) {
+    const folvane::Rect area = folvane::contentArea(shot.width, shot.height, false);
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) n += colourDistance(shot.at(x, y), rgb) < within;
+    return n;
+}
+
+IniKeys placedAt(int x, int y, const IniKeys& more) {
+    IniKeys keys = {{"x", std::to_string(x)}, {"y", std::to_string(y)}};
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+void writePluginIni(const IniKeys& keys) {
+    const std::string ini = pluginIniPath();
+    removeFile(ini);
+    for (const auto& [k, v] : keys) WritePrivateProfileStringA(VIEWER_SECTION, k.c_str(), v.c_str(), ini.c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str()); // flush the profile cache
+}
+
+void closePlayer(TestHost& h) {
+    SendMessageA(h.main(), WM_CLOSE, 0, 0);
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
+}
+
+std::string pluginIniValue(const char* key) { return readIniString(pluginIniPath(), VIEWER_SECTION, key, "<none>"); }
+
+std::string savedOnClose(TestHost& h, const char* key) {
+    closePlayer(h);
+    return pluginIniValue(key);
+}
+
+namespace {
+
+bool isOwnDialog(HWND w) {
+    char cls[16] = "";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    return pid == GetCurrentProcessId() && GetClassNameA(w, cls, sizeof cls) && lstrcmpA(cls, "#32770") == 0;
+}
+
+BOOL CALLBACK collectShownBox(HWND w, LPARAM found) {
+    if (isOwnDialog(w) && IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(found)->push_back(w);
+    return TRUE;
+}
+
+std::vector<HWND> shownBoxes() {
+    std::vector<HWND> found;
+    EnumWindows(collectShownBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+BOOL CALLBACK answerBox(HWND w, LPARAM) {
+    if (isOwnDialog(w)) PostMessageA(w, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+} // namespace
+
+HWND openBox() {
+    std::vector<HWND> boxes = shownBoxes();
+    return boxes.empty() ? nullptr : boxes.front();
+}
+
+int openBoxes() { return static_cast<int>(shownBoxes().size()); }
+
+void closeBoxes() {
+    EnumWindows(answerBox, 0);
+    TestHost::pumpUntil([] { return openBoxes() == 0; });
+}
+
+namespace {
+
+HHOOK arrivalsHook;
+int arrivals;
+
+LRESULT CALLBACK countArrival(int code, WPARAM removal, LPARAM msg) {
+    const MSG* m = reinterpret_cast<const MSG*>(msg);
+    if (code >= 0 && removal == PM_REMOVE && m->message == folvane::WM_CONTENT_READY && m->hwnd && m->hwnd == viewer())
+        ++arrivals;
+    return CallNextHookEx(arrivalsHook, code, removal, msg);
+}
+
+} // namespace
+
+ContentArrivals::ContentArrivals() {
+    arrivals = 0;
+    arrivalsHook = SetWindowsHookExA(WH_GETMESSAGE, countArrival, nullptr, GetCurrentThreadId());
+}
+
+ContentArrivals::~ContentArrivals() {
+    if (arrivalsHook) UnhookWindowsHookEx(arrivalsHook);
+    arrivalsHook = nullptr;
+}
+
+int ContentArrivals::count() const { return arrivals; }
+
+bool playAndWait(TestHost& h, int index, DWORD timeoutMs) {
+    ContentArrivals arrived;
+    h.play(index);
+    return TestHost::pumpUntil([&] { return arrived.count() > 0; }, timeoutMs);
+}
+
+namespace {
+
+std::vector<DWORD> threadsOfThisProcess() {
+    std::vector<DWORD> ids;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE) return ids;
+    THREADENTRY32 t{};
+    t.dwSize = sizeof t;
+    for (BOOL more = Thread32First(snap, &t); more; more = Thread32Next(snap, &t))
+        if (t.th32OwnerProcessID == GetCurrentProcessId()) ids.push_back(t.th32ThreadID);
+    CloseHandle(snap);
+    return ids;
+}
+
+// A thread that a snapshot still lists may have ended while somebody holds
+// its handle.
+bool hasEnded(DWORD id) {
+    HANDLE t = OpenThread(SYNCHRONIZE, FALSE, id);
+    if (!t) return true;
+    const bool ended = WaitForSingleObject(t, 0) == WAIT_OBJECT_0;
+    CloseHandle(t);
+    return ended;
+}
+
+} // namespace
+
+BackgroundWork::BackgroundWork() : before_(threadsOfThisProcess()) {}
+
+bool BackgroundWork::done() const {
+    for (DWORD id : threadsOfThisProcess())
+        if (std::find(before_.begin(), before_.end(), id) == before_.end() && !hasEnded(id)) return false;
+    // What a thread posted before it ended is in the queue now.
+    TestHost::pump();
+    return true;
+}
+
+} // namespace host
