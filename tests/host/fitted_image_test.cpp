@@ -292,12 +292,13 @@ TEST_F(FittedImage, AStepBeforeTheReadAheadHasEndedDecodesTheFileOnce) {
     TestHost h;
     h.playlist = {{album + "\\s1.mp3", "s1"}};
     ASSERT_TRUE(h.loadPlugin());
+    BackgroundWork work; // the load, and the read-ahead it starts
     h.play(0);
-    ASSERT_TRUE(TestHost::pumpUntil([] { return centre() != 0; }));
-    const bool redFirst = colourDistance(centre(), RED) < 40;
+    ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
+    const bool redFirst = colourDistance(viewerCentre(), RED) < 40;
     SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
-    EXPECT_LT(colourDistance(centre(), redFirst ? GREEN : RED), 40) << std::hex << centre();
-    TestHost::pumpFor(500); // a second decode, if any, has opened the file by now
+    EXPECT_LT(colourDistance(viewerCentre(), redFirst ? GREEN : RED), 40) << std::hex << viewerCentre();
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return work.done(); }));
     const std::string other = redFirst ? b : a;
     EXPECT_EQ(timesOpened(std::wstring(other.begin(), other.end())), 1);
 }

@@ -10,16 +10,15 @@
 
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 
 using namespace host;
 
 namespace {
 
-HWND viewerWindow() { return FindWindowA("Winamp FV", nullptr); }
-
 // The frame's top left corner, which comes from Pledit.bmp.
 uint32_t corner() {
-    Capture shot = captureWindow(viewerWindow());
+    Capture shot = captureViewer();
     return shot.width ? shot.at(2, 2) : 0u;
 }
 
@@ -85,7 +84,7 @@ TEST(SkinReload, AWholeRepaintOfThePlayerReloadsTheSkinOnlyWhenItChanged) {
     EXPECT_EQ(corner(), kFirst) << std::hex << corner() << ": a changed file was not read";
 
     ASSERT_TRUE(repaintFrameBitmapKeepingItsStamp(skin, kSecond));
-    SendMessageA(viewerWindow(), WM_KEYDOWN, VK_F5, 0); // the user's reload
+    SendMessageA(viewer(), WM_KEYDOWN, VK_F5, 0); // the user's reload
     TestHost::pump();
     EXPECT_EQ(corner(), kSecond) << std::hex << corner() << ": F5 did not reload";
 
@@ -127,7 +126,7 @@ TEST(SkinReload, SkinFilesLargerThanAnySkinsAreTakenForMissingOnes) {
     ASSERT_TRUE(h.loadPlugin());
     EXPECT_EQ(corner(), builtIn) << std::hex << corner();
     // The text's background is the default black, not the file's magenta.
-    Capture shot = captureWindow(viewerWindow());
+    Capture shot = captureViewer();
     ASSERT_GT(shot.width, 0);
     EXPECT_NE(shot.at(shot.width / 2, shot.height / 2), 0xFF00FFu);
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "content/content_loader_win.h"
+#include "content/loader/content_loader_win.h"
 #include "display/content_layout.h"
 #include "tests/host/fixtures.h"
 
