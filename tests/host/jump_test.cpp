@@ -23,9 +23,6 @@ using namespace host;
 
 namespace {
 
-HWND jumpDialog() { return FindWindowA("#32770", "Jump to image"); }
-HWND jumpList() { return GetDlgItem(jumpDialog(), IDC_JUMP_LIST); }
-
 // An album of one-colour images named by their album's prefix, a letter that
 // runs backwards (so that no order by name is the order found) and their
 // colour's place in colours.
@@ -49,17 +46,6 @@ uint32_t colourNamed(const Album& a, const std::string& name) {
     return i < a.colours.size() ? a.colours[i] : 0xFFFFFFFF;
 }
 
-std::vector<std::string> entries() {
-    std::vector<std::string> out;
-    HWND list = jumpList();
-    LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char text[MAX_PATH] = "";
-        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        out.push_back(text);
-    }
-    return out;
-}
 LRESULT selected() { return SendMessageA(jumpList(), LB_GETCURSEL, 0, 0); }
 
 // A click on an entry: the list selects it and tells the dialog.
@@ -79,41 +65,6 @@ std::vector<uint32_t> coloursInListOrder(size_t count) {
     }
     SendMessageA(viewer(), WM_COMMAND, CMD_FIRST_IMAGE, 0);
     return out;
-}
-
-// Run by a thread timer, which ticks in any message loop of this thread: at
-// each tick until the dialog is up, then once.
-std::function<void()> insideModal;
-DWORD insideDeadline;
-void CALLBACK runInsideModal(HWND, UINT, UINT_PTR id, DWORD) {
-    if (!jumpDialog() && GetTickCount() < insideDeadline) return;
-    KillTimer(nullptr, id);
-    std::function<void()> f;
-    f.swap(insideModal);
-    if (f) f();
-}
-
-// A failed check must not leave the dialog's loop running for ever; the
-// ends that a test posts have long arrived by then.
-void CALLBACK endLeftoverDialog(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    if (HWND d = jumpDialog()) PostMessageA(d, WM_COMMAND, IDOK, 0);
-}
-
-// Opens the dialog as Shift+J does and runs inside in its message loop; true
-// when the dialog had ended by the time the command returned.
-bool withJumpDialog(const std::function<void()>& inside) {
-    bool ran = false;
-    insideModal = [&] {
-        ran = jumpDialog() != nullptr;
-        if (ran) inside();
-        SetTimer(nullptr, 0, 5000, endLeftoverDialog);
-    };
-    insideDeadline = GetTickCount() + 10000;
-    SetTimer(nullptr, 0, 50, runInsideModal);
-    SendMessageA(viewer(), WM_COMMAND, CMD_JUMP_TO_IMAGE, 0);
-    insideModal = nullptr;
-    return ran && jumpDialog() == nullptr;
 }
 
 class Jump : public testing::Test {
@@ -139,7 +90,7 @@ TEST_F(Jump, ListsTheImagesInTheirOwnOrderAndEachEntryShowsItsImage) {
     const std::vector<uint32_t> order = coloursInListOrder(kFive.size());
     EXPECT_TRUE(withJumpDialog([&] {
         EXPECT_EQ(GetWindowLongA(jumpList(), GWL_STYLE) & LBS_SORT, 0);
-        std::vector<std::string> names = entries();
+        std::vector<std::string> names = jumpEntries();
         ASSERT_EQ(names.size(), kFive.size());
         for (size_t i = 0; i < names.size(); ++i) {
             SCOPED_TRACE(names[i]);
@@ -274,14 +225,14 @@ TEST_F(Jump, ASongChangeWhileOpenRefillsTheListAndCancelKeepsTheNewSong) {
         SendMessageA(viewer(), WM_COMMAND, CMD_NEXT_IMAGE, 0);
         uint32_t afterRefill = 0;
         EXPECT_TRUE(withJumpDialog([&] {
-            EXPECT_EQ(entries().size(), 3u);
+            EXPECT_EQ(jumpEntries().size(), 3u);
             h.play(1);
             ASSERT_TRUE(TestHost::pumpUntil([&] {
-                std::vector<std::string> names = entries();
+                std::vector<std::string> names = jumpEntries();
                 return names.size() == c.second.size() &&
                        std::all_of(names.begin(), names.end(), [&](const std::string& n) { return ofAlbum(second, n); });
             }));
-            std::vector<std::string> names = entries();
+            std::vector<std::string> names = jumpEntries();
             if (!c.second.empty()) {
                 EXPECT_EQ(selected(), 0); // the new song's first image is current
                 EXPECT_EQ(viewerCentre(), colourNamed(second, names[0]));

@@ -21,6 +21,7 @@
 #include "res/resource_ids.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
+#include "tests/host/viewer_fixture.h"
 #include "tools/imagewrite/image_write.h"
 
 using namespace host;
@@ -198,48 +199,6 @@ bool parseProbe(const std::string& out, ProbeSays& says) {
         }
     }
     return expected != SIZE_MAX && choice;
-}
-
-HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
-HWND jumpDialog() { return FindWindowA("#32770", "Jump to image"); }
-HWND jumpList() { return GetDlgItem(jumpDialog(), IDC_JUMP_LIST); }
-
-std::vector<std::string> jumpEntries() {
-    std::vector<std::string> out;
-    const LRESULT n = SendMessageA(jumpList(), LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char text[MAX_PATH] = "";
-        SendMessageA(jumpList(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        out.push_back(text);
-    }
-    return out;
-}
-
-// Runs inside the Jump dialog's own loop, from a thread timer that ticks
-// until the dialog is up, and then ends the dialog.
-std::function<void()> insideJump;
-DWORD insideDeadline;
-void CALLBACK runInsideJump(HWND, UINT, UINT_PTR id, DWORD) {
-    if (!jumpDialog() && GetTickCount() < insideDeadline) return;
-    KillTimer(nullptr, id);
-    std::function<void()> f;
-    f.swap(insideJump);
-    if (jumpDialog() && f) f();
-    if (HWND d = jumpDialog()) PostMessageA(d, WM_COMMAND, IDOK, 0);
-}
-// Opens the dialog by the viewer's command (Shift+J's) and runs inside;
-// false when it never came up.
-bool withJumpDialog(const std::function<void()>& inside) {
-    bool ran = false;
-    insideJump = [&] {
-        ran = true;
-        inside();
-    };
-    insideDeadline = GetTickCount() + 10000;
-    SetTimer(nullptr, 0, 50, runInsideJump);
-    SendMessageA(viewer(), WM_COMMAND, CMD_JUMP_TO_IMAGE, 0);
-    insideJump = nullptr;
-    return ran;
 }
 
 std::vector<uint8_t> jpegBytes(int width, int height, uint32_t rgb) {
@@ -459,6 +418,7 @@ TEST(Probe, ItsListAndItsChoiceAreTheViewers) {
             TestHost::pumpUntil([&] { return jumpEntries() == probe.names; });
             EXPECT_EQ(jumpEntries(), probe.names) << out;
             EXPECT_EQ(SendMessageA(jumpList(), LB_GETCURSEL, 0, 0), probe.text ? LB_ERR : probe.shownIndex) << out;
+            PostMessageA(jumpDialog(), WM_COMMAND, IDOK, 0);
         }));
         TestHost::pump();
     }

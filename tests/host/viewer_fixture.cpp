@@ -3,9 +3,11 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "content/loader/content_loader_win.h"
 #include "display/content_layout.h"
+#include "res/resource_ids.h"
 #include "tests/host/fixtures.h"
 
 namespace host {
@@ -167,6 +169,62 @@ bool BackgroundWork::done() const {
     // What a thread posted before it ended is in the queue now.
     TestHost::pump();
     return true;
+}
+
+HWND jumpDialog() { return FindWindowA("#32770", "Jump to image"); }
+HWND jumpList() { return GetDlgItem(jumpDialog(), IDC_JUMP_LIST); }
+
+std::vector<std::string> jumpEntries() {
+    std::vector<std::string> out;
+    HWND list = jumpList();
+    const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char text[MAX_PATH] = "";
+        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        out.push_back(text);
+    }
+    return out;
+}
+
+namespace {
+
+// Run by a thread timer, which ticks in any message loop of this thread: at
+// each tick until the dialog is up, then once.
+std::function<void()> insideModal;
+DWORD insideDeadline;
+void CALLBACK runInsideModal(HWND, UINT, UINT_PTR id, DWORD) {
+    if (!jumpDialog() && GetTickCount() < insideDeadline) return;
+    KillTimer(nullptr, id);
+    std::function<void()> f;
+    f.swap(insideModal);
+    if (f) f();
+}
+
+// A failed check must not leave the dialog's loop running for ever; the
+// ends that a test posts have long arrived by then.
+void CALLBACK endLeftoverDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (HWND d = jumpDialog()) PostMessageA(d, WM_COMMAND, IDOK, 0);
+}
+
+} // namespace
+
+bool withJumpDialog(const std::function<void()>& inside) {
+    bool ran = false;
+    UINT_PTR leftover = 0;
+    insideModal = [&] {
+        ran = jumpDialog() != nullptr;
+        if (ran) inside();
+        leftover = SetTimer(nullptr, 0, 5000, endLeftoverDialog);
+    };
+    insideDeadline = GetTickCount() + 10000;
+    const UINT_PTR ticks = SetTimer(nullptr, 0, 50, runInsideModal);
+    SendMessageA(viewer(), WM_COMMAND, CMD_JUMP_TO_IMAGE, 0);
+    insideModal = nullptr;
+    // Neither may tick into a dialog that a later test opens.
+    KillTimer(nullptr, ticks);
+    if (leftover) KillTimer(nullptr, leftover);
+    return ran && jumpDialog() == nullptr;
 }
 
 } // namespace host

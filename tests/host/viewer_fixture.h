@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,19 @@ int openBoxes();
 // Answers every dialog box of this process with OK and pumps until none is
 // left showing.
 void closeBoxes();
+
+// ---- the "Jump to image" dialog ----------------------------------------------
+
+// The open dialog, or null; its list.
+HWND jumpDialog();
+HWND jumpList();
+// The list's entries, as it shows them.
+std::vector<std::string> jumpEntries();
+// Opens the dialog as Shift+J does and runs inside in its message loop
+// (inside ends it; one left open is ended after 5 s, so that a failed check
+// cannot hold the loop for ever); true when the dialog had come up and ended
+// by the time the command returned.
+bool withJumpDialog(const std::function<void()>& inside);
 
 // ---- what there is to wait for -----------------------------------------------
 
