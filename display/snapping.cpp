@@ -43,12 +43,15 @@ Snap snapToWindow(const Rect& R, int32_t x, int32_t y, int32_t W, int32_t H, boo
                   int32_t snapY) {
     Snap out;
     Rect V{x, y, x + W, y + H};
-    Rect E{R.left - snapX, R.top - snapY, R.right + snapX, R.bottom + snapY};
+    // A gap of exactly the threshold is still within reach, as in the
+    // player; a threshold of 0 does not widen at all.
+    int32_t reachX = snapX > 0 ? snapX + 1 : 0, reachY = snapY > 0 ? snapY + 1 : 0;
+    Rect E{R.left - reachX, R.top - reachY, R.right + reachX, R.bottom + reachY};
     if (!rectsOverlap(E, V)) return out;
 
     SnapAxis vy;
     consider(vy, dist(V.bottom, R.top), R.top - H); // above
-    if (std::min(dist(V.right, R.left), dist(V.left, R.right)) < snapX || first) {
+    if (std::min(dist(V.right, R.left), dist(V.left, R.right)) < reachX || first) {
         consider(vy, dist(V.top, R.top), R.top);             // tops aligned
         consider(vy, dist(V.bottom, R.bottom), R.bottom - H); // bottoms aligned
     }
@@ -57,7 +60,7 @@ Snap snapToWindow(const Rect& R, int32_t x, int32_t y, int32_t W, int32_t H, boo
 
     SnapAxis vx;
     consider(vx, dist(V.right, R.left), R.left - W); // left of R
-    if (std::min(dist(V.bottom, R.top), dist(V.top, R.bottom)) < snapY || first) {
+    if (std::min(dist(V.bottom, R.top), dist(V.top, R.bottom)) < reachY || first) {
         consider(vx, dist(V.left, R.left), R.left);            // left edges aligned
         consider(vx, dist(V.right, R.right), R.right - W);     // right edges aligned
     }

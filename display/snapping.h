@@ -27,7 +27,8 @@ struct Snap {
     SnapAxis y;
 };
 
-// The snap of a W x H viewer proposed at (x, y) onto one window's rectangle R.
+// The snap of a W x H viewer proposed at (x, y) onto one window's rectangle R:
+// an edge snaps when it is at most the axis' threshold away (0: exact only).
 // `first` (the list's first entry, the desktop) always considers aligning
 // edges; otherwise an axis aligns edges only when the viewer is beside or
 // above/below R on the other axis.

@@ -181,10 +181,14 @@ TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
         {__LINE__, {}, 554, 300, 550, 300},
         // Beside the library, tops 5 apart: aligned as well.
         {__LINE__, {}, 556, 5, 550, 0},
-        // 11 away with the default distance of 10: no snap.
+        // At most the snap distance away snaps: 10 with the default of 10,
+        // 11 does not.
+        {__LINE__, {}, 560, 300, 550, 300},
         {__LINE__, {}, 561, 300, 561, 300},
-        // A longer snap distance reaches further.
+        // A longer snap distance reaches further, its own length included.
         {__LINE__, {{"snaplen", "15"}}, 561, 300, 550, 300},
+        {__LINE__, {{"snaplen", "15"}}, 565, 300, 550, 300},
+        {__LINE__, {{"snaplen", "15"}}, 566, 300, 566, 300},
         // Snapping off, or a distance of 0: exactly where the cursor says.
         {__LINE__, {{"snap", "0"}}, 554, 300, 554, 300},
         {__LINE__, {{"snaplen", "0"}}, 554, 300, 554, 300},

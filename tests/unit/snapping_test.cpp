@@ -29,10 +29,16 @@ TEST(Snapping, MovesAgainstTheDesktopAndAHostWindow) {
         {__LINE__, {kDesktop, kHost}, 4, 300, S, {0, 300}},
         // Without snapping the viewer follows the cursor exactly.
         {__LINE__, {kDesktop, kHost}, 380, 95, 0, {380, 95}},
-        // 10 away only touches the widened rectangle: no shared interior, no snap.
-        {__LINE__, {kDesktop, kHost}, 385, 150, S, {385, 150}},
-        // 9 away snaps.
+        // A gap of at most the snap distance snaps, 10 included; 11 does not.
         {__LINE__, {kDesktop, kHost}, 384, 150, S, {375, 150}},
+        {__LINE__, {kDesktop, kHost}, 385, 150, S, {375, 150}},
+        {__LINE__, {kDesktop, kHost}, 386, 150, S, {386, 150}},
+        {__LINE__, {kDesktop, kHost}, 100, 226, S, {100, 216}},  // 10 under the window
+        {__LINE__, {kDesktop, kHost}, 100, 227, S, {100, 227}},
+        {__LINE__, {kDesktop, kHost}, 100, 100 - H - 10, S, {100, 100 - H}}, // 10 above it
+        // At exactly 10 beside the window its top aligns too.
+        {__LINE__, {kDesktop, kHost}, 385, 97, S, {375, 100}},
+        {__LINE__, {kHost}, 375 + 15, 150, 15, {375, 150}},
         // Hanging under the window: y onto its bottom, x aligned with its left edge.
         {__LINE__, {kDesktop, kHost}, 97, 220, S, {100, 216}},
         // The first entry aligns edges even where a later one would not: over
