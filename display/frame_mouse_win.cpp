@@ -193,16 +193,19 @@ void onLeftButtonDown(int x, int y) {
 
 void onMouseMove(int x, int y, WPARAM keyState) {
     bool full = viewer().state.fullScreen != 0;
-    bool leftOnly = keyState == MK_LBUTTON;
+    // As the player's windows: Ctrl and Alt change nothing, Shift moves
+    // without snapping.
+    bool leftHeld = (keyState & MK_LBUTTON) != 0;
+    bool unsnapped = (keyState & MK_SHIFT) != 0;
     POINT cursor;
     switch (mouseMode) {
     case MouseMode::NONE:
         updateCursor(hitTest(x, y));
         break;
     case MouseMode::MOVING:
-        if (!full && leftOnly) {
+        if (!full && leftHeld) {
             GetCursorPos(&cursor);
-            moveWithSnap(cursor.x - grab.x, cursor.y - grab.y, snapDistance);
+            moveWithSnap(cursor.x - grab.x, cursor.y - grab.y, unsnapped ? 0 : snapDistance);
         }
         break;
     case MouseMode::SHADE_BUTTON:
@@ -210,13 +213,13 @@ void onMouseMove(int x, int y, WPARAM keyState) {
         if (!full) {
             drawReleasedButtons();
             FrameZone zone = hitTest(x, y);
-            if (leftOnly && zone == ZONE_SHADE_BUTTON) drawPressedShadeButton();
-            if (leftOnly && zone == ZONE_CLOSE_BUTTON) drawPressedCloseButton();
+            if (leftHeld && zone == ZONE_SHADE_BUTTON) drawPressedShadeButton();
+            if (leftHeld && zone == ZONE_CLOSE_BUTTON) drawPressedCloseButton();
             showButtons(releasedImage(shade()));
         }
         break;
     case MouseMode::RESIZING:
-        if (!full && leftOnly) {
+        if (!full && leftHeld) {
             GetCursorPos(&cursor);
             Size2 s = resizedFrame(startWidth, startHeight, cursor.x - grab.x, cursor.y - grab.y, shade());
             MoveWindow(viewer().window, settings.windowRect.left, settings.windowRect.top, s.width, s.height, TRUE);

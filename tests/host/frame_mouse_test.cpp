@@ -197,8 +197,12 @@ TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
         {__LINE__, {}, 1280 - 275 + 3, 1024 - 116 - 2, 1280 - 275, 1024 - 116},
         // Under the playlist editor, 6 below its bottom and 3 right of its left edge.
         {__LINE__, {}, 3, 354, 0, 348},
-        // With a modifier held the drag does not move the window.
-        {__LINE__, {}, 554, 300, 600, 300, MK_SHIFT},
+        // Shift held: the window follows the cursor without snapping, to the
+        // library and to the desktop's edge alike; Ctrl changes nothing.
+        {__LINE__, {}, 554, 300, 554, 300, MK_SHIFT},
+        {__LINE__, {}, 4, 600, 4, 600, MK_SHIFT},
+        {__LINE__, {}, 554, 300, 550, 300, MK_CONTROL},
+        {__LINE__, {}, 556, 5, 556, 5, MK_CONTROL | MK_SHIFT},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
@@ -235,7 +239,9 @@ TEST_F(FrameMouse, ResizeGripResizesInSteps) {
         {__LINE__, false, 60, 70, 325, 174},    // two steps across, two down
         {__LINE__, false, -200, -100, 150, 116}, // floored at the least size
         {__LINE__, false, 24, 28, 275, 116},     // short of a step
-        {__LINE__, false, 60, 70, 275, 116, MK_CONTROL},
+        // Modifiers change nothing on the grip.
+        {__LINE__, false, 60, 70, 325, 174, MK_CONTROL},
+        {__LINE__, false, 60, 70, 325, 174, MK_SHIFT},
         // Rolled up the grip is the 9 pixels left of the roll-up button; the height stays 14.
         {__LINE__, true, 55, 40, 325, 14},
     };
