@@ -1,6 +1,7 @@
 #include "display/frame_zones.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace folvane {
 
@@ -21,9 +22,20 @@ FrameZone hitTestZone(int32_t x, int32_t y, int32_t W, int32_t H, bool windowsha
     return easymove ? ZONE_MOVE : ZONE_NONE;
 }
 
+namespace {
+
+// Steps of `step` for a travel of d: the first is taken after
+// RESIZE_STEP_TRAVEL pixels, each next one a step's travel later.
+int64_t steppedTravel(int64_t d, int64_t step) {
+    int64_t steps = (std::abs(d) + step - RESIZE_STEP_TRAVEL) / step;
+    return (d < 0 ? -steps : steps) * step;
+}
+
+} // namespace
+
 Size2 resizedFrame(int32_t startW, int32_t startH, int32_t dx, int32_t dy, bool windowshade) {
-    int64_t w = int64_t{startW} + 25 * (int64_t{dx} / 25);
-    int64_t h = int64_t{startH} + 29 * (int64_t{dy} / 29);
+    int64_t w = int64_t{startW} + steppedTravel(dx, 25);
+    int64_t h = int64_t{startH} + steppedTravel(dy, 29);
     w = std::clamp<int64_t>(w, 150, INT32_MAX);
     h = std::clamp<int64_t>(h, 116, INT32_MAX);
     return {static_cast<int32_t>(w), windowshade ? 14 : static_cast<int32_t>(h)};

@@ -236,14 +236,19 @@ TEST_F(FrameMouse, ResizeGripResizesInSteps) {
         int wantW, wantH;
         WPARAM heldKeys = 0;
     } kCases[] = {
-        {__LINE__, false, 60, 70, 325, 174},    // two steps across, two down
+        // A step after 2 pixels of travel, the next a whole step later.
+        {__LINE__, false, 2, 2, 300, 145},
+        {__LINE__, false, 1, 1, 275, 116},
+        {__LINE__, false, 26, 30, 300, 145},
+        {__LINE__, false, 60, 70, 350, 203},
+        {__LINE__, false, -2, 0, 250, 116},
         {__LINE__, false, -200, -100, 150, 116}, // floored at the least size
-        {__LINE__, false, 24, 28, 275, 116},     // short of a step
         // Modifiers change nothing on the grip.
-        {__LINE__, false, 60, 70, 325, 174, MK_CONTROL},
-        {__LINE__, false, 60, 70, 325, 174, MK_SHIFT},
+        {__LINE__, false, 60, 70, 350, 203, MK_CONTROL},
+        {__LINE__, false, 60, 70, 350, 203, MK_SHIFT},
         // Rolled up the grip is the 9 pixels left of the roll-up button; the height stays 14.
-        {__LINE__, true, 55, 40, 325, 14},
+        {__LINE__, true, 55, 40, 350, 14},
+        {__LINE__, true, 2, 40, 300, 14},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);

@@ -62,12 +62,19 @@ TEST(FrameZones, ResizeInStepsWithAFloor) {
         bool shade;
         int32_t w, h;
     } kCases[] = {
-        {__LINE__, 60, 70, false, 325, 174},
-        {__LINE__, -200, -100, false, 150, 116},
-        {__LINE__, 24, 28, false, 275, 116},  // less than a step
-        {__LINE__, -24, -28, false, 275, 116}, // truncation toward zero
-        {__LINE__, 50, 300, true, 325, 14},   // rolled up: width only
+        // A step is taken after 2 pixels of travel, either way; 1 is not enough.
+        {__LINE__, 1, 1, false, 275, 116},
+        {__LINE__, 2, 2, false, 300, 145},
+        {__LINE__, -1, -1, false, 275, 116},
+        {__LINE__, -2, -2, false, 250, 116}, // the height is at its floor already
+        // The next one a whole step's travel after the first.
+        {__LINE__, 26, 30, false, 300, 145},
+        {__LINE__, 27, 31, false, 325, 174},
+        {__LINE__, 60, 70, false, 350, 203},
+        {__LINE__, -200, -100, false, 150, 116}, // floored at the least size
+        {__LINE__, 50, 300, true, 325, 14},      // rolled up: width only
         {__LINE__, INT32_MAX, INT32_MAX, false, INT32_MAX, INT32_MAX},
+        {__LINE__, INT32_MIN, INT32_MIN, false, 150, 116},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
