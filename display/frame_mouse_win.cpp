@@ -25,9 +25,6 @@ namespace {
 POINT grab;
 int startWidth, startHeight;
 int snapDistance; // for one drag
-int lastCursorId;
-
-constexpr int ARROW_CURSOR_ID = 32512;
 
 bool shade() { return settings.windowshade != 0; }
 int W() { return settings.width; }
@@ -100,25 +97,22 @@ HCURSOR loadSkinCursor(FrameZone zone) {
     return c.cursor;
 }
 
+// Set every time it is asked for: another window may have set its own since.
 void updateCursor(FrameZone zone) {
-    bool full = viewer().state.fullScreen != 0;
     HCURSOR cursor;
-    int id;
-    if (hostIniInt(HOST_KEY_USE_CURSORS, 0) != 0) {
-        id = full ? HOST_CURSOR_NORMAL : (shade() ? kCursorRoles[zone].shadeId : kCursorRoles[zone].normalId);
-        if (id == lastCursorId && !full) return;
+    // The player's windows take the skin's cursors unless its settings turn them off.
+    if (hostIniInt(HOST_KEY_USE_CURSORS, 1) != 0) {
+        int id = viewer().state.fullScreen ? HOST_CURSOR_NORMAL
+                                           : (shade() ? kCursorRoles[zone].shadeId : kCursorRoles[zone].normalId);
         cursor = loadSkinCursor(zone);
         if (!cursor) {
             HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongA(viewer().host.hostMain, GWL_HINSTANCE));
             cursor = LoadCursorA(host, MAKEINTRESOURCEA(id));
         }
     } else {
-        if (lastCursorId == ARROW_CURSOR_ID && !full) return;
         cursor = LoadCursorA(nullptr, IDC_ARROW);
-        id = ARROW_CURSOR_ID;
     }
     SetCursor(cursor);
-    lastCursorId = id;
 }
 
 FrameZone zoneStartedBy(MouseMode mode) {
@@ -144,7 +138,13 @@ void freeSkinCursors() {
         }
         c = {};
     }
-    lastCursorId = 0; // the next move sets the new skin's cursor
+}
+
+void onSetCursor() {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(viewer().window, &p);
+    updateCursor(hitTest(p.x, p.y));
 }
 
 FrameZone hitTest(int x, int y) {

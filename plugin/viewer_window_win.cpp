@@ -297,6 +297,12 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
         onInitMenuPopup(reinterpret_cast<HMENU>(wParam));
         break;
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(lParam) == HTCLIENT) {
+            onSetCursor();
+            return TRUE;
+        }
+        break;
     case WM_MOUSEMOVE:
         onMouseMove(LOWORD(lParam), HIWORD(lParam), wParam);
         break;

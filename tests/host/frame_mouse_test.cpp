@@ -377,3 +377,58 @@ TEST_F(FrameMouse, SkinCursorsAreLoadedOncePerSkin) {
     }
     EXPECT_EQ(alive, 0);
 }
+
+namespace {
+
+// The hot spot's x of the cursor shown, which names the test's cursor file;
+// -1 for the system's arrow.
+int shownCursor() {
+    HCURSOR c = GetCursor();
+    if (c == LoadCursorA(nullptr, IDC_ARROW)) return -1;
+    ICONINFO info{};
+    if (!c || !GetIconInfo(c, &info)) return -2;
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return static_cast<int>(info.xHotspot);
+}
+
+} // namespace
+
+TEST_F(FrameMouse, EveryZoneShowsItsCursorAgainAfterAnotherWindowsCursor) {
+    // The hot spot of each file tells it: normal 1, title bar 2, close 3, resize 4.
+    constexpr int kArrow = -1;
+    const std::pair<const char*, int> kFiles[] = {{"normal.cur", 1}, {"titlebar.cur", 2}, {"close.cur", 3}, {"psize.cur", 4}};
+    struct Case {
+        int line;
+        std::vector<std::pair<std::string, std::string>> hostIni;
+        bool skinCursors;
+    } kCases[] = {
+        // The player takes the skin's cursors unless "usecursors" is 0.
+        {__LINE__, {}, true},
+        {__LINE__, {{"usecursors", "1"}}, true},
+        {__LINE__, {{"usecursors", "0"}}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeHostIni(c.hostIni);
+        writeViewerIni(600, 300);
+        HostOptions o = skinned();
+        for (auto& [file, hot] : kFiles) ASSERT_TRUE(writeFile(o.skinFolder + "\\" + file, cursorFile(hot, hot)));
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        struct Stop {
+            POINT at;
+            int cursor; // with the skin's cursors
+        };
+        // Between two visits of a zone the host's main window shows its arrow.
+        const Stop kStops[] = {{kTitleBar, 2}, {kCloseButton, 3}, {kTitleBar, 2}, {kContent, 1},
+                               {kContent, 1},  {{268, 108}, 4},   {{268, 108}, 4}};
+        for (const Stop& s : kStops) {
+            SCOPED_TRACE(testing::Message() << "at " << s.at.x << ", " << s.at.y);
+            mouseTo(h.main(), 100, 50);
+            EXPECT_EQ(shownCursor(), kArrow);
+            mouseTo(viewer(), s.at.x, s.at.y);
+            EXPECT_EQ(shownCursor(), c.skinCursors ? s.cursor : kArrow);
+        }
+    }
+}

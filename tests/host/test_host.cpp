@@ -562,9 +562,21 @@ WPARAM keyState(WPARAM extra) {
     return k;
 }
 
+// Before a mouse message the system asks the window under the pointer, when
+// none holds the capture, for its cursor.
+void askForCursor(HWND w, UINT mouseMsg) {
+    if (GetCapture()) return;
+    LPARAM at = MAKELPARAM(static_cast<short>(pointer.x), static_cast<short>(pointer.y));
+    LRESULT hit = SendMessageA(w, WM_NCHITTEST, 0, at);
+    SendMessageA(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(static_cast<WORD>(hit), mouseMsg));
+}
+
 void moveWithKeys(int x, int y, WPARAM keys) {
     pointer = {x, y};
-    if (HWND w = pointerWindow()) SendMessageA(w, WM_MOUSEMOVE, keyState(keys), clientPoint(w));
+    if (HWND w = pointerWindow()) {
+        askForCursor(w, WM_MOUSEMOVE);
+        SendMessageA(w, WM_MOUSEMOVE, keyState(keys), clientPoint(w));
+    }
     TestHost::pump();
 }
 
@@ -604,6 +616,7 @@ void leftDown() {
         SetForegroundWindow(top);
         TestHost::pump();
     }
+    askForCursor(w, WM_LBUTTONDOWN);
     SendMessageA(w, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, keyState(0), clientPoint(w));
     TestHost::pump();
 }
