@@ -256,7 +256,7 @@ void toggleWindowshade() {
     int newHeight;
     if (settings.windowshade) {
         settings.normalHeight = settings.height;
-        newHeight = 14;
+        newHeight = WINDOWSHADE_HEIGHT;
     } else {
         newHeight = settings.normalHeight;
     }

@@ -10,9 +10,6 @@ PluginSettings settings;
 
 namespace {
 
-constexpr int32_t BASE_WIDTH = 275, WIDTH_STEP = 25, MIN_WIDTH = 150;
-constexpr int32_t BASE_HEIGHT = 116, HEIGHT_STEP = 29, MIN_HEIGHT = 116;
-
 // Integer keys of the file, in file order, with their defaults.
 struct IntKey {
     const char* key;

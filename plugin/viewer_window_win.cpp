@@ -29,8 +29,11 @@ namespace {
 
 constexpr const char* VIEWER_CLASS = "Winamp FV";
 constexpr DWORD SLIDE_HOLD_MS = 2000;
+// Shows the box of a back buffer that could not be made.
+constexpr UINT WM_GRAPHIC_ERROR = WM_APP + 0x47;
 
 bool classRegistered;
+bool graphicErrorPending; // its box is posted and not yet closed
 
 bool keyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -82,10 +85,17 @@ void onSize(HWND hwnd) {
     settings.width = r.right - r.left;
     settings.height = r.bottom - r.top;
     freeSurface(&backBuffer);
-    if (!createSurface(&backBuffer, settings.width, settings.height))
-        MessageBoxA(nullptr, "Graphic error!\r\n\r\nCreate DC & bitmap", "Error", MB_ICONERROR);
+    // The box runs a message loop: not inside the size change, which goes on
+    // drawing nothing until a later one succeeds; one box for a run of them.
+    if (!createSurface(&backBuffer, settings.width, settings.height) && !graphicErrorPending)
+        graphicErrorPending = PostMessageA(hwnd, WM_GRAPHIC_ERROR, 0, 0) != FALSE;
     if (backBuffer.dc) SetBkMode(backBuffer.dc, TRANSPARENT);
     redrawViewer(false);
+}
+
+void onGraphicError() {
+    MessageBoxA(nullptr, "Graphic error!\r\n\r\nCreate DC & bitmap", "Error", MB_ICONERROR);
+    graphicErrorPending = false;
 }
 
 void onActivate(ViewerContext& v, HWND hwnd, WPARAM wParam) {
@@ -303,18 +313,29 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         break;
-    case WM_MOUSEMOVE:
-        onMouseMove(LOWORD(lParam), HIWORD(lParam), wParam);
+    case WM_MOUSEMOVE: {
+        Point p = mousePoint(static_cast<uint32_t>(lParam));
+        onMouseMove(p.x, p.y, wParam);
         break;
-    case WM_LBUTTONDOWN:
-        onLeftButtonDown(LOWORD(lParam), HIWORD(lParam));
+    }
+    case WM_LBUTTONDOWN: {
+        Point p = mousePoint(static_cast<uint32_t>(lParam));
+        onLeftButtonDown(p.x, p.y);
         break;
-    case WM_LBUTTONUP:
-        onLeftButtonUp(LOWORD(lParam), HIWORD(lParam));
+    }
+    case WM_LBUTTONUP: {
+        Point p = mousePoint(static_cast<uint32_t>(lParam));
+        onLeftButtonUp(p.x, p.y);
         break;
-    case WM_LBUTTONDBLCLK:
-        if (hitTest(LOWORD(lParam), HIWORD(lParam)) == ZONE_MOVE) toggleWindowshade();
+    }
+    case WM_LBUTTONDBLCLK: {
+        Point p = mousePoint(static_cast<uint32_t>(lParam));
+        if (hitTest(p.x, p.y) == ZONE_MOVE) toggleWindowshade();
         break;
+    }
+    case WM_GRAPHIC_ERROR:
+        onGraphicError();
+        return 0;
     case WM_RBUTTONUP:
         onRightButtonUp(hwnd);
         break;

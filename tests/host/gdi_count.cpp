@@ -12,6 +12,7 @@ namespace {
 CRITICAL_SECTION lock;
 bool lockReady;
 std::set<HGDIOBJ>* live; // made on first use, never freed: loaders may still run at exit
+volatile LONG refusing;
 
 struct Locked {
     Locked() { EnterCriticalSection(&lock); }
@@ -36,7 +37,10 @@ HBITMAP WINAPI countCreateDIBitmap(HDC dc, const BITMAPINFOHEADER* h, DWORD init
                                    const BITMAPINFO* info, UINT usage) {
     return made(CreateDIBitmap(dc, h, init, bits, info, usage));
 }
-HBITMAP WINAPI countCreateCompatibleBitmap(HDC dc, int w, int h) { return made(CreateCompatibleBitmap(dc, w, h)); }
+HBITMAP WINAPI countCreateCompatibleBitmap(HDC dc, int w, int h) {
+    if (refusing) return nullptr;
+    return made(CreateCompatibleBitmap(dc, w, h));
+}
 HBITMAP WINAPI countCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                                      DWORD offset) {
     return made(CreateDIBSection(dc, info, usage, bits, section, offset));
@@ -128,6 +132,8 @@ void countGdiObjectsOf(HMODULE module) {
         }
     }
 }
+
+void refuseBitmaps(bool refuse) { InterlockedExchange(&refusing, refuse ? 1 : 0); }
 
 long liveGdiObjects() {
     if (!lockReady) return 0;

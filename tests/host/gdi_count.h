@@ -14,5 +14,8 @@ namespace host {
 void countGdiObjectsOf(HMODULE module);
 // Objects made through the patched imports and not deleted since.
 long liveGdiObjects();
+// While set, the module's CreateCompatibleBitmap fails, as when the system
+// has run out of GDI memory.
+void refuseBitmaps(bool refuse);
 
 } // namespace host
