@@ -69,39 +69,71 @@ Snap snapToWindow(const Rect& R, int32_t x, int32_t y, int32_t W, int32_t H, boo
     return out;
 }
 
-Point snappedPosition(const std::vector<Rect>& candidates, int32_t x, int32_t y, int32_t W, int32_t H, int32_t s) {
+Snap snapInside(const Rect& area, int32_t x, int32_t y, int32_t W, int32_t H, int32_t snapX, int32_t snapY) {
+    Snap out;
+    Rect V{x, y, x + W, y + H};
+    if (!rectsOverlap(area, V)) return out;
+    SnapAxis vy;
+    consider(vy, dist(V.top, area.top), area.top);
+    consider(vy, dist(V.bottom, area.bottom), area.bottom - H);
+    if (vy.distance <= snapY) out.y = vy;
+    SnapAxis vx;
+    consider(vx, dist(V.left, area.left), area.left);
+    consider(vx, dist(V.right, area.right), area.right - W);
+    if (vx.distance <= snapX) out.x = vx;
+    return out;
+}
+
+namespace {
+
+Snap snapOnto(const SnapTarget& t, int32_t x, int32_t y, int32_t W, int32_t H, int32_t snapX, int32_t snapY) {
+    if (t.kind == SnapTarget::AREA) return snapInside(t.rect, x, y, W, H, snapX, snapY);
+    return snapToWindow(t.rect, x, y, W, H, t.kind == SnapTarget::FIRST_WINDOW, snapX, snapY);
+}
+
+} // namespace
+
+Point snappedPosition(const std::vector<SnapTarget>& targets, int32_t x, int32_t y, int32_t W, int32_t H, int32_t s) {
     if (s == 0) return {x, y};
     Best bestX, bestY;
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        Snap r = snapToWindow(candidates[i], x, y, W, H, i == 0, s, s);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        Snap r = snapOnto(targets[i], x, y, W, H, s, s);
         keepCloser(bestX, r.x, i);
         keepCloser(bestY, r.y, i);
     }
-    // Snaps to two different windows: settle one axis, then the other from
+    // Snaps to two different targets: settle one axis, then the other from
     // the settled position.
     if (bestX.axis.found && bestY.axis.found && bestX.window != bestY.window) {
         bestX = {};
         bestY = {};
         int32_t lastDX = NO_SNAP, lastDY = NO_SNAP;
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            Snap a = snapToWindow(candidates[i], x, y, W, H, i == 0, s, 0);
+        for (size_t i = 0; i < targets.size(); ++i) {
+            Snap a = snapOnto(targets[i], x, y, W, H, s, 0);
             if (a.x.found) lastDX = a.x.distance;
             keepCloser(bestX, a.x, i);
-            Snap b = snapToWindow(candidates[i], x, y, W, H, i == 0, 0, s);
+            Snap b = snapOnto(targets[i], x, y, W, H, 0, s);
             if (b.y.found) lastDY = b.y.distance;
             keepCloser(bestY, b.y, i);
         }
         if (lastDY > lastDX) {
             bestY = {};
-            for (size_t i = 0; i < candidates.size(); ++i)
-                keepCloser(bestY, snapToWindow(candidates[i], bestX.axis.pos, y, W, H, i == 0, 1, s).y, i);
+            for (size_t i = 0; i < targets.size(); ++i)
+                keepCloser(bestY, snapOnto(targets[i], bestX.axis.pos, y, W, H, 1, s).y, i);
         } else if (lastDY < lastDX) {
             bestX = {};
-            for (size_t i = 0; i < candidates.size(); ++i)
-                keepCloser(bestX, snapToWindow(candidates[i], x, bestY.axis.pos, W, H, i == 0, s, 1).x, i);
+            for (size_t i = 0; i < targets.size(); ++i)
+                keepCloser(bestX, snapOnto(targets[i], x, bestY.axis.pos, W, H, s, 1).x, i);
         }
     }
     return {bestX.axis.found ? bestX.axis.pos : x, bestY.axis.found ? bestY.axis.pos : y};
+}
+
+Point snappedPosition(const std::vector<Rect>& candidates, int32_t x, int32_t y, int32_t W, int32_t H, int32_t s) {
+    std::vector<SnapTarget> targets;
+    targets.reserve(candidates.size());
+    for (const Rect& r : candidates)
+        targets.push_back({targets.empty() ? SnapTarget::FIRST_WINDOW : SnapTarget::WINDOW, r});
+    return snappedPosition(targets, x, y, W, H, s);
 }
 
 bool touchTest(const Rect& R, const Rect& V, DockAxis axis) {

@@ -35,8 +35,23 @@ struct Snap {
 Snap snapToWindow(const Rect& R, int32_t x, int32_t y, int32_t W, int32_t H, bool first, int32_t snapX,
                   int32_t snapY);
 
+// The snap of a W x H viewer proposed at (x, y) onto an area that it snaps to
+// from inside, a monitor's work area: its edges onto the area's own edges, at
+// most the axis' threshold away, when the viewer overlaps the area.
+Snap snapInside(const Rect& area, int32_t x, int32_t y, int32_t W, int32_t H, int32_t snapX, int32_t snapY);
+
+// What the viewer snaps to: a window (the first one listed, as the desktop's
+// window used to be, always considers aligning edges), or an area from inside.
+struct SnapTarget {
+    enum Kind { WINDOW, FIRST_WINDOW, AREA } kind;
+    Rect rect;
+};
+
 // Where a W x H viewer proposed at (x, y) goes with snap distance s, against
-// the candidate rectangles in list order (entry 0 first). s = 0 gives (x, y).
+// the targets in list order: on equal distances the earlier one wins. s = 0
+// gives (x, y).
+Point snappedPosition(const std::vector<SnapTarget>& targets, int32_t x, int32_t y, int32_t W, int32_t H, int32_t s);
+// The same against windows alone, entry 0 first.
 Point snappedPosition(const std::vector<Rect>& candidates, int32_t x, int32_t y, int32_t W, int32_t H, int32_t s);
 
 enum class DockAxis { X, Y };

@@ -17,6 +17,14 @@ namespace folvane {
 namespace {
 
 std::vector<HWND> listed;
+std::vector<Rect> workAreas; // of every monitor, snapped to from inside
+
+BOOL CALLBACK addWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info)) workAreas.push_back(toRect(info.rcWork));
+    return TRUE;
+}
 
 Rect windowRect(HWND hwnd) {
     RECT r{};
@@ -120,8 +128,10 @@ HWND touching(DockAxis axis, bool last, HWND except, Rect& rect) {
 
 void buildSnapList() {
     listed.clear();
-    HWND desktop = GetWindow(FindWindowA("Progman", "Program Manager"), GW_CHILD);
-    if (desktop) listed.push_back(desktop);
+    // The screens' edges are their monitors' work areas, not a shell's window
+    // that a system may not have.
+    workAreas.clear();
+    EnumDisplayMonitors(nullptr, nullptr, addWorkArea, 0);
     DWORD hostThread = GetWindowThreadProcessId(viewer().host.hostMain, nullptr);
     for (HWND w = FindWindowA(nullptr, nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
         if (GetParent(w) || w == viewer().window) continue;
@@ -143,10 +153,11 @@ int readSnapDistance() {
 void moveWithSnap(int x, int y, int snapDistance) {
     Point p{x, y};
     if (snapDistance != 0) {
-        std::vector<Rect> rects;
-        rects.reserve(listed.size());
-        for (HWND w : listed) rects.push_back(windowRect(w));
-        p = snappedPosition(rects, x, y, settings.width, settings.height, snapDistance);
+        std::vector<SnapTarget> targets;
+        targets.reserve(workAreas.size() + listed.size());
+        for (const Rect& a : workAreas) targets.push_back({SnapTarget::AREA, a});
+        for (HWND w : listed) targets.push_back({SnapTarget::WINDOW, windowRect(w)});
+        p = snappedPosition(targets, x, y, settings.width, settings.height, snapDistance);
     }
     SetWindowPos(viewer().window, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

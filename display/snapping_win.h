@@ -8,8 +8,8 @@
 
 namespace folvane {
 
-// The desktop's window first (when there is one), then the visible parentless
-// top-level windows of the host's thread other than the viewer, in Z order.
+// The visible parentless top-level windows of the host's thread other than
+// the viewer, in Z order, and the work area of every monitor for snapping.
 // A host window parked off screen is left out.
 void buildSnapList();
 const std::vector<HWND>& snapList();

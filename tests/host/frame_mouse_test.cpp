@@ -66,6 +66,7 @@ protected:
     }
     void TearDown() override {
         leftUp();
+        setWorkArea(nullptr);
         removeFile(pluginIniPath());
     }
     HostOptions skinned() {
@@ -225,6 +226,39 @@ TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
         EXPECT_EQ(r.top, c.wantY);
         EXPECT_EQ(r.right - r.left, 275);
         EXPECT_EQ(savedValue(h, "x"), std::to_string(c.wantX));
+    }
+}
+
+TEST_F(FrameMouse, TitleBarDragSnapsToTheWorkAreasEdges) {
+    // A taskbar of 24 pixels along the screen's bottom: the work area ends
+    // above it, and the viewer snaps there, not to the screen's bottom.
+    RECT area{0, 0, 1280, 1000};
+    setWorkArea(&area);
+    struct Case {
+        int line;
+        int toX, toY;
+        int wantX, wantY;
+    } kCases[] = {
+        {__LINE__, 4, 600, 0, 600},                        // the left edge
+        {__LINE__, 1280 - 275 - 10, 600, 1280 - 275, 600}, // the right edge, 10 away
+        {__LINE__, 700, 1000 - 116 + 5, 700, 1000 - 116},  // the work area's bottom
+        {__LINE__, 700, 1000 - 116 - 8, 700, 1000 - 116},
+        {__LINE__, 700, 1024 - 116 - 3, 700, 1024 - 116 - 3}, // the screen's bottom is under the taskbar
+        {__LINE__, 1280 - 275 - 3, 1000 - 116 + 2, 1280 - 275, 1000 - 116}, // the corner
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeViewerIni(600, 300);
+        TestHost h(skinned());
+        ASSERT_TRUE(h.loadPlugin());
+        POINT from = kTitleBar;
+        std::vector<POINT> path;
+        for (int i = 1; i <= 4; ++i)
+            path.push_back({from.x + (c.toX - 600) * i / 4, from.y + (c.toY - 300) * i / 4});
+        dragInWindow(viewer(), from, path);
+        RECT r = viewerRect();
+        EXPECT_EQ(r.left, c.wantX);
+        EXPECT_EQ(r.top, c.wantY);
     }
 }
 

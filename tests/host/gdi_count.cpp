@@ -92,8 +92,9 @@ const Patch kPatches[] = {
     {"user32.dll", "LoadImageA", reinterpret_cast<void*>(&countLoadImageA)},
     {"user32.dll", "LoadImageW", reinterpret_cast<void*>(&countLoadImageW)},
     {"user32.dll", "LoadBitmapA", reinterpret_cast<void*>(&countLoadBitmapA)},
-    // Not GDI: the plug-in reads the host's pointer (see test_host.h).
+    // Not GDI: the plug-in reads the host's pointer and the host's taskbar (see test_host.h).
     {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(&hostGetCursorPos)},
+    {"user32.dll", "GetMonitorInfoA", reinterpret_cast<void*>(&hostGetMonitorInfoA)},
 };
 
 } // namespace

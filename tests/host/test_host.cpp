@@ -588,6 +588,24 @@ BOOL WINAPI hostGetCursorPos(POINT* p) {
     return TRUE;
 }
 
+namespace {
+
+bool workAreaSet;
+RECT workArea;
+
+} // namespace
+
+void setWorkArea(const RECT* area) {
+    workAreaSet = area != nullptr;
+    if (area) workArea = *area;
+}
+
+BOOL WINAPI hostGetMonitorInfoA(HMONITOR monitor, MONITORINFO* info) {
+    if (!GetMonitorInfoA(monitor, info)) return FALSE;
+    if (workAreaSet && (info->dwFlags & MONITORINFOF_PRIMARY)) info->rcWork = workArea;
+    return TRUE;
+}
+
 void mouseTo(int x, int y) { moveWithKeys(x, y, 0); }
 
 void mouseTo(HWND hwnd, int clientX, int clientY) {

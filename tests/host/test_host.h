@@ -182,6 +182,12 @@ void dragWithKeys(HWND hwnd, POINT from, const std::vector<POINT>& path, WPARAM 
 
 BOOL WINAPI hostGetCursorPos(POINT* p);
 
+// The system's taskbar: the primary monitor's work area as the plug-in's
+// GetMonitorInfoA tells it (its import is patched, since Wine's monitors keep
+// the whole screen as their work area); null for the system's own.
+void setWorkArea(const RECT* area);
+BOOL WINAPI hostGetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
+
 // Runs the test Isolated.<test> in a child process, playing this process's
 // player generation; its exit code.
 int runIsolated(const std::string& test, DWORD timeoutMs = 60000);

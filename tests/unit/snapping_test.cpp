@@ -63,6 +63,42 @@ TEST(Snapping, MovesAgainstTheDesktopAndAHostWindow) {
     }
 }
 
+TEST(Snapping, WorkAreasFromInside) {
+    using T = SnapTarget;
+    constexpr Rect kArea{0, 0, 1280, 1000}, kRight{1280, 0, 2560, 1024};
+    struct Case {
+        int line;
+        std::vector<SnapTarget> targets;
+        int32_t x, y;
+        Point want;
+    } kCases[] = {
+        // The left, right and bottom edges at most the snap distance away.
+        {__LINE__, {{T::AREA, kArea}}, 4, 300, {0, 300}},
+        {__LINE__, {{T::AREA, kArea}}, 1280 - W - 10, 300, {1280 - W, 300}},
+        {__LINE__, {{T::AREA, kArea}}, 1280 - W + 10, 300, {1280 - W, 300}}, // a little past it
+        {__LINE__, {{T::AREA, kArea}}, 300, 1000 - H - 3, {300, 1000 - H}},
+        {__LINE__, {{T::AREA, kArea}}, 300, 1000 - H - 11, {300, 1000 - H - 11}},
+        {__LINE__, {{T::AREA, kArea}}, 1280 - W - 2, 1000 - H + 5, {1280 - W, 1000 - H}}, // the corner
+        // Outside an area nothing snaps to it, where a window would take it.
+        {__LINE__, {{T::AREA, kArea}}, 300, -H - 3, {300, -H - 3}},
+        {__LINE__, {{T::WINDOW, kArea}}, 300, -H - 3, {300, -H}},
+        // Two monitors side by side: each from inside; across the seam, neither.
+        {__LINE__, {{T::AREA, kArea}, {T::AREA, kRight}}, 1280 - W + 4, 500, {1280 - W, 500}},
+        {__LINE__, {{T::AREA, kArea}, {T::AREA, kRight}}, 1283, 500, {1280, 500}},
+        {__LINE__, {{T::AREA, kArea}, {T::AREA, kRight}}, 1200, 500, {1200, 500}},
+        // A window nearer than the area's edge wins; on equal distances the earlier target.
+        {__LINE__, {{T::AREA, kArea}, {T::WINDOW, {0, 500, 275, 616}}}, 6, 619, {0, 616}},
+        {__LINE__, {{T::AREA, kArea}, {T::WINDOW, {287, 0, 600, 1000}}}, 6, 300, {0, 300}},
+        {__LINE__, {{T::WINDOW, {287, 0, 600, 1000}}, {T::AREA, kArea}}, 6, 300, {12, 300}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        Point p = snappedPosition(c.targets, c.x, c.y, W, H, S);
+        EXPECT_EQ(p, c.want);
+        EXPECT_EQ(snappedPosition(c.targets, p.x, p.y, W, H, S), p);
+    }
+}
+
 TEST(Snapping, OneWindowPerAxisAndThresholds) {
     // Zero on an axis: no widening, the other axis aligns only for the first
     // entry, and the axis changes only on an exact match.
