@@ -136,6 +136,22 @@ Point snappedPosition(const std::vector<Rect>& candidates, int32_t x, int32_t y,
     return snappedPosition(targets, x, y, W, H, s);
 }
 
+Point snapOntoViewer(const Rect& V, const std::vector<SnapTarget>& others, int32_t x, int32_t y, int32_t W, int32_t H,
+                     int32_t s) {
+    if (s == 0) return {x, y};
+    Snap onViewer = snapToWindow(V, x, y, W, H, false, s, s);
+    int32_t nearestX = NO_SNAP, nearestY = NO_SNAP;
+    for (const SnapTarget& t : others) {
+        Snap r = snapOnto(t, x, y, W, H, s, s);
+        if (r.x.found) nearestX = std::min(nearestX, r.x.distance);
+        if (r.y.found) nearestY = std::min(nearestY, r.y.distance);
+    }
+    Point p{x, y};
+    if (onViewer.x.found && onViewer.x.distance < nearestX) p.x = onViewer.x.pos;
+    if (onViewer.y.found && onViewer.y.distance < nearestY) p.y = onViewer.y.pos;
+    return p;
+}
+
 bool touchTest(const Rect& R, const Rect& V, DockAxis axis) {
     bool aboveOrBelow = V.bottom == R.top || V.top == R.bottom;
     if (axis == DockAxis::Y) return aboveOrBelow && V.left <= R.right && V.right >= R.left;

@@ -54,6 +54,13 @@ Point snappedPosition(const std::vector<SnapTarget>& targets, int32_t x, int32_t
 // The same against windows alone, entry 0 first.
 Point snappedPosition(const std::vector<Rect>& candidates, int32_t x, int32_t y, int32_t W, int32_t H, int32_t s);
 
+// Where a W x H host window that the player drags to (x, y) goes with the
+// viewer V near: onto the viewer's edges at most s away, as the player snaps
+// its windows to each other, on each axis where none of the player's own
+// targets (its other windows, the screens' edges) is as near.
+Point snapOntoViewer(const Rect& V, const std::vector<SnapTarget>& others, int32_t x, int32_t y, int32_t W, int32_t H,
+                     int32_t s);
+
 enum class DockAxis { X, Y };
 
 // Whether the viewer V touches R on the axis: on 'Y' it sits on R's top or

@@ -124,14 +124,10 @@ HWND touching(DockAxis axis, bool last, HWND except, Rect& rect) {
     return found;
 }
 
-} // namespace
-
-void buildSnapList() {
-    listed.clear();
-    // The screens' edges are their monitors' work areas, not a shell's window
-    // that a system may not have.
-    workAreas.clear();
-    EnumDisplayMonitors(nullptr, nullptr, addWorkArea, 0);
+// The visible parentless top-level windows of the host's thread but the
+// viewer, in Z order; a host window parked off screen is left out.
+void listHostThreadWindows(std::vector<HWND>& out) {
+    out.clear();
     DWORD hostThread = GetWindowThreadProcessId(viewer().host.hostMain, nullptr);
     for (HWND w = FindWindowA(nullptr, nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
         if (GetParent(w) || w == viewer().window) continue;
@@ -139,8 +135,31 @@ void buildSnapList() {
         if (!(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
         Rect r = windowRect(w);
         if (isParkedHostWindow(r.left, r.top)) continue;
-        listed.push_back(w);
+        out.push_back(w);
     }
+}
+
+// The screens' edges are their monitors' work areas, not a shell's window
+// that a system may not have.
+void listWorkAreas() {
+    workAreas.clear();
+    EnumDisplayMonitors(nullptr, nullptr, addWorkArea, 0);
+}
+
+// A host window in the player's drag, with the snap distance read at the
+// press and the keys of the mouse move that moves it.
+struct SideDrag {
+    HWND window = nullptr;
+    int snapDistance = 0;
+    WPARAM keys = 0;
+};
+SideDrag sideDrag;
+
+} // namespace
+
+void buildSnapList() {
+    listHostThreadWindows(listed);
+    listWorkAreas();
 }
 
 const std::vector<HWND>& snapList() { return listed; }
@@ -229,6 +248,37 @@ void onHostWindowPosChanging(HWND hwnd, const WINDOWPOS* wp) {
         install(followLink, followLinkProc);
         followActive = true;
     }
+}
+
+void onSideLeftButtonDown(HWND hwnd) { sideDrag = {hwnd, readSnapDistance(), 0}; }
+
+void onSideMouseMove(HWND hwnd, WPARAM keys) {
+    if (sideDrag.window == hwnd) sideDrag.keys = keys;
+}
+
+void onSideDragEnd(HWND hwnd) {
+    if (sideDrag.window == hwnd) sideDrag = {};
+}
+
+void snapDraggedHostWindow(HWND hwnd, WINDOWPOS* wp) {
+    // Only the player's own moves of the window it drags: Shift holds the
+    // snap off, as for the player's windows among themselves.
+    if (!wp || sideDrag.window != hwnd || GetCapture() != hwnd || (wp->flags & SWP_NOMOVE)) return;
+    if (sideDrag.snapDistance == 0 || (sideDrag.keys & MK_SHIFT)) return;
+    if (!viewer().window || !IsWindowVisible(viewer().window) || viewer().state.fullScreen) return;
+    Rect now = windowRect(hwnd);
+    int W = (wp->flags & SWP_NOSIZE) ? now.width() : wp->cx;
+    int H = (wp->flags & SWP_NOSIZE) ? now.height() : wp->cy;
+    std::vector<HWND> windows;
+    listHostThreadWindows(windows);
+    listWorkAreas();
+    std::vector<SnapTarget> others;
+    for (const Rect& a : workAreas) others.push_back({SnapTarget::AREA, a});
+    for (HWND w : windows)
+        if (w != hwnd) others.push_back({SnapTarget::WINDOW, windowRect(w)});
+    Point p = snapOntoViewer(viewerRect(), others, wp->x, wp->y, W, H, sideDrag.snapDistance);
+    wp->x = p.x;
+    wp->y = p.y;
 }
 
 } // namespace folvane

@@ -25,4 +25,12 @@ void onHostCaptureChanged(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void onHostLeftButtonUp(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void onHostWindowPosChanging(HWND hwnd, const WINDOWPOS* wp);
 
+// The player's drag of one of its other windows (the equalizer, the playlist
+// editor): from a press in it until its capture changes, its moves snap to
+// the viewer as the player snaps them to its own windows.
+void onSideLeftButtonDown(HWND hwnd);
+void onSideMouseMove(HWND hwnd, WPARAM keys);
+void onSideDragEnd(HWND hwnd);
+void snapDraggedHostWindow(HWND hwnd, WINDOWPOS* wp);
+
 } // namespace folvane

@@ -100,8 +100,10 @@ public:
 
     // The host's windows as the player moves them: a press in the main window
     // drags it (with the host windows docked to it) until the release; a
-    // roll-up keeps the window's top and makes it 14 high; parking puts it
-    // off screen.
+    // press in the equalizer or the playlist editor drags that window alone,
+    // snapping it to the host's other windows and the screen's edges at most
+    // "snaplen" away (not while Shift is held); a roll-up keeps the window's
+    // top and makes it 14 high; parking puts it off screen.
     void place(HostWindow w, const RECT& r);
     RECT rectOf(HostWindow w) const;
     void rollUp(HostWindow w, bool up);
@@ -120,6 +122,8 @@ private:
     LRESULT handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void startDrag();
     void dragTo();
+    void startSideDrag(HostWindow w);
+    void sideDragTo(HostWindow w, WPARAM keys);
 
     LRESULT answerIpc(WPARAM wParam, LPARAM lParam);
 
@@ -131,6 +135,8 @@ private:
     bool dragging_ = false;
     POINT dragFrom_{};
     std::vector<HostWindow> carried_;
+    HostWindow sideDragged_ = WINDOW_COUNT; // the equalizer or playlist being dragged
+    POINT sideGrab_{};                      // the pointer minus its top-left at the press
     int normalHeight_[WINDOW_COUNT] = {};
     HMENU mainMenu_ = nullptr;
     HMODULE module_ = nullptr;

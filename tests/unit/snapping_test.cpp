@@ -99,6 +99,38 @@ TEST(Snapping, WorkAreasFromInside) {
     }
 }
 
+TEST(Snapping, AHostWindowOntoTheViewer) {
+    using T = SnapTarget;
+    constexpr Rect kViewer{300, 100, 575, 216};
+    const std::vector<SnapTarget> kScreen = {{T::AREA, {0, 0, 1280, 1024}}};
+    struct Case {
+        int line;
+        std::vector<SnapTarget> others;
+        int32_t x, y, s;
+        Point want;
+    } kCases[] = {
+        // Beside the viewer at most s away: onto its edge, the tops aligned.
+        {__LINE__, kScreen, 578, 103, S, {575, 100}},
+        {__LINE__, kScreen, 585, 100, S, {575, 100}},
+        {__LINE__, kScreen, 586, 100, S, {586, 100}},
+        // Under it and above it.
+        {__LINE__, kScreen, 304, 225, S, {300, 216}},
+        {__LINE__, kScreen, 300, 100 - H - 9, S, {300, 100 - H}},
+        {__LINE__, kScreen, 578, 103, 0, {578, 103}}, // no snapping
+        // Hanging under the player's main window already (its own snap): the
+        // viewer 5 away on x does not pull it off.
+        {__LINE__, {{T::WINDOW, {580, 0, 855, 116}}}, 580, 116, S, {580, 116}},
+        // The player's snap on one axis stays, the viewer's on the other is taken.
+        {__LINE__, {{T::WINDOW, {600, 300, 875, 416}}}, 578, 184, S, {575, 184}},
+        // A screen's edge as near as the viewer: the player's own.
+        {__LINE__, {{T::AREA, {0, 0, 1280, 1024}}}, 1280 - W - 4, 100, S, {1280 - W - 4, 100}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(snapOntoViewer(kViewer, c.others, c.x, c.y, W, H, c.s), c.want);
+    }
+}
+
 TEST(Snapping, OneWindowPerAxisAndThresholds) {
     // Zero on an axis: no widening, the other axis aligns only for the first
     // entry, and the axis changes only on an exact match.
