@@ -152,6 +152,25 @@ Point snapOntoViewer(const Rect& V, const std::vector<SnapTarget>& others, int32
     return p;
 }
 
+Point firstPlace(const Rect& main, const std::vector<Rect>& playerWindows, const Rect& workArea, int32_t W, int32_t H) {
+    auto fits = [&](int64_t x, int64_t y) {
+        return x >= workArea.left && y >= workArea.top && x + W <= workArea.right && y + H <= workArea.bottom;
+    };
+    // Under every window that shares a column with the viewer there...
+    int64_t below = main.bottom;
+    for (const Rect& r : playerWindows)
+        if (r.left < int64_t{main.left} + W && r.right > main.left) below = std::max<int64_t>(below, r.bottom);
+    if (fits(main.left, below)) return {main.left, static_cast<int32_t>(below)};
+    // ... else beside every window that shares a row with it.
+    int64_t beside = main.right;
+    for (const Rect& r : playerWindows)
+        if (r.top < int64_t{main.top} + H && r.bottom > main.top) beside = std::max<int64_t>(beside, r.right);
+    if (fits(beside, main.top)) return {static_cast<int32_t>(beside), main.top};
+    int64_t x = std::clamp<int64_t>(main.left, workArea.left, std::max<int64_t>(workArea.left, int64_t{workArea.right} - W));
+    int64_t y = std::clamp<int64_t>(below, workArea.top, std::max<int64_t>(workArea.top, int64_t{workArea.bottom} - H));
+    return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+}
+
 bool touchTest(const Rect& R, const Rect& V, DockAxis axis) {
     bool aboveOrBelow = V.bottom == R.top || V.top == R.bottom;
     if (axis == DockAxis::Y) return aboveOrBelow && V.left <= R.right && V.right >= R.left;

@@ -61,6 +61,13 @@ Point snappedPosition(const std::vector<Rect>& candidates, int32_t x, int32_t y,
 Point snapOntoViewer(const Rect& V, const std::vector<SnapTarget>& others, int32_t x, int32_t y, int32_t W, int32_t H,
                      int32_t s);
 
+// Where a W x H viewer opens the first time, with no place stored: docked
+// under the lowest of the player's windows in its column, flush with the main
+// window's left edge; when that does not fit in the work area of the main
+// window's monitor, beside the rightmost of the player's windows in the main
+// window's row; when neither fits, the first of them moved into the work area.
+Point firstPlace(const Rect& main, const std::vector<Rect>& playerWindows, const Rect& workArea, int32_t W, int32_t H);
+
 enum class DockAxis { X, Y };
 
 // Whether the viewer V touches R on the axis: on 'Y' it sits on R's top or

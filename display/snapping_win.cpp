@@ -169,6 +169,29 @@ int readSnapDistance() {
     return hostIniInt(HOST_KEY_SNAP_LENGTH, 10);
 }
 
+POINT firstViewerPlace(int W, int H) {
+    HWND main = viewer().host.hostMain;
+    Rect mainRect = windowRect(main);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    // A player started minimised: where its main window comes back to.
+    if (IsIconic(main) && GetWindowPlacement(main, &placement)) mainRect = toRect(placement.rcNormalPosition);
+    std::vector<Rect> windows = {mainRect};
+    for (HWND w : {viewer().host.hostEq, viewer().host.hostPe, viewer().host.hostAl}) {
+        if (!w || !(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
+        Rect r = windowRect(w);
+        if (!isParkedHostWindow(r.left, r.top)) windows.push_back(r);
+    }
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    Rect area = mainRect;
+    RECT onMonitor = toRECT(mainRect);
+    if (GetMonitorInfoA(MonitorFromRect(&onMonitor, MONITOR_DEFAULTTONEAREST), &info))
+        area = toRect(info.rcWork);
+    Point p = firstPlace(mainRect, windows, area, W, H);
+    return {p.x, p.y};
+}
+
 void moveWithSnap(int x, int y, int snapDistance) {
     Point p{x, y};
     if (snapDistance != 0) {

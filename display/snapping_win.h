@@ -15,6 +15,10 @@ void buildSnapList();
 const std::vector<HWND>& snapList();
 
 int readSnapDistance(); // from the host's settings, at the start of a drag
+
+// The top-left where a W x H viewer opens when no place is stored: beside the
+// player's windows, on its main window's monitor.
+POINT firstViewerPlace(int W, int H);
 void moveWithSnap(int x, int y, int snapDistance);
 
 // Docked movement, from the host windows' replaced procedures.

@@ -195,6 +195,7 @@ void loadSettings(PluginSettings& s, ProfileStore& store) {
     int32_t w = store.getInt("width", BASE_WIDTH);
     int32_t h = store.getInt("height", BASE_HEIGHT);
     s.windowRect = gridRect(x, y, w, h);
+    s.placeStored = !store.getString("x", "").empty() || !store.getString("y", "").empty();
 
     for (const IntKey& k : kBehaviourKeys) s.*k.field = store.getInt(k.key, k.defaultValue);
     for (const ColourKey& k : kColourKeys) s.*k.field = parseHexColour(store.getString(k.key, k.defaultText));

@@ -45,6 +45,7 @@ enum FieldIndex { FIELD_SONG = 0, FIELD_ARTIST, FIELD_ALBUM, FIELD_YEAR, FIELD_C
 struct PluginSettings {
     // window geometry
     Rect windowRect;
+    bool placeStored; // not a key: whether the file held "x" or "y" (else the viewer finds its first place)
     int32_t width;
     int32_t height;
     int32_t normalHeight;

@@ -17,6 +17,7 @@
 #include "display/frame_mouse_win.h"
 #include "core/gdi_win.h"
 #include "display/skin_win.h"
+#include "display/snapping_win.h"
 #include "plugin/host_hooks_win.h"
 #include "ground/settings.h"
 #include "ground/shell_state_win.h"
@@ -389,9 +390,13 @@ void createViewerWindow(ViewerContext& v) {
     if (!hwnd) return;
     SetWindowLongA(hwnd, GWL_STYLE, WS_CLIPSIBLINGS);
     SetWindowLongA(hwnd, GWL_EXSTYLE, WS_EX_ACCEPTFILES);
-    const Rect& r = settings.windowRect;
+    Rect& r = settings.windowRect;
     // Started rolled up: the strip alone, as it was left.
     int height = settings.windowshade ? WINDOWSHADE_HEIGHT : r.height();
+    if (!settings.placeStored) {
+        POINT first = firstViewerPlace(r.width(), height);
+        r = {first.x, first.y, first.x + r.width(), first.y + r.height()};
+    }
     MoveWindow(hwnd, r.left, r.top, r.width(), height, TRUE);
     if (settings.visible == 1 && !hostIsMinimized()) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }

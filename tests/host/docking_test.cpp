@@ -190,6 +190,50 @@ TEST_P(Docking, ThePlayersWindowsSnapToTheViewerInTheirDrags) {
     }
 }
 
+TEST_P(Docking, AFirstStartOpensBesideThePlayer) {
+    struct Case {
+        int line;
+        bool stored;             // plugin.ini holds the viewer's place (600, 300)
+        bool sideWindows;        // the equalizer, playlist editor and library are open
+        RECT main;
+        bool taskbar;            // the work area ends at y 1000
+        POINT want;
+    } kCases[] = {
+        // Under the playlist editor, the lowest of the main window's column.
+        {__LINE__, false, true, {0, 0, 275, 116}, false, {0, 348}},
+        {__LINE__, false, false, {0, 0, 275, 116}, false, {0, 116}},
+        {__LINE__, false, false, {200, 500, 475, 616}, false, {200, 616}},
+        // No room below on the screen, or above the taskbar: right of the main window.
+        {__LINE__, false, false, {0, 900, 275, 1016}, false, {275, 900}},
+        {__LINE__, false, false, {0, 780, 275, 896}, true, {275, 780}},
+        {__LINE__, false, false, {0, 780, 275, 896}, false, {0, 896}},
+        // A stored place is kept.
+        {__LINE__, true, true, {0, 0, 275, 116}, false, {600, 300}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        if (c.stored)
+            writeViewerIni(600, 300);
+        else
+            removeFile(pluginIniPath());
+        RECT area{0, 0, 1280, 1000};
+        setWorkArea(c.taskbar ? &area : nullptr);
+        HostOptions o;
+        o.eq = o.pe = o.al = c.sideWindows;
+        TestHost h(o);
+        h.place(MAIN, c.main);
+        ASSERT_TRUE(h.loadPlugin());
+        setWorkArea(nullptr);
+        EXPECT_EQ(viewerAt().x, c.want.x);
+        EXPECT_EQ(viewerAt().y, c.want.y);
+        // From the first close on the place is stored.
+        SendMessageA(h.main(), WM_CLOSE, 0, 0);
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
+        EXPECT_EQ(readIniString(pluginIniPath(), "QUENTARO Folvane", "x"), std::to_string(c.want.x));
+        EXPECT_EQ(readIniString(pluginIniPath(), "QUENTARO Folvane", "y"), std::to_string(c.want.y));
+    }
+}
+
 TEST_P(Docking, CtrlTabRingsThroughTheShownWindows) {
     enum Park { SHOWN, AT_X, AT_Y };
     struct Case {

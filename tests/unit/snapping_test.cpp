@@ -131,6 +131,39 @@ TEST(Snapping, AHostWindowOntoTheViewer) {
     }
 }
 
+TEST(Snapping, FirstPlaceBesideThePlayer) {
+    constexpr Rect kScreen{0, 0, 1280, 1024};
+    constexpr Rect kMain{0, 0, 275, 116}, kEq{0, 116, 275, 232}, kPe{0, 232, 275, 348}, kLibrary{275, 0, 550, 348};
+    struct Case {
+        int line;
+        Rect main;
+        std::vector<Rect> windows;
+        Rect area;
+        Point want;
+    } kCases[] = {
+        // Under the lowest window of the column; the library beside it is not in the column.
+        {__LINE__, kMain, {kMain, kEq, kPe, kLibrary}, kScreen, {0, 348}},
+        {__LINE__, kMain, {kMain}, kScreen, {0, 116}},
+        {__LINE__, {100, 700, 375, 816}, {{100, 700, 375, 816}}, kScreen, {100, 816}},
+        // A window only partly in the column counts; one just past it does not.
+        {__LINE__, kMain, {kMain, {274, 100, 549, 500}}, kScreen, {0, 500}},
+        {__LINE__, kMain, {kMain, {275, 100, 550, 500}}, kScreen, {0, 116}},
+        // No room below: beside the rightmost window of the main window's row.
+        {__LINE__, {100, 900, 375, 1016}, {{100, 900, 375, 1016}}, kScreen, {375, 900}},
+        {__LINE__, kMain, {kMain, kEq, {0, 232, 275, 1000}, kLibrary}, kScreen, {550, 0}},
+        // The work area ends above a taskbar: the room below is measured to it.
+        {__LINE__, {0, 800, 275, 916}, {{0, 800, 275, 916}}, {0, 0, 1280, 1000}, {275, 800}},
+        // The main window on a second monitor: its work area.
+        {__LINE__, {1280, 0, 1555, 116}, {{1280, 0, 1555, 116}}, {1280, 0, 2560, 1024}, {1280, 116}},
+        // Room nowhere: the place under it, moved into the work area.
+        {__LINE__, {1100, 950, 1375, 1066}, {{1100, 950, 1375, 1066}}, kScreen, {1280 - W, 1024 - H}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(firstPlace(c.main, c.windows, c.area, W, H), c.want);
+    }
+}
+
 TEST(Snapping, OneWindowPerAxisAndThresholds) {
     // Zero on an axis: no widening, the other axis aligns only for the first
     // entry, and the axis changes only on an exact match.
