@@ -25,9 +25,6 @@ namespace {
 POINT grab;
 int startWidth, startHeight;
 int snapDistance; // for one drag
-int lastCursorId;
-
-constexpr int ARROW_CURSOR_ID = 32512;
 
 bool shade() { return settings.windowshade != 0; }
 int W() { return settings.width; }
@@ -100,25 +97,22 @@ HCURSOR loadSkinCursor(FrameZone zone) {
     return c.cursor;
 }
 
+// Set every time it is asked for: another window may have set its own since.
 void updateCursor(FrameZone zone) {
-    bool full = viewer().state.fullScreen != 0;
     HCURSOR cursor;
-    int id;
-    if (hostIniInt(HOST_KEY_USE_CURSORS, 0) != 0) {
-        id = full ? HOST_CURSOR_NORMAL : (shade() ? kCursorRoles[zone].shadeId : kCursorRoles[zone].normalId);
-        if (id == lastCursorId && !full) return;
+    // The player's windows take the skin's cursors unless its settings turn them off.
+    if (hostIniInt(HOST_KEY_USE_CURSORS, 1) != 0) {
+        int id = viewer().state.fullScreen ? HOST_CURSOR_NORMAL
+                                           : (shade() ? kCursorRoles[zone].shadeId : kCursorRoles[zone].normalId);
         cursor = loadSkinCursor(zone);
         if (!cursor) {
             HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongA(viewer().host.hostMain, GWL_HINSTANCE));
             cursor = LoadCursorA(host, MAKEINTRESOURCEA(id));
         }
     } else {
-        if (lastCursorId == ARROW_CURSOR_ID && !full) return;
         cursor = LoadCursorA(nullptr, IDC_ARROW);
-        id = ARROW_CURSOR_ID;
     }
     SetCursor(cursor);
-    lastCursorId = id;
 }
 
 FrameZone zoneStartedBy(MouseMode mode) {
@@ -144,7 +138,13 @@ void freeSkinCursors() {
         }
         c = {};
     }
-    lastCursorId = 0; // the next move sets the new skin's cursor
+}
+
+void onSetCursor() {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(viewer().window, &p);
+    updateCursor(hitTest(p.x, p.y));
 }
 
 FrameZone hitTest(int x, int y) {
@@ -193,16 +193,19 @@ void onLeftButtonDown(int x, int y) {
 
 void onMouseMove(int x, int y, WPARAM keyState) {
     bool full = viewer().state.fullScreen != 0;
-    bool leftOnly = keyState == MK_LBUTTON;
+    // As the player's windows: Ctrl and Alt change nothing, Shift moves
+    // without snapping.
+    bool leftHeld = (keyState & MK_LBUTTON) != 0;
+    bool unsnapped = (keyState & MK_SHIFT) != 0;
     POINT cursor;
     switch (mouseMode) {
     case MouseMode::NONE:
         updateCursor(hitTest(x, y));
         break;
     case MouseMode::MOVING:
-        if (!full && leftOnly) {
+        if (!full && leftHeld) {
             GetCursorPos(&cursor);
-            moveWithSnap(cursor.x - grab.x, cursor.y - grab.y, snapDistance);
+            moveWithSnap(cursor.x - grab.x, cursor.y - grab.y, unsnapped ? 0 : snapDistance);
         }
         break;
     case MouseMode::SHADE_BUTTON:
@@ -210,13 +213,13 @@ void onMouseMove(int x, int y, WPARAM keyState) {
         if (!full) {
             drawReleasedButtons();
             FrameZone zone = hitTest(x, y);
-            if (leftOnly && zone == ZONE_SHADE_BUTTON) drawPressedShadeButton();
-            if (leftOnly && zone == ZONE_CLOSE_BUTTON) drawPressedCloseButton();
+            if (leftHeld && zone == ZONE_SHADE_BUTTON) drawPressedShadeButton();
+            if (leftHeld && zone == ZONE_CLOSE_BUTTON) drawPressedCloseButton();
             showButtons(releasedImage(shade()));
         }
         break;
     case MouseMode::RESIZING:
-        if (!full && leftOnly) {
+        if (!full && leftHeld) {
             GetCursorPos(&cursor);
             Size2 s = resizedFrame(startWidth, startHeight, cursor.x - grab.x, cursor.y - grab.y, shade());
             MoveWindow(viewer().window, settings.windowRect.left, settings.windowRect.top, s.width, s.height, TRUE);
@@ -253,7 +256,7 @@ void toggleWindowshade() {
     int newHeight;
     if (settings.windowshade) {
         settings.normalHeight = settings.height;
-        newHeight = 14;
+        newHeight = WINDOWSHADE_HEIGHT;
     } else {
         newHeight = settings.normalHeight;
     }

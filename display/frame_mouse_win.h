@@ -17,6 +17,7 @@ void onLeftButtonDown(int x, int y);
 void onMouseMove(int x, int y, WPARAM keyState);
 void onLeftButtonUp(int x, int y);
 void toggleWindowshade();
+void onSetCursor(); // the cursor of the zone under the pointer
 void freeSkinCursors(); // at a skin reload and at quit
 
 } // namespace folvane

@@ -27,16 +27,46 @@ struct Snap {
     SnapAxis y;
 };
 
-// The snap of a W x H viewer proposed at (x, y) onto one window's rectangle R.
+// The snap of a W x H viewer proposed at (x, y) onto one window's rectangle R:
+// an edge snaps when it is at most the axis' threshold away (0: exact only).
 // `first` (the list's first entry, the desktop) always considers aligning
 // edges; otherwise an axis aligns edges only when the viewer is beside or
 // above/below R on the other axis.
 Snap snapToWindow(const Rect& R, int32_t x, int32_t y, int32_t W, int32_t H, bool first, int32_t snapX,
                   int32_t snapY);
 
+// The snap of a W x H viewer proposed at (x, y) onto an area that it snaps to
+// from inside, a monitor's work area: its edges onto the area's own edges, at
+// most the axis' threshold away, when the viewer overlaps the area.
+Snap snapInside(const Rect& area, int32_t x, int32_t y, int32_t W, int32_t H, int32_t snapX, int32_t snapY);
+
+// What the viewer snaps to: a window (the first one listed, as the desktop's
+// window used to be, always considers aligning edges), or an area from inside.
+struct SnapTarget {
+    enum Kind { WINDOW, FIRST_WINDOW, AREA } kind;
+    Rect rect;
+};
+
 // Where a W x H viewer proposed at (x, y) goes with snap distance s, against
-// the candidate rectangles in list order (entry 0 first). s = 0 gives (x, y).
+// the targets in list order: on equal distances the earlier one wins. s = 0
+// gives (x, y).
+Point snappedPosition(const std::vector<SnapTarget>& targets, int32_t x, int32_t y, int32_t W, int32_t H, int32_t s);
+// The same against windows alone, entry 0 first.
 Point snappedPosition(const std::vector<Rect>& candidates, int32_t x, int32_t y, int32_t W, int32_t H, int32_t s);
+
+// Where a W x H host window that the player drags to (x, y) goes with the
+// viewer V near: onto the viewer's edges at most s away, as the player snaps
+// its windows to each other, on each axis where none of the player's own
+// targets (its other windows, the screens' edges) is as near.
+Point snapOntoViewer(const Rect& V, const std::vector<SnapTarget>& others, int32_t x, int32_t y, int32_t W, int32_t H,
+                     int32_t s);
+
+// Where a W x H viewer opens the first time, with no place stored: docked
+// under the lowest of the player's windows in its column, flush with the main
+// window's left edge; when that does not fit in the work area of the main
+// window's monitor, beside the rightmost of the player's windows in the main
+// window's row; when neither fits, the first of them moved into the work area.
+Point firstPlace(const Rect& main, const std::vector<Rect>& playerWindows, const Rect& workArea, int32_t W, int32_t H);
 
 enum class DockAxis { X, Y };
 

@@ -17,6 +17,14 @@ namespace folvane {
 namespace {
 
 std::vector<HWND> listed;
+std::vector<Rect> workAreas; // of every monitor, snapped to from inside
+
+BOOL CALLBACK addWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info)) workAreas.push_back(toRect(info.rcWork));
+    return TRUE;
+}
 
 Rect windowRect(HWND hwnd) {
     RECT r{};
@@ -116,12 +124,10 @@ HWND touching(DockAxis axis, bool last, HWND except, Rect& rect) {
     return found;
 }
 
-} // namespace
-
-void buildSnapList() {
-    listed.clear();
-    HWND desktop = GetWindow(FindWindowA("Progman", "Program Manager"), GW_CHILD);
-    if (desktop) listed.push_back(desktop);
+// The visible parentless top-level windows of the host's thread but the
+// viewer, in Z order; a host window parked off screen is left out.
+void listHostThreadWindows(std::vector<HWND>& out) {
+    out.clear();
     DWORD hostThread = GetWindowThreadProcessId(viewer().host.hostMain, nullptr);
     for (HWND w = FindWindowA(nullptr, nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
         if (GetParent(w) || w == viewer().window) continue;
@@ -129,8 +135,31 @@ void buildSnapList() {
         if (!(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
         Rect r = windowRect(w);
         if (isParkedHostWindow(r.left, r.top)) continue;
-        listed.push_back(w);
+        out.push_back(w);
     }
+}
+
+// The screens' edges are their monitors' work areas, not a shell's window
+// that a system may not have.
+void listWorkAreas() {
+    workAreas.clear();
+    EnumDisplayMonitors(nullptr, nullptr, addWorkArea, 0);
+}
+
+// A host window in the player's drag, with the snap distance read at the
+// press and the keys of the mouse move that moves it.
+struct SideDrag {
+    HWND window = nullptr;
+    int snapDistance = 0;
+    WPARAM keys = 0;
+};
+SideDrag sideDrag;
+
+} // namespace
+
+void buildSnapList() {
+    listHostThreadWindows(listed);
+    listWorkAreas();
 }
 
 const std::vector<HWND>& snapList() { return listed; }
@@ -140,13 +169,37 @@ int readSnapDistance() {
     return hostIniInt(HOST_KEY_SNAP_LENGTH, 10);
 }
 
+POINT firstViewerPlace(int W, int H) {
+    HWND main = viewer().host.hostMain;
+    Rect mainRect = windowRect(main);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    // A player started minimised: where its main window comes back to.
+    if (IsIconic(main) && GetWindowPlacement(main, &placement)) mainRect = toRect(placement.rcNormalPosition);
+    std::vector<Rect> windows = {mainRect};
+    for (HWND w : {viewer().host.hostEq, viewer().host.hostPe, viewer().host.hostAl}) {
+        if (!w || !(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
+        Rect r = windowRect(w);
+        if (!isParkedHostWindow(r.left, r.top)) windows.push_back(r);
+    }
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    Rect area = mainRect;
+    RECT onMonitor = toRECT(mainRect);
+    if (GetMonitorInfoA(MonitorFromRect(&onMonitor, MONITOR_DEFAULTTONEAREST), &info))
+        area = toRect(info.rcWork);
+    Point p = firstPlace(mainRect, windows, area, W, H);
+    return {p.x, p.y};
+}
+
 void moveWithSnap(int x, int y, int snapDistance) {
     Point p{x, y};
     if (snapDistance != 0) {
-        std::vector<Rect> rects;
-        rects.reserve(listed.size());
-        for (HWND w : listed) rects.push_back(windowRect(w));
-        p = snappedPosition(rects, x, y, settings.width, settings.height, snapDistance);
+        std::vector<SnapTarget> targets;
+        targets.reserve(workAreas.size() + listed.size());
+        for (const Rect& a : workAreas) targets.push_back({SnapTarget::AREA, a});
+        for (HWND w : listed) targets.push_back({SnapTarget::WINDOW, windowRect(w)});
+        p = snappedPosition(targets, x, y, settings.width, settings.height, snapDistance);
     }
     SetWindowPos(viewer().window, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -218,6 +271,37 @@ void onHostWindowPosChanging(HWND hwnd, const WINDOWPOS* wp) {
         install(followLink, followLinkProc);
         followActive = true;
     }
+}
+
+void onSideLeftButtonDown(HWND hwnd) { sideDrag = {hwnd, readSnapDistance(), 0}; }
+
+void onSideMouseMove(HWND hwnd, WPARAM keys) {
+    if (sideDrag.window == hwnd) sideDrag.keys = keys;
+}
+
+void onSideDragEnd(HWND hwnd) {
+    if (sideDrag.window == hwnd) sideDrag = {};
+}
+
+void snapDraggedHostWindow(HWND hwnd, WINDOWPOS* wp) {
+    // Only the player's own moves of the window it drags: Shift holds the
+    // snap off, as for the player's windows among themselves.
+    if (!wp || sideDrag.window != hwnd || GetCapture() != hwnd || (wp->flags & SWP_NOMOVE)) return;
+    if (sideDrag.snapDistance == 0 || (sideDrag.keys & MK_SHIFT)) return;
+    if (!viewer().window || !IsWindowVisible(viewer().window) || viewer().state.fullScreen) return;
+    Rect now = windowRect(hwnd);
+    int W = (wp->flags & SWP_NOSIZE) ? now.width() : wp->cx;
+    int H = (wp->flags & SWP_NOSIZE) ? now.height() : wp->cy;
+    std::vector<HWND> windows;
+    listHostThreadWindows(windows);
+    listWorkAreas();
+    std::vector<SnapTarget> others;
+    for (const Rect& a : workAreas) others.push_back({SnapTarget::AREA, a});
+    for (HWND w : windows)
+        if (w != hwnd) others.push_back({SnapTarget::WINDOW, windowRect(w)});
+    Point p = snapOntoViewer(viewerRect(), others, wp->x, wp->y, W, H, sideDrag.snapDistance);
+    wp->x = p.x;
+    wp->y = p.y;
 }
 
 } // namespace folvane

@@ -8,13 +8,17 @@
 
 namespace folvane {
 
-// The desktop's window first (when there is one), then the visible parentless
-// top-level windows of the host's thread other than the viewer, in Z order.
+// The visible parentless top-level windows of the host's thread other than
+// the viewer, in Z order, and the work area of every monitor for snapping.
 // A host window parked off screen is left out.
 void buildSnapList();
 const std::vector<HWND>& snapList();
 
 int readSnapDistance(); // from the host's settings, at the start of a drag
+
+// The top-left where a W x H viewer opens when no place is stored: beside the
+// player's windows, on its main window's monitor.
+POINT firstViewerPlace(int W, int H);
 void moveWithSnap(int x, int y, int snapDistance);
 
 // Docked movement, from the host windows' replaced procedures.
@@ -24,5 +28,13 @@ void onHostLeftButtonDown(HWND hwnd);
 void onHostCaptureChanged(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void onHostLeftButtonUp(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void onHostWindowPosChanging(HWND hwnd, const WINDOWPOS* wp);
+
+// The player's drag of one of its other windows (the equalizer, the playlist
+// editor): from a press in it until its capture changes, its moves snap to
+// the viewer as the player snaps them to its own windows.
+void onSideLeftButtonDown(HWND hwnd);
+void onSideMouseMove(HWND hwnd, WPARAM keys);
+void onSideDragEnd(HWND hwnd);
+void snapDraggedHostWindow(HWND hwnd, WINDOWPOS* wp);
 
 } // namespace folvane

@@ -10,9 +10,6 @@ PluginSettings settings;
 
 namespace {
 
-constexpr int32_t BASE_WIDTH = 275, WIDTH_STEP = 25, MIN_WIDTH = 150;
-constexpr int32_t BASE_HEIGHT = 116, HEIGHT_STEP = 29, MIN_HEIGHT = 116;
-
 // Integer keys of the file, in file order, with their defaults.
 struct IntKey {
     const char* key;
@@ -198,6 +195,7 @@ void loadSettings(PluginSettings& s, ProfileStore& store) {
     int32_t w = store.getInt("width", BASE_WIDTH);
     int32_t h = store.getInt("height", BASE_HEIGHT);
     s.windowRect = gridRect(x, y, w, h);
+    s.placeStored = !store.getString("x", "").empty() || !store.getString("y", "").empty();
 
     for (const IntKey& k : kBehaviourKeys) s.*k.field = store.getInt(k.key, k.defaultValue);
     for (const ColourKey& k : kColourKeys) s.*k.field = parseHexColour(store.getString(k.key, k.defaultText));

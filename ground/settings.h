@@ -16,6 +16,11 @@ constexpr int FIELD_TEXT_CHARS = 50;        // 51-byte buffers
 constexpr int ALTERNATIVE_TEXT_CHARS = 200; // 201-byte buffer
 constexpr int FACE_NAME_CHARS = 31;         // LOGFONTA's 32-byte face name
 
+// The viewer's sizes in the normal shape, as the player's playlist editor
+// has them: steps of 25 x 29 from 275 x 116, at least 150 x 116.
+constexpr int32_t BASE_WIDTH = 275, WIDTH_STEP = 25, MIN_WIDTH = 150;
+constexpr int32_t BASE_HEIGHT = 116, HEIGHT_STEP = 29, MIN_HEIGHT = 116;
+
 // Same layout as the platform's LOGFONTA (checked on the Win32 side), since
 // the font dialog and CreateFontIndirect take it as such.
 struct LogFont {
@@ -40,6 +45,7 @@ enum FieldIndex { FIELD_SONG = 0, FIELD_ARTIST, FIELD_ALBUM, FIELD_YEAR, FIELD_C
 struct PluginSettings {
     // window geometry
     Rect windowRect;
+    bool placeStored; // not a key: whether the file held "x" or "y" (else the viewer finds its first place)
     int32_t width;
     int32_t height;
     int32_t normalHeight;

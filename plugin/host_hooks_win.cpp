@@ -194,8 +194,26 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK hostSideProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (hooksActive) {
         if (onSharedKey(hwnd, msg, wParam, lParam)) return 0;
-        if (msg == WM_WINDOWPOSCHANGING) onHostWindowPosChanging(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
-        if (msg == WM_LBUTTONUP) onHostLeftButtonUp(hwnd, wParam, lParam);
+        switch (msg) {
+        case WM_WINDOWPOSCHANGING:
+            snapDraggedHostWindow(hwnd, reinterpret_cast<WINDOWPOS*>(lParam));
+            onHostWindowPosChanging(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
+            break;
+        case WM_LBUTTONDOWN:
+            onSideLeftButtonDown(hwnd);
+            break;
+        case WM_MOUSEMOVE:
+            onSideMouseMove(hwnd, wParam);
+            break;
+        case WM_LBUTTONUP:
+            onHostLeftButtonUp(hwnd, wParam, lParam);
+            break;
+        case WM_CAPTURECHANGED:
+            onSideDragEnd(hwnd);
+            break;
+        default:
+            break;
+        }
     }
     return passOnInChain(hwnd, hostSideProc, msg, wParam, lParam);
 }

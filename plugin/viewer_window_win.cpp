@@ -18,6 +18,7 @@
 #include "display/frame_mouse_win.h"
 #include "core/gdi_win.h"
 #include "display/skin_win.h"
+#include "display/snapping_win.h"
 #include "plugin/host_hooks_win.h"
 #include "ground/settings.h"
 #include "ground/shell_state_win.h"
@@ -30,8 +31,11 @@ namespace {
 
 constexpr const char* VIEWER_CLASS = "Winamp FV";
 constexpr DWORD SLIDE_HOLD_MS = 2000;
+// Shows the box of a back buffer that could not be made.
+constexpr UINT WM_GRAPHIC_ERROR = WM_APP + 0x47;
 
 bool classRegistered;
+bool graphicErrorPending; // its box is posted and not yet closed
 
 bool keyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -83,10 +87,17 @@ void onSize(HWND hwnd) {
     settings.width = r.right - r.left;
     settings.height = r.bottom - r.top;
     freeSurface(&backBuffer);
-    if (!createSurface(&backBuffer, settings.width, settings.height))
-        MessageBoxA(nullptr, "Graphic error!\r\n\r\nCreate DC & bitmap", "Error", MB_ICONERROR);
+    // The box runs a message loop: not inside the size change, which goes on
+    // drawing nothing until a later one succeeds; one box for a run of them.
+    if (!createSurface(&backBuffer, settings.width, settings.height) && !graphicErrorPending)
+        graphicErrorPending = PostMessageA(hwnd, WM_GRAPHIC_ERROR, 0, 0) != FALSE;
     if (backBuffer.dc) SetBkMode(backBuffer.dc, TRANSPARENT);
     redrawViewer(false);
+}
+
+void onGraphicError() {
+    MessageBoxA(nullptr, "Graphic error!\r\n\r\nCreate DC & bitmap", "Error", MB_ICONERROR);
+    graphicErrorPending = false;
 }
 
 void onActivate(ViewerContext& v, HWND hwnd, WPARAM wParam) {
@@ -298,18 +309,35 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
         onInitMenuPopup(reinterpret_cast<HMENU>(wParam));
         break;
-    case WM_MOUSEMOVE:
-        onMouseMove(LOWORD(lParam), HIWORD(lParam), wParam);
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(lParam) == HTCLIENT) {
+            onSetCursor();
+            return TRUE;
+        }
         break;
-    case WM_LBUTTONDOWN:
-        onLeftButtonDown(LOWORD(lParam), HIWORD(lParam));
+    case WM_MOUSEMOVE: {
+        Point p = mousePoint(static_cast<uint32_t>(lParam));
+        onMouseMove(p.x, p.y, wParam);
         break;
-    case WM_LBUTTONUP:
-        onLeftButtonUp(LOWORD(lParam), HIWORD(lParam));
+    }
+    case WM_LBUTTONDOWN: {
+        Point p = mousePoint(static_cast<uint32_t>(lParam));
+        onLeftButtonDown(p.x, p.y);
         break;
-    case WM_LBUTTONDBLCLK:
-        if (hitTest(LOWORD(lParam), HIWORD(lParam)) == ZONE_MOVE) toggleWindowshade();
+    }
+    case WM_LBUTTONUP: {
+        Point p = mousePoint(static_cast<uint32_t>(lParam));
+        onLeftButtonUp(p.x, p.y);
         break;
+    }
+    case WM_LBUTTONDBLCLK: {
+        Point p = mousePoint(static_cast<uint32_t>(lParam));
+        if (hitTest(p.x, p.y) == ZONE_MOVE) toggleWindowshade();
+        break;
+    }
+    case WM_GRAPHIC_ERROR:
+        onGraphicError();
+        return 0;
     case WM_RBUTTONUP:
         onRightButtonUp(hwnd);
         break;
@@ -363,9 +391,13 @@ void createViewerWindow(ViewerContext& v) {
     if (!hwnd) return;
     SetWindowLongA(hwnd, GWL_STYLE, WS_CLIPSIBLINGS);
     SetWindowLongA(hwnd, GWL_EXSTYLE, WS_EX_ACCEPTFILES);
-    const Rect& r = settings.windowRect;
+    Rect& r = settings.windowRect;
     // Started rolled up: the strip alone, as it was left.
     int height = settings.windowshade ? WINDOWSHADE_HEIGHT : r.height();
+    if (!settings.placeStored) {
+        POINT first = firstViewerPlace(r.width(), height);
+        r = {first.x, first.y, first.x + r.width(), first.y + r.height()};
+    }
     MoveWindow(hwnd, r.left, r.top, r.width(), height, TRUE);
     if (settings.visible == 1 && !hostIsMinimized()) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }

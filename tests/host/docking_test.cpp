@@ -132,6 +132,99 @@ TEST_P(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonReleas
     EXPECT_EQ(viewerAt().y, 246);
 }
 
+TEST_P(Docking, ThePlayersWindowsSnapToTheViewerInTheirDrags) {
+    // The viewer at (600, 300)-(875, 416); the player drags its equalizer or
+    // playlist editor (275 x 116) by a point inside to the top-left given.
+    struct Case {
+        int line;
+        HostWindow dragged;
+        int toX, toY;
+        int wantX, wantY;
+        std::vector<std::pair<std::string, std::string>> hostIni = {};
+        WPARAM heldKeys = 0;
+    } kCases[] = {
+        // Beside the viewer, 3, 9 and 10 away: onto its right edge, the tops aligned.
+        {__LINE__, PE, 878, 300, 875, 300},
+        {__LINE__, PE, 884, 305, 875, 300},
+        {__LINE__, EQ, 885, 300, 875, 300},
+        {__LINE__, PE, 886, 300, 886, 300}, // 11 away
+        // Under it and on it, the left edges aligned.
+        {__LINE__, PE, 603, 419, 600, 416},
+        {__LINE__, EQ, 596, 300 - 116 - 9, 600, 300 - 116},
+        // A longer snap distance, and none.
+        {__LINE__, PE, 890, 300, 875, 300, {{"snaplen", "15"}}},
+        {__LINE__, PE, 878, 300, 878, 300, {{"snap", "0"}}},
+        // Shift held: the player's drag does not snap, nor does the viewer's pull.
+        {__LINE__, PE, 878, 300, 878, 300, {}, MK_SHIFT},
+        {__LINE__, PE, 878, 303, 875, 300, {}, MK_CONTROL},
+        // The player's own snap to its library, far from the viewer.
+        {__LINE__, PE, 285, 352, 275, 348},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeHostIni(c.hostIni);
+        writePluginIni(placedAt(600, 300));
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        RECT start = h.rectOf(c.dragged);
+        const POINT from{100, 50};
+        std::vector<POINT> path;
+        for (int i = 1; i <= 4; ++i)
+            path.push_back({from.x + (c.toX - start.left) * i / 4, from.y + (c.toY - start.top) * i / 4});
+        dragWithKeys(h.window(c.dragged), from, path, c.heldKeys);
+        RECT r = h.rectOf(c.dragged);
+        EXPECT_EQ(r.left, c.wantX);
+        EXPECT_EQ(r.top, c.wantY);
+        EXPECT_EQ(r.right - r.left, 275);
+        EXPECT_EQ(viewerAt().x, 600); // the viewer stays where it is
+        EXPECT_EQ(viewerAt().y, 300);
+    }
+}
+
+TEST_P(Docking, AFirstStartOpensBesideThePlayer) {
+    struct Case {
+        int line;
+        bool stored;             // plugin.ini holds the viewer's place (600, 300)
+        bool sideWindows;        // the equalizer, playlist editor and library are open
+        RECT main;
+        bool taskbar;            // the work area ends at y 1000
+        POINT want;
+    } kCases[] = {
+        // Under the playlist editor, the lowest of the main window's column.
+        {__LINE__, false, true, {0, 0, 275, 116}, false, {0, 348}},
+        {__LINE__, false, false, {0, 0, 275, 116}, false, {0, 116}},
+        {__LINE__, false, false, {200, 500, 475, 616}, false, {200, 616}},
+        // No room below on the screen, or above the taskbar: right of the main window.
+        {__LINE__, false, false, {0, 900, 275, 1016}, false, {275, 900}},
+        {__LINE__, false, false, {0, 780, 275, 896}, true, {275, 780}},
+        {__LINE__, false, false, {0, 780, 275, 896}, false, {0, 896}},
+        // A stored place is kept.
+        {__LINE__, true, true, {0, 0, 275, 116}, false, {600, 300}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        if (c.stored)
+            writePluginIni(placedAt(600, 300));
+        else
+            removeFile(pluginIniPath());
+        RECT area{0, 0, 1280, 1000};
+        setWorkArea(c.taskbar ? &area : nullptr);
+        HostOptions o;
+        o.eq = o.pe = o.al = c.sideWindows;
+        TestHost h(o);
+        h.place(MAIN, c.main);
+        ASSERT_TRUE(h.loadPlugin());
+        setWorkArea(nullptr);
+        EXPECT_EQ(viewerAt().x, c.want.x);
+        EXPECT_EQ(viewerAt().y, c.want.y);
+        // From the first close on the place is stored.
+        SendMessageA(h.main(), WM_CLOSE, 0, 0);
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
+        EXPECT_EQ(readIniString(pluginIniPath(), "QUENTARO Folvane", "x"), std::to_string(c.want.x));
+        EXPECT_EQ(readIniString(pluginIniPath(), "QUENTARO Folvane", "y"), std::to_string(c.want.y));
+    }
+}
+
 TEST_P(Docking, CtrlTabRingsThroughTheShownWindows) {
     enum Park { SHOWN, AT_X, AT_Y };
     struct Case {

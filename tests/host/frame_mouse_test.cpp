@@ -45,6 +45,7 @@ protected:
     }
     void TearDown() override {
         leftUp();
+        setWorkArea(nullptr);
         removeFile(pluginIniPath());
     }
     HostOptions skinned() {
@@ -160,10 +161,14 @@ TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
         {__LINE__, {}, 554, 300, 550, 300},
         // Beside the library, tops 5 apart: aligned as well.
         {__LINE__, {}, 556, 5, 550, 0},
-        // 11 away with the default distance of 10: no snap.
+        // At most the snap distance away snaps: 10 with the default of 10,
+        // 11 does not.
+        {__LINE__, {}, 560, 300, 550, 300},
         {__LINE__, {}, 561, 300, 561, 300},
-        // A longer snap distance reaches further.
+        // A longer snap distance reaches further, its own length included.
         {__LINE__, {{"snaplen", "15"}}, 561, 300, 550, 300},
+        {__LINE__, {{"snaplen", "15"}}, 565, 300, 550, 300},
+        {__LINE__, {{"snaplen", "15"}}, 566, 300, 566, 300},
         // Snapping off, or a distance of 0: exactly where the cursor says.
         {__LINE__, {{"snap", "0"}}, 554, 300, 554, 300},
         {__LINE__, {{"snaplen", "0"}}, 554, 300, 554, 300},
@@ -172,8 +177,12 @@ TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
         {__LINE__, {}, 1280 - 275 + 3, 1024 - 116 - 2, 1280 - 275, 1024 - 116},
         // Under the playlist editor, 6 below its bottom and 3 right of its left edge.
         {__LINE__, {}, 3, 354, 0, 348},
-        // With a modifier held the drag does not move the window.
-        {__LINE__, {}, 554, 300, 600, 300, MK_SHIFT},
+        // Shift held: the window follows the cursor without snapping, to the
+        // library and to the desktop's edge alike; Ctrl changes nothing.
+        {__LINE__, {}, 554, 300, 554, 300, MK_SHIFT},
+        {__LINE__, {}, 4, 600, 4, 600, MK_SHIFT},
+        {__LINE__, {}, 554, 300, 550, 300, MK_CONTROL},
+        {__LINE__, {}, 556, 5, 556, 5, MK_CONTROL | MK_SHIFT},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
@@ -199,6 +208,39 @@ TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
     }
 }
 
+TEST_F(FrameMouse, TitleBarDragSnapsToTheWorkAreasEdges) {
+    // A taskbar of 24 pixels along the screen's bottom: the work area ends
+    // above it, and the viewer snaps there, not to the screen's bottom.
+    RECT area{0, 0, 1280, 1000};
+    setWorkArea(&area);
+    struct Case {
+        int line;
+        int toX, toY;
+        int wantX, wantY;
+    } kCases[] = {
+        {__LINE__, 4, 600, 0, 600},                        // the left edge
+        {__LINE__, 1280 - 275 - 10, 600, 1280 - 275, 600}, // the right edge, 10 away
+        {__LINE__, 700, 1000 - 116 + 5, 700, 1000 - 116},  // the work area's bottom
+        {__LINE__, 700, 1000 - 116 - 8, 700, 1000 - 116},
+        {__LINE__, 700, 1024 - 116 - 3, 700, 1024 - 116 - 3}, // the screen's bottom is under the taskbar
+        {__LINE__, 1280 - 275 - 3, 1000 - 116 + 2, 1280 - 275, 1000 - 116}, // the corner
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(600, 300));
+        TestHost h(skinned());
+        ASSERT_TRUE(h.loadPlugin());
+        POINT from = kTitleBar;
+        std::vector<POINT> path;
+        for (int i = 1; i <= 4; ++i)
+            path.push_back({from.x + (c.toX - 600) * i / 4, from.y + (c.toY - 300) * i / 4});
+        dragInWindow(viewer(), from, path);
+        RECT r = viewerRect();
+        EXPECT_EQ(r.left, c.wantX);
+        EXPECT_EQ(r.top, c.wantY);
+    }
+}
+
 TEST_F(FrameMouse, ResizeGripResizesInSteps) {
     struct Case {
         int line;
@@ -207,12 +249,19 @@ TEST_F(FrameMouse, ResizeGripResizesInSteps) {
         int wantW, wantH;
         WPARAM heldKeys = 0;
     } kCases[] = {
-        {__LINE__, false, 60, 70, 325, 174},    // two steps across, two down
+        // A step after 2 pixels of travel, the next a whole step later.
+        {__LINE__, false, 2, 2, 300, 145},
+        {__LINE__, false, 1, 1, 275, 116},
+        {__LINE__, false, 26, 30, 300, 145},
+        {__LINE__, false, 60, 70, 350, 203},
+        {__LINE__, false, -2, 0, 250, 116},
         {__LINE__, false, -200, -100, 150, 116}, // floored at the least size
-        {__LINE__, false, 24, 28, 275, 116},     // short of a step
-        {__LINE__, false, 60, 70, 275, 116, MK_CONTROL},
+        // Modifiers change nothing on the grip.
+        {__LINE__, false, 60, 70, 350, 203, MK_CONTROL},
+        {__LINE__, false, 60, 70, 350, 203, MK_SHIFT},
         // Rolled up the grip is the 9 pixels left of the roll-up button; the height stays 14.
-        {__LINE__, true, 55, 40, 325, 14},
+        {__LINE__, true, 55, 40, 350, 14},
+        {__LINE__, true, 2, 40, 300, 14},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
@@ -339,4 +388,59 @@ TEST_F(FrameMouse, SkinCursorsAreLoadedOncePerSkin) {
         }
     }
     EXPECT_EQ(alive, 0);
+}
+
+namespace {
+
+// The hot spot's x of the cursor shown, which names the test's cursor file;
+// -1 for the system's arrow.
+int shownCursor() {
+    HCURSOR c = GetCursor();
+    if (c == LoadCursorA(nullptr, IDC_ARROW)) return -1;
+    ICONINFO info{};
+    if (!c || !GetIconInfo(c, &info)) return -2;
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return static_cast<int>(info.xHotspot);
+}
+
+} // namespace
+
+TEST_F(FrameMouse, EveryZoneShowsItsCursorAgainAfterAnotherWindowsCursor) {
+    // The hot spot of each file tells it: normal 1, title bar 2, close 3, resize 4.
+    constexpr int kArrow = -1;
+    const std::pair<const char*, int> kFiles[] = {{"normal.cur", 1}, {"titlebar.cur", 2}, {"close.cur", 3}, {"psize.cur", 4}};
+    struct Case {
+        int line;
+        std::vector<std::pair<std::string, std::string>> hostIni;
+        bool skinCursors;
+    } kCases[] = {
+        // The player takes the skin's cursors unless "usecursors" is 0.
+        {__LINE__, {}, true},
+        {__LINE__, {{"usecursors", "1"}}, true},
+        {__LINE__, {{"usecursors", "0"}}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeHostIni(c.hostIni);
+        writePluginIni(placedAt(600, 300));
+        HostOptions o = skinned();
+        for (auto& [file, hot] : kFiles) ASSERT_TRUE(writeFile(o.skinFolder + "\\" + file, cursorFile(hot, hot)));
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        struct Stop {
+            POINT at;
+            int cursor; // with the skin's cursors
+        };
+        // Between two visits of a zone the host's main window shows its arrow.
+        const Stop kStops[] = {{kTitleBar, 2}, {kCloseButton, 3}, {kTitleBar, 2}, {kContent, 1},
+                               {kContent, 1},  {{268, 108}, 4},   {{268, 108}, 4}};
+        for (const Stop& s : kStops) {
+            SCOPED_TRACE(testing::Message() << "at " << s.at.x << ", " << s.at.y);
+            mouseTo(h.main(), 100, 50);
+            EXPECT_EQ(shownCursor(), kArrow);
+            mouseTo(viewer(), s.at.x, s.at.y);
+            EXPECT_EQ(shownCursor(), c.skinCursors ? s.cursor : kArrow);
+        }
+    }
 }

@@ -16,6 +16,7 @@ CRITICAL_SECTION lock;
 bool lockReady;
 std::set<HGDIOBJ>* live; // made on first use, never freed: loaders may still run at exit
 std::map<std::wstring, int>* opened; // files the module opened through the C library, by path
+volatile LONG refusing;
 
 struct Locked {
     Locked() { EnterCriticalSection(&lock); }
@@ -40,7 +41,10 @@ HBITMAP WINAPI countCreateDIBitmap(HDC dc, const BITMAPINFOHEADER* h, DWORD init
                                    const BITMAPINFO* info, UINT usage) {
     return made(CreateDIBitmap(dc, h, init, bits, info, usage));
 }
-HBITMAP WINAPI countCreateCompatibleBitmap(HDC dc, int w, int h) { return made(CreateCompatibleBitmap(dc, w, h)); }
+HBITMAP WINAPI countCreateCompatibleBitmap(HDC dc, int w, int h) {
+    if (refusing) return nullptr;
+    return made(CreateCompatibleBitmap(dc, w, h));
+}
 HBITMAP WINAPI countCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                                      DWORD offset) {
     return made(CreateDIBSection(dc, info, usage, bits, section, offset));
@@ -109,8 +113,9 @@ const Patch kPatches[] = {
     {"user32.dll", "LoadBitmapA", reinterpret_cast<void*>(&countLoadBitmapA)},
     // Not GDI: the files the decoders and the tag reader open.
     {"msvcrt.dll", "_wfopen", reinterpret_cast<void*>(&countWfopen)},
-    // Not GDI: the plug-in reads the host's pointer (see test_host.h).
+    // Not GDI: the plug-in reads the host's pointer and the host's taskbar (see test_host.h).
     {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(&hostGetCursorPos)},
+    {"user32.dll", "GetMonitorInfoA", reinterpret_cast<void*>(&hostGetMonitorInfoA)},
 };
 
 } // namespace
@@ -151,6 +156,8 @@ void countGdiObjectsOf(HMODULE module) {
         }
     }
 }
+
+void refuseBitmaps(bool refuse) { InterlockedExchange(&refusing, refuse ? 1 : 0); }
 
 long liveGdiObjects() {
     if (!lockReady) return 0;

@@ -19,5 +19,8 @@ long liveGdiObjects();
 // How often the module has opened the file through the C library (_wfopen)
 // since it was loaded (the path compared without case).
 int timesOpened(const std::wstring& path);
+// While set, the module's CreateCompatibleBitmap fails, as when the system
+// has run out of GDI memory.
+void refuseBitmaps(bool refuse);
 
 } // namespace host

@@ -121,8 +121,9 @@ TEST_P(Lifecycle, ViewerClassAndStyles) {
     EXPECT_STREQ(title, "Winamp Folvane");
     EXPECT_TRUE(IsWindowVisible(v));
     RECT r = viewerRect();
+    // No place stored: under the host's column of main window, equalizer and playlist.
     EXPECT_EQ(r.left, 0);
-    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.top, 348);
     EXPECT_EQ(r.right - r.left, 275);
     EXPECT_EQ(r.bottom - r.top, 116);
     // The window is all client area: it draws its own frame.

@@ -110,6 +110,25 @@ LRESULT TestHost::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         }
     }
+    if (which == EQ || which == PE) {
+        const auto w = static_cast<HostWindow>(which);
+        switch (msg) {
+        case WM_LBUTTONDOWN:
+            startSideDrag(w);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (sideDragged_ == w && GetCapture() == hwnd) sideDragTo(w, wParam);
+            return 0;
+        case WM_LBUTTONUP:
+            if (sideDragged_ == w) ReleaseCapture();
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (sideDragged_ == w) sideDragged_ = WINDOW_COUNT;
+            return 0;
+        default:
+            break;
+        }
+    }
     switch (msg) {
     case WM_CLOSE:
         return 0; // a test decides when the host's windows go
@@ -213,6 +232,67 @@ void TestHost::dragTo() {
         SetWindowPos(windows_[w], nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ++mainDragMoves;
+}
+
+namespace {
+
+// The player's snap of one axis: the nearest of the candidate places whose
+// distance from the proposed one is at most s.
+struct AxisSnap {
+    int proposed;
+    int pos;
+    int best;
+    void consider(int candidate, int s) {
+        int d = std::abs(candidate - proposed);
+        if (d <= s && d < best) {
+            best = d;
+            pos = candidate;
+        }
+    }
+};
+
+} // namespace
+
+void TestHost::startSideDrag(HostWindow w) {
+    SetCapture(windows_[w]);
+    POINT p;
+    hostGetCursorPos(&p);
+    RECT r = rectOf(w);
+    sideGrab_ = {p.x - r.left, p.y - r.top};
+    sideDragged_ = w;
+}
+
+// Where the player puts a window it drags: onto the edges of its other shown
+// windows (beside or flush with them, when they are near on the other axis)
+// and of the screen, from the settings file's "snap" and "snaplen".
+void TestHost::sideDragTo(HostWindow w, WPARAM keys) {
+    POINT p;
+    hostGetCursorPos(&p);
+    RECT r = rectOf(w);
+    const int W = r.right - r.left, H = r.bottom - r.top;
+    int x = p.x - sideGrab_.x, y = p.y - sideGrab_.y;
+    const std::string ini = hostIniPath();
+    int s = std::atoi(readIniString(ini, "Winamp", "snap", "1").c_str()) != 0
+                ? std::atoi(readIniString(ini, "Winamp", "snaplen", "10").c_str())
+                : 0;
+    if (s > 0 && !(keys & MK_SHIFT)) {
+        AxisSnap ax{x, x, s + 1}, ay{y, y, s + 1};
+        for (int o = MAIN; o < WINDOW_COUNT; ++o) {
+            if (o == w || !windows_[o] || !IsWindowVisible(windows_[o])) continue;
+            RECT t = rectOf(static_cast<HostWindow>(o));
+            if (y <= t.bottom + s && y + H >= t.top - s)
+                for (int c : {t.right, t.left - W, t.left, t.right - W}) ax.consider(c, s);
+            if (x <= t.right + s && x + W >= t.left - s)
+                for (int c : {t.bottom, t.top - H, t.top, t.bottom - H}) ay.consider(c, s);
+        }
+        const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+        for (int c : {0, screenW - W}) ax.consider(c, s);
+        for (int c : {0, screenH - H}) ay.consider(c, s);
+        x = ax.pos;
+        y = ay.pos;
+    }
+    if (x != r.left || y != r.top)
+        SetWindowPos(windows_[w], nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TestHost::place(HostWindow w, const RECT& r) {
@@ -562,9 +642,21 @@ WPARAM keyState(WPARAM extra) {
     return k;
 }
 
+// Before a mouse message the system asks the window under the pointer, when
+// none holds the capture, for its cursor.
+void askForCursor(HWND w, UINT mouseMsg) {
+    if (GetCapture()) return;
+    LPARAM at = MAKELPARAM(static_cast<short>(pointer.x), static_cast<short>(pointer.y));
+    LRESULT hit = SendMessageA(w, WM_NCHITTEST, 0, at);
+    SendMessageA(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(static_cast<WORD>(hit), mouseMsg));
+}
+
 void moveWithKeys(int x, int y, WPARAM keys) {
     pointer = {x, y};
-    if (HWND w = pointerWindow()) SendMessageA(w, WM_MOUSEMOVE, keyState(keys), clientPoint(w));
+    if (HWND w = pointerWindow()) {
+        askForCursor(w, WM_MOUSEMOVE);
+        SendMessageA(w, WM_MOUSEMOVE, keyState(keys), clientPoint(w));
+    }
     TestHost::pump();
 }
 
@@ -573,6 +665,24 @@ void moveWithKeys(int x, int y, WPARAM keys) {
 BOOL WINAPI hostGetCursorPos(POINT* p) {
     if (!p) return FALSE;
     *p = pointer;
+    return TRUE;
+}
+
+namespace {
+
+bool workAreaSet;
+RECT workArea;
+
+} // namespace
+
+void setWorkArea(const RECT* area) {
+    workAreaSet = area != nullptr;
+    if (area) workArea = *area;
+}
+
+BOOL WINAPI hostGetMonitorInfoA(HMONITOR monitor, MONITORINFO* info) {
+    if (!GetMonitorInfoA(monitor, info)) return FALSE;
+    if (workAreaSet && (info->dwFlags & MONITORINFOF_PRIMARY)) info->rcWork = workArea;
     return TRUE;
 }
 
@@ -604,6 +714,7 @@ void leftDown() {
         SetForegroundWindow(top);
         TestHost::pump();
     }
+    askForCursor(w, WM_LBUTTONDOWN);
     SendMessageA(w, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, keyState(0), clientPoint(w));
     TestHost::pump();
 }

@@ -100,8 +100,10 @@ public:
 
     // The host's windows as the player moves them: a press in the main window
     // drags it (with the host windows docked to it) until the release; a
-    // roll-up keeps the window's top and makes it 14 high; parking puts it
-    // off screen.
+    // press in the equalizer or the playlist editor drags that window alone,
+    // snapping it to the host's other windows and the screen's edges at most
+    // "snaplen" away (not while Shift is held); a roll-up keeps the window's
+    // top and makes it 14 high; parking puts it off screen.
     void place(HostWindow w, const RECT& r);
     RECT rectOf(HostWindow w) const;
     void rollUp(HostWindow w, bool up);
@@ -120,6 +122,8 @@ private:
     LRESULT handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void startDrag();
     void dragTo();
+    void startSideDrag(HostWindow w);
+    void sideDragTo(HostWindow w, WPARAM keys);
 
     LRESULT answerIpc(WPARAM wParam, LPARAM lParam);
 
@@ -131,6 +135,8 @@ private:
     bool dragging_ = false;
     POINT dragFrom_{};
     std::vector<HostWindow> carried_;
+    HostWindow sideDragged_ = WINDOW_COUNT; // the equalizer or playlist being dragged
+    POINT sideGrab_{};                      // the pointer minus its top-left at the press
     int normalHeight_[WINDOW_COUNT] = {};
     HMENU mainMenu_ = nullptr;
     HMODULE module_ = nullptr;
@@ -181,6 +187,12 @@ void dragInWindow(HWND hwnd, POINT from, const std::vector<POINT>& path);
 void dragWithKeys(HWND hwnd, POINT from, const std::vector<POINT>& path, WPARAM keys);
 
 BOOL WINAPI hostGetCursorPos(POINT* p);
+
+// The system's taskbar: the primary monitor's work area as the plug-in's
+// GetMonitorInfoA tells it (its import is patched, since Wine's monitors keep
+// the whole screen as their work area); null for the system's own.
+void setWorkArea(const RECT* area);
+BOOL WINAPI hostGetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
 
 // Runs the test Isolated.<test> in a child process, playing this process's
 // player generation; its exit code.

@@ -17,6 +17,7 @@
 #include "display/content_layout.h"
 #include "display/frame_layout.h"
 #include "tests/host/fixtures.h"
+#include "tests/host/gdi_count.h"
 #include "tests/host/test_host.h"
 #include "tests/host/viewer_fixture.h"
 
@@ -484,4 +485,72 @@ TEST_F(Viewer, SkinFrameOffKeepsTheSkinsColours) {
         bool skinFrame = shot.at(0, 0) == placeColour(0, 21);
         EXPECT_EQ(skinFrame, useSkin); // the inactive left corner of the skin, or our own frame
     }
+}
+
+namespace {
+
+// Message boxes of this thread as they come up: whether a size change was
+// still running then, and closed at once (their OK posted to them).
+struct BoxWatch {
+    int shown = 0;
+    int duringSizeChange = 0;
+    bool sizing = false;
+};
+BoxWatch* boxWatch;
+
+LRESULT CALLBACK watchBoxes(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && boxWatch) {
+        auto hwnd = reinterpret_cast<HWND>(wParam);
+        char cls[16] = "";
+        GetClassNameA(hwnd, cls, sizeof cls);
+        if (lstrcmpA(cls, "#32770") == 0) {
+            ++boxWatch->shown;
+            if (boxWatch->sizing) ++boxWatch->duringSizeChange;
+            PostMessageA(hwnd, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(Viewer, ABackBufferThatCannotBeMadeIsToldOnceAfterTheSizeChange) {
+    writePluginIni(placedAt(600, 300));
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    Capture before = captureViewer();
+    ASSERT_EQ(before.width, 275);
+    BoxWatch watch;
+    boxWatch = &watch;
+    HHOOK hook = SetWindowsHookExA(WH_CBT, watchBoxes, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    refuseBitmaps(true);
+    // Two size changes in a row that both fail.
+    watch.sizing = true;
+    SetWindowPos(viewer(), nullptr, 0, 0, 300, 145, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(viewer(), nullptr, 0, 0, 325, 174, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    watch.sizing = false;
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return watch.shown > 0; }));
+    TestHost::pump();
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(watch.duringSizeChange, 0);
+    // Once the system gives bitmaps again, the next size change draws again.
+    refuseBitmaps(false);
+    SetWindowPos(viewer(), nullptr, 0, 0, 350, 203, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TestHost::pump();
+    EXPECT_EQ(watch.shown, 1);
+    Capture shot = captureViewer();
+    ASSERT_EQ(shot.width, 350);
+    int differ = 0; // the left border's first tile, the same at every size and in both looks
+    for (int y = 20; y < 49; ++y)
+        for (int x = 0; x < 12; ++x) differ += shot.at(x, y) != before.at(x, y);
+    EXPECT_EQ(differ, 0);
+    // A later failure is told again.
+    refuseBitmaps(true);
+    SetWindowPos(viewer(), nullptr, 0, 0, 275, 116, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    refuseBitmaps(false);
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return watch.shown > 1; }));
+    EXPECT_EQ(watch.duringSizeChange, 0);
+    UnhookWindowsHookEx(hook);
+    boxWatch = nullptr;
 }

@@ -155,6 +155,7 @@ TEST(SettingsLoad, MissingFileGivesTheDefaults) {
     FakeProfile p;
     PluginSettings s = loaded(p);
     EXPECT_EQ(s.windowRect, (Rect{0, 0, 275, 116}));
+    EXPECT_FALSE(s.placeStored);
     EXPECT_EQ(s.normalHeight, 275);
     EXPECT_EQ(s.visible, 1);
     EXPECT_EQ(s.slidetime, 50);
@@ -172,6 +173,25 @@ TEST(SettingsLoad, MissingFileGivesTheDefaults) {
     EXPECT_STREQ(s.fieldText[FIELD_YEAR], "YEAR - ");
     EXPECT_STREQ(s.fallbackText[FIELD_YEAR], "???? -");
     EXPECT_STREQ(s.alternativeText, "%ART %YEAR %ALB %SNG %CMT\r\n\r\nFolvane is not available");
+}
+
+TEST(SettingsLoad, APlaceIsStoredWithEitherCoordinate) {
+    struct Case {
+        int line;
+        std::map<std::string, std::string> values;
+        bool want;
+    } kCases[] = {
+        {__LINE__, {}, false},
+        {__LINE__, {{"width", "300"}}, false}, // a size alone is no place
+        {__LINE__, {{"x", "0"}, {"y", "0"}}, true}, // (0, 0) stored is a place like any other
+        {__LINE__, {{"y", "40"}}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        FakeProfile p;
+        p.values = c.values;
+        EXPECT_EQ(loaded(p).placeStored, c.want);
+    }
 }
 
 TEST(SettingsLoad, TextsAreCutToTheirBuffers) {
@@ -213,6 +233,7 @@ TEST(SettingsSave, RoundTripKeepsEveryField) {
 
     PluginSettings back = loaded(p);
     EXPECT_EQ(back.windowRect, (Rect{30, 40, 355, 214}));
+    EXPECT_TRUE(back.placeStored);
     EXPECT_EQ(back.slidetime, -3);
     EXPECT_EQ(back.normalColor, 0x00123456u);
     EXPECT_EQ(back.font.lfItalic, 200);

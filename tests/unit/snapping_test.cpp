@@ -29,10 +29,16 @@ TEST(Snapping, MovesAgainstTheDesktopAndAHostWindow) {
         {__LINE__, {kDesktop, kHost}, 4, 300, S, {0, 300}},
         // Without snapping the viewer follows the cursor exactly.
         {__LINE__, {kDesktop, kHost}, 380, 95, 0, {380, 95}},
-        // 10 away only touches the widened rectangle: no shared interior, no snap.
-        {__LINE__, {kDesktop, kHost}, 385, 150, S, {385, 150}},
-        // 9 away snaps.
+        // A gap of at most the snap distance snaps, 10 included; 11 does not.
         {__LINE__, {kDesktop, kHost}, 384, 150, S, {375, 150}},
+        {__LINE__, {kDesktop, kHost}, 385, 150, S, {375, 150}},
+        {__LINE__, {kDesktop, kHost}, 386, 150, S, {386, 150}},
+        {__LINE__, {kDesktop, kHost}, 100, 226, S, {100, 216}},  // 10 under the window
+        {__LINE__, {kDesktop, kHost}, 100, 227, S, {100, 227}},
+        {__LINE__, {kDesktop, kHost}, 100, 100 - H - 10, S, {100, 100 - H}}, // 10 above it
+        // At exactly 10 beside the window its top aligns too.
+        {__LINE__, {kDesktop, kHost}, 385, 97, S, {375, 100}},
+        {__LINE__, {kHost}, 375 + 15, 150, 15, {375, 150}},
         // Hanging under the window: y onto its bottom, x aligned with its left edge.
         {__LINE__, {kDesktop, kHost}, 97, 220, S, {100, 216}},
         // The first entry aligns edges even where a later one would not: over
@@ -54,6 +60,107 @@ TEST(Snapping, MovesAgainstTheDesktopAndAHostWindow) {
         EXPECT_EQ(p, c.want);
         // Snapping a snapped position again changes nothing.
         EXPECT_EQ(snappedPosition(c.list, p.x, p.y, W, H, c.s), p);
+    }
+}
+
+TEST(Snapping, WorkAreasFromInside) {
+    using T = SnapTarget;
+    constexpr Rect kArea{0, 0, 1280, 1000}, kRight{1280, 0, 2560, 1024};
+    struct Case {
+        int line;
+        std::vector<SnapTarget> targets;
+        int32_t x, y;
+        Point want;
+    } kCases[] = {
+        // The left, right and bottom edges at most the snap distance away.
+        {__LINE__, {{T::AREA, kArea}}, 4, 300, {0, 300}},
+        {__LINE__, {{T::AREA, kArea}}, 1280 - W - 10, 300, {1280 - W, 300}},
+        {__LINE__, {{T::AREA, kArea}}, 1280 - W + 10, 300, {1280 - W, 300}}, // a little past it
+        {__LINE__, {{T::AREA, kArea}}, 300, 1000 - H - 3, {300, 1000 - H}},
+        {__LINE__, {{T::AREA, kArea}}, 300, 1000 - H - 11, {300, 1000 - H - 11}},
+        {__LINE__, {{T::AREA, kArea}}, 1280 - W - 2, 1000 - H + 5, {1280 - W, 1000 - H}}, // the corner
+        // Outside an area nothing snaps to it, where a window would take it.
+        {__LINE__, {{T::AREA, kArea}}, 300, -H - 3, {300, -H - 3}},
+        {__LINE__, {{T::WINDOW, kArea}}, 300, -H - 3, {300, -H}},
+        // Two monitors side by side: each from inside; across the seam, neither.
+        {__LINE__, {{T::AREA, kArea}, {T::AREA, kRight}}, 1280 - W + 4, 500, {1280 - W, 500}},
+        {__LINE__, {{T::AREA, kArea}, {T::AREA, kRight}}, 1283, 500, {1280, 500}},
+        {__LINE__, {{T::AREA, kArea}, {T::AREA, kRight}}, 1200, 500, {1200, 500}},
+        // A window nearer than the area's edge wins; on equal distances the earlier target.
+        {__LINE__, {{T::AREA, kArea}, {T::WINDOW, {0, 500, 275, 616}}}, 6, 619, {0, 616}},
+        {__LINE__, {{T::AREA, kArea}, {T::WINDOW, {287, 0, 600, 1000}}}, 6, 300, {0, 300}},
+        {__LINE__, {{T::WINDOW, {287, 0, 600, 1000}}, {T::AREA, kArea}}, 6, 300, {12, 300}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        Point p = snappedPosition(c.targets, c.x, c.y, W, H, S);
+        EXPECT_EQ(p, c.want);
+        EXPECT_EQ(snappedPosition(c.targets, p.x, p.y, W, H, S), p);
+    }
+}
+
+TEST(Snapping, AHostWindowOntoTheViewer) {
+    using T = SnapTarget;
+    constexpr Rect kViewer{300, 100, 575, 216};
+    const std::vector<SnapTarget> kScreen = {{T::AREA, {0, 0, 1280, 1024}}};
+    struct Case {
+        int line;
+        std::vector<SnapTarget> others;
+        int32_t x, y, s;
+        Point want;
+    } kCases[] = {
+        // Beside the viewer at most s away: onto its edge, the tops aligned.
+        {__LINE__, kScreen, 578, 103, S, {575, 100}},
+        {__LINE__, kScreen, 585, 100, S, {575, 100}},
+        {__LINE__, kScreen, 586, 100, S, {586, 100}},
+        // Under it and above it.
+        {__LINE__, kScreen, 304, 225, S, {300, 216}},
+        {__LINE__, kScreen, 300, 100 - H - 9, S, {300, 100 - H}},
+        {__LINE__, kScreen, 578, 103, 0, {578, 103}}, // no snapping
+        // Hanging under the player's main window already (its own snap): the
+        // viewer 5 away on x does not pull it off.
+        {__LINE__, {{T::WINDOW, {580, 0, 855, 116}}}, 580, 116, S, {580, 116}},
+        // The player's snap on one axis stays, the viewer's on the other is taken.
+        {__LINE__, {{T::WINDOW, {600, 300, 875, 416}}}, 578, 184, S, {575, 184}},
+        // A screen's edge as near as the viewer: the player's own.
+        {__LINE__, {{T::AREA, {0, 0, 1280, 1024}}}, 1280 - W - 4, 100, S, {1280 - W - 4, 100}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(snapOntoViewer(kViewer, c.others, c.x, c.y, W, H, c.s), c.want);
+    }
+}
+
+TEST(Snapping, FirstPlaceBesideThePlayer) {
+    constexpr Rect kScreen{0, 0, 1280, 1024};
+    constexpr Rect kMain{0, 0, 275, 116}, kEq{0, 116, 275, 232}, kPe{0, 232, 275, 348}, kLibrary{275, 0, 550, 348};
+    struct Case {
+        int line;
+        Rect main;
+        std::vector<Rect> windows;
+        Rect area;
+        Point want;
+    } kCases[] = {
+        // Under the lowest window of the column; the library beside it is not in the column.
+        {__LINE__, kMain, {kMain, kEq, kPe, kLibrary}, kScreen, {0, 348}},
+        {__LINE__, kMain, {kMain}, kScreen, {0, 116}},
+        {__LINE__, {100, 700, 375, 816}, {{100, 700, 375, 816}}, kScreen, {100, 816}},
+        // A window only partly in the column counts; one just past it does not.
+        {__LINE__, kMain, {kMain, {274, 100, 549, 500}}, kScreen, {0, 500}},
+        {__LINE__, kMain, {kMain, {275, 100, 550, 500}}, kScreen, {0, 116}},
+        // No room below: beside the rightmost window of the main window's row.
+        {__LINE__, {100, 900, 375, 1016}, {{100, 900, 375, 1016}}, kScreen, {375, 900}},
+        {__LINE__, kMain, {kMain, kEq, {0, 232, 275, 1000}, kLibrary}, kScreen, {550, 0}},
+        // The work area ends above a taskbar: the room below is measured to it.
+        {__LINE__, {0, 800, 275, 916}, {{0, 800, 275, 916}}, {0, 0, 1280, 1000}, {275, 800}},
+        // The main window on a second monitor: its work area.
+        {__LINE__, {1280, 0, 1555, 116}, {{1280, 0, 1555, 116}}, {1280, 0, 2560, 1024}, {1280, 116}},
+        // Room nowhere: the place under it, moved into the work area.
+        {__LINE__, {1100, 950, 1375, 1066}, {{1100, 950, 1375, 1066}}, kScreen, {1280 - W, 1024 - H}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(firstPlace(c.main, c.windows, c.area, W, H), c.want);
     }
 }
 
