@@ -447,3 +447,44 @@ TEST(ArtCursors, FilesCarryTheHotspotOnTheShapeAndTheMasksRoundTrip) {
             }
     }
 }
+
+TEST(ArtIcon, TheFileHoldsEachSizeWithAlphaAndMaskAgreeingWithThePicture) {
+    std::vector<Image> icons;
+    for (int size : ICON_SIZES) icons.push_back(makeIcon(size));
+    const std::vector<uint8_t> f = encodeIco(icons);
+    ASSERT_GE(f.size(), 6u + 16 * icons.size());
+    EXPECT_EQ(le16(f, 2), 1u); // icon
+    ASSERT_EQ(le16(f, 4), icons.size());
+    for (size_t i = 0; i < icons.size(); ++i) {
+        const Image& im = icons[i];
+        const int s = ICON_SIZES[i];
+        SCOPED_TRACE(s);
+        ASSERT_EQ(im.width, s);
+        ASSERT_EQ(im.height, s);
+        const size_t entry = 6 + 16 * i;
+        EXPECT_EQ(f[entry], s);
+        EXPECT_EQ(f[entry + 1], s);
+        EXPECT_EQ(le16(f, entry + 6), 32u);
+        const size_t at = le32(f, entry + 12), bytes = le32(f, entry + 8);
+        ASSERT_LE(at + bytes, f.size());
+        EXPECT_EQ(le32(f, at + 4), static_cast<uint32_t>(s));
+        EXPECT_EQ(le32(f, at + 8), static_cast<uint32_t>(2 * s)); // colour image and mask stacked
+        const size_t colours = at + 40, mask = colours + static_cast<size_t>(s * s * 4), stride = (s + 31) / 32 * 4;
+        ASSERT_EQ(mask + stride * static_cast<size_t>(s), at + bytes);
+        int clear = 0;
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x) {
+                const size_t row = static_cast<size_t>(s - 1 - y); // bottom row first
+                const uint32_t bgra = le32(f, colours + (row * static_cast<size_t>(s) + static_cast<size_t>(x)) * 4);
+                const bool masked = f[mask + row * stride + static_cast<size_t>(x / 8)] & (0x80 >> (x % 8));
+                const uint32_t c = im.at(x, y);
+                ASSERT_EQ(masked, c == ICON_CLEAR) << x << "," << y;
+                ASSERT_EQ(bgra, c == ICON_CLEAR ? 0u : (0xFF000000u | c)) << x << "," << y;
+                clear += c == ICON_CLEAR;
+            }
+        // Only the rounded corners are see-through; the picture fills the rest.
+        EXPECT_TRUE(im.at(0, 0) == ICON_CLEAR && im.at(s - 1, s - 1) == ICON_CLEAR);
+        EXPECT_LE(clear, 12);
+        EXPECT_NE(im.at(s / 2, s / 2), im.at(s / 2, 2)) << "the middle is the picture, not the metal";
+    }
+}

@@ -894,6 +894,57 @@ std::vector<Cursor> makeCursors() {
 }
 
 // ---------------------------------------------------------------------------
+// The plug-in's icon
+//
+// The frame's metal in a one- or two-ring bevel, a gold rim, and inside it a
+// picture: a dusk sky, the sun low over a range of hills, dark water. At 16
+// pixels the rings are thinner, so that the picture keeps ten pixels.
+
+Image makeIcon(int s) {
+    const bool big = s >= 32;
+    Image img(s, s, kBody);
+    ring(img, 0, 0, s, s, kOutline, kOutline);
+    ring(img, 1, 1, s - 2, s - 2, kHigh, kDeep);
+    if (big) ring(img, 2, 2, s - 4, s - 4, kLight, kShadow);
+    const int rim = big ? 4 : 2;
+    ring(img, rim, rim, s - 2 * rim, s - 2 * rim, kGoldBright, kGoldDeep);
+    if (big) ring(img, rim + 1, rim + 1, s - 2 * rim - 2, s - 2 * rim - 2, kGold, kGoldDim);
+    const int px = rim + (big ? 2 : 1), pw = s - 2 * px;
+
+    const std::vector<uint32_t> sky = {0x2C1646, 0x55215E, 0x8E3163, 0xC94F5A, 0xEE8152, 0xFDB865};
+    const std::vector<uint32_t> water = {0x3A2456, 0x150E28};
+    const int horizon = pw * 65 / 100;
+    const double scx = pw * 0.62, sr = pw * 0.22, scy = horizon - sr * 0.35;
+    for (int y = 0; y < pw; ++y)
+        for (int x = 0; x < pw; ++x) {
+            double fx = (x + 0.5) / pw;
+            double hill = horizon - pw * (0.10 + 0.09 * std::sin(fx * 6.0 + 0.4));
+            uint32_t c;
+            if (y >= horizon) c = ramp(water, (y - horizon + 0.5) / (pw - horizon), x, y);
+            else if (y + 0.5 > hill) c = fx < 0.5 ? 0x3B2150 : 0x2A1840;
+            else if (inDisc(x + 0.5, y + 0.5, scx, scy, sr)) c = y + 0.5 < scy ? 0xFFE69E : 0xFFA24C;
+            else c = ramp(sky, (y + 0.5) / horizon, x, y);
+            img.set(px + x, px + y, c);
+        }
+    // The sun's path on the water.
+    for (int y = horizon + 1; y < pw; y += 2) img.hline(px + static_cast<int>(scx) - 1, px + y, big ? 3 : 2, 0xC94F5A);
+
+    // Rounded corners: one pixel at 16, a step of three at 32.
+    for (int cx : {0, s - 1})
+        for (int cy : {0, s - 1}) {
+            img.set(cx, cy, ICON_CLEAR);
+            if (big) {
+                img.set(cx == 0 ? 1 : s - 2, cy, ICON_CLEAR);
+                img.set(cx, cy == 0 ? 1 : s - 2, ICON_CLEAR);
+            }
+        }
+    if (big)
+        for (int cx : {1, s - 2})
+            for (int cy : {1, s - 2}) img.set(cx, cy, kOutline);
+    return img;
+}
+
+// ---------------------------------------------------------------------------
 // Palette reduction
 
 bool toPaletted(const Image& image, PalettedImage& out) {
@@ -960,6 +1011,46 @@ std::vector<uint8_t> encodeCur(const Cursor& cursor) {
     };
     mask(false);
     mask(true);
+    return b;
+}
+
+std::vector<uint8_t> encodeIco(const std::vector<Image>& images) {
+    std::vector<uint8_t> b;
+    appendLe16(b, 0); // reserved
+    appendLe16(b, 1); // an icon file
+    appendLe16(b, static_cast<uint32_t>(images.size()));
+    auto maskStride = [](int w) { return static_cast<uint32_t>((w + 31) / 32 * 4); };
+    auto imageBytes = [&](const Image& im) {
+        return 40 + static_cast<uint32_t>(im.width * im.height * 4) + maskStride(im.width) * static_cast<uint32_t>(im.height);
+    };
+    uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
+    for (const Image& im : images) {
+        b.push_back(static_cast<uint8_t>(im.width)); // 256 would be 0; ours are small
+        b.push_back(static_cast<uint8_t>(im.height));
+        b.push_back(0); // no palette
+        b.push_back(0);
+        appendLe16(b, 1);  // planes
+        appendLe16(b, 32); // bits per pixel
+        appendLe32(b, imageBytes(im));
+        appendLe32(b, offset);
+        offset += imageBytes(im);
+    }
+    for (const Image& im : images) {
+        // The height counts the colour image and the AND mask together.
+        imagewrite::appendBmpInfoHeader(b, im.width, 2 * im.height, 32, imageBytes(im) - 40, 0, 0);
+        for (int y = im.height - 1; y >= 0; --y)
+            for (int x = 0; x < im.width; ++x) {
+                uint32_t c = im.at(x, y);
+                bool clear = c == ICON_CLEAR;
+                appendLe32(b, clear ? 0 : (0xFF000000u | (c & 0xFFFFFF))); // blue, green, red, alpha
+            }
+        for (int y = im.height - 1; y >= 0; --y) {
+            std::vector<uint8_t> row(maskStride(im.width), 0);
+            for (int x = 0; x < im.width; ++x)
+                if (im.at(x, y) == ICON_CLEAR) row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            b.insert(b.end(), row.begin(), row.end());
+        }
+    }
     return b;
 }
 
@@ -1056,7 +1147,9 @@ bool writeArt(const std::string& dir, std::string& error) {
         std::string name = "cursor_" + std::to_string(c.id) + ".cur";
         if (!writeFile(dir, name.c_str(), encodeCur(c), error)) return false;
     }
-    return true;
+    std::vector<Image> icons;
+    for (int size : ICON_SIZES) icons.push_back(makeIcon(size));
+    return writeFile(dir, "folvane.ico", encodeIco(icons), error);
 }
 
 bool writePreviews(const std::string& dir, std::string& error) {
@@ -1070,7 +1163,17 @@ bool writePreviews(const std::string& dir, std::string& error) {
     std::vector<Cursor> cursors = makeCursors();
     Image sheet(static_cast<int>(cursors.size()) * (CURSOR_SIZE + 4) + 4, CURSOR_SIZE + 8, 0x303440);
     for (size_t i = 0; i < cursors.size(); ++i) sheet.blit(cursorPreview(cursors[i]), 4 + static_cast<int>(i) * (CURSOR_SIZE + 4), 4);
-    return writeFile(dir, "cursors.png", encodePng(sheet, 6), error);
+    if (!writeFile(dir, "cursors.png", encodePng(sheet, 6), error)) return false;
+    Image icons(16 + 32 + 12, 32 + 8, 0x9098A8);
+    int at = 4;
+    for (int size : ICON_SIZES) {
+        Image icon = makeIcon(size);
+        for (uint32_t& c : icon.pixels)
+            if (c == ICON_CLEAR) c = 0x9098A8;
+        icons.blit(icon, at, 4);
+        at += size + 4;
+    }
+    return writeFile(dir, "icon.png", encodePng(icons, 8), error);
 }
 
 } // namespace folvane::artgen

@@ -66,6 +66,13 @@ Image makeCredits();
 // The cursors of ids 205 to 210, in id order.
 std::vector<Cursor> makeCursors();
 
+// The plug-in's icon at one of ICON_SIZES: a small picture, the sun over
+// hills, in a gold rim on the frame's metal. Its rounded corners are
+// ICON_CLEAR, which no drawn colour is.
+constexpr int ICON_SIZES[] = {16, 32};
+constexpr uint32_t ICON_CLEAR = 0xFF000000u;
+Image makeIcon(int size);
+
 // The 4 x 5 glyph of a code of the font map as five rows of '#' and '.', or
 // null for a code that has no glyph (space, tab and NUL are blank cells).
 const char* const* glyphRows(uint8_t code);
@@ -89,6 +96,9 @@ bool toPaletted(const Image& image, PalettedImage& out);
 std::vector<uint8_t> encodeBmp24(const Image& image);
 using imagewrite::encodeBmp8;
 std::vector<uint8_t> encodeCur(const Cursor& cursor);
+// An icon file of the pictures, one 32-bit image each (alpha from
+// ICON_CLEAR, and the AND mask to match for older readers).
+std::vector<uint8_t> encodeIco(const std::vector<Image>& images);
 // An uncompressed (stored-deflate) PNG, each pixel scaled up `scale` times.
 std::vector<uint8_t> encodePng(const Image& image, int scale);
 
