@@ -50,11 +50,19 @@ add_executable(folvane-artgen ${CMAKE_SOURCE_DIR}/tools/artgen/main.cpp)
 target_compile_options(folvane-artgen PRIVATE ${WARNINGS})
 target_link_libraries(folvane-artgen PRIVATE folvane_artgen)
 
+# The README's user part as the release's README.txt (scripts/package runs it).
+file(GLOB README_TEXT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/readme_text/*.cpp)
+list(FILTER README_TEXT_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+folvane_library(folvane_readme_text SOURCES ${README_TEXT_SOURCES})
+add_executable(folvane-readme-text ${CMAKE_SOURCE_DIR}/tools/readme_text/main.cpp)
+target_compile_options(folvane-readme-text PRIVATE ${WARNINGS})
+target_link_libraries(folvane-readme-text PRIVATE folvane_readme_text)
+
 file(GLOB UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 add_executable(folvane_unit_tests ${UNIT_TESTS})
 target_compile_options(folvane_unit_tests PRIVATE ${WARNINGS} ${SANITIZE})
 target_link_libraries(folvane_unit_tests PRIVATE folvane_core_asan folvane_imagewrite_asan folvane_artgen_asan
-  PNG::PNG GTest::gtest_main Threads::Threads)
+  folvane_readme_text_asan PNG::PNG GTest::gtest_main Threads::Threads)
 include(GoogleTest)
 gtest_discover_tests(folvane_unit_tests DISCOVERY_TIMEOUT 60)
 
