@@ -39,7 +39,8 @@ endfunction()
 folvane_library(folvane_core SOURCES ${CORE_SOURCES} LIBRARIES JPEG::JPEG PNG::PNG GIF::GIF PkgConfig::WEBP)
 # BMP, JPEG and PNG writers for the tools, the test fixtures and the benchmarks.
 file(GLOB IMAGEWRITE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/imagewrite/*.cpp)
-folvane_library(folvane_imagewrite SOURCES ${IMAGEWRITE_SOURCES} LIBRARIES JPEG::JPEG)
+find_package(ZLIB REQUIRED) # the PNG writer deflates
+folvane_library(folvane_imagewrite SOURCES ${IMAGEWRITE_SOURCES} LIBRARIES JPEG::JPEG ZLIB::ZLIB)
 
 # The art generator: the drawing as a library that its tests link, and the
 # small program that the cross builds run (handed to them as FOLVANE_ARTGEN).

@@ -488,3 +488,24 @@ TEST(ArtIcon, TheFileHoldsEachSizeWithAlphaAndMaskAgreeingWithThePicture) {
         EXPECT_NE(im.at(s / 2, s / 2), im.at(s / 2, 2)) << "the middle is the picture, not the metal";
     }
 }
+
+TEST(ArtPlayer, EachWindowIsThePlayersSizeAndLeavesTheTitleDisplayToTheHost) {
+    std::vector<Image> windows;
+    for (int i = 0; i < PLAYER_WINDOW_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        windows.push_back(makePlayerWindow(static_cast<PlayerWindow>(i)));
+        const Image& w = windows.back();
+        ASSERT_EQ(w.width, PLAYER_WIDTH);
+        ASSERT_EQ(w.height, PLAYER_HEIGHT);
+        std::set<uint32_t> colours(w.pixels.begin(), w.pixels.end());
+        EXPECT_GT(colours.size(), 12u) << "a drawn window, not a plain panel";
+        // An outlined edge all round, as the viewer's frame has, so that the
+        // windows sit edge to edge.
+        for (int x = 0; x < w.width; ++x) ASSERT_TRUE(w.at(x, 0) == w.at(0, 0) && w.at(x, w.height - 1) == w.at(0, 0)) << x;
+        for (int y = 0; y < w.height; ++y) ASSERT_TRUE(w.at(0, y) == w.at(0, 0) && w.at(w.width - 1, y) == w.at(0, 0)) << y;
+    }
+    const PlayerArea t = PLAYER_TITLE_AREA;
+    EXPECT_TRUE(uniform(windows[PLAYER_MAIN], {t.x, t.y, t.w, t.h})) << "the song's title is the host's to write";
+    EXPECT_FALSE(windows[PLAYER_MAIN].pixels == windows[PLAYER_EQUALIZER].pixels);
+    EXPECT_FALSE(windows[PLAYER_EQUALIZER].pixels == windows[PLAYER_PLAYLIST].pixels);
+}

@@ -66,6 +66,20 @@ Image makeCredits();
 // The cursors of ids 205 to 210, in id order.
 std::vector<Cursor> makeCursors();
 
+// The stand-in player's windows for the demo's pictures, in the frame's metal
+// and gold: the main window (time, title display, sliders, transport
+// buttons), the equalizer and the playlist editor, each PLAYER_WIDTH by
+// PLAYER_HEIGHT. The main window's title display is left empty at
+// PLAYER_TITLE_AREA for the host to write the song's title into.
+constexpr int PLAYER_WIDTH = 275;
+constexpr int PLAYER_HEIGHT = 116;
+struct PlayerArea {
+    int x, y, w, h;
+};
+constexpr PlayerArea PLAYER_TITLE_AREA = {112, 24, 152, 11};
+enum PlayerWindow { PLAYER_MAIN, PLAYER_EQUALIZER, PLAYER_PLAYLIST, PLAYER_WINDOW_COUNT };
+Image makePlayerWindow(PlayerWindow which);
+
 // The plug-in's icon at one of ICON_SIZES: a small picture, the sun over
 // hills, in a gold rim on the frame's metal. Its rounded corners are
 // ICON_CLEAR, which no drawn colour is.
@@ -99,7 +113,7 @@ std::vector<uint8_t> encodeCur(const Cursor& cursor);
 // An icon file of the pictures, one 32-bit image each (alpha from
 // ICON_CLEAR, and the AND mask to match for older readers).
 std::vector<uint8_t> encodeIco(const std::vector<Image>& images);
-// An uncompressed (stored-deflate) PNG, each pixel scaled up `scale` times.
+// A PNG, each pixel scaled up `scale` times.
 std::vector<uint8_t> encodePng(const Image& image, int scale);
 
 // A cursor shown over a checkered backdrop, for looking at it.
