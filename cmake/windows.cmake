@@ -53,7 +53,7 @@ set_target_properties(artgen_native PROPERTIES IMPORTED_LOCATION ${FOLVANE_ARTGE
 set(ART_DIR ${CMAKE_BINARY_DIR}/art)
 set(ART_FILES ${ART_DIR}/frame.bmp ${ART_DIR}/font.bmp ${ART_DIR}/caption.bmp
   ${ART_DIR}/credits.bmp ${ART_DIR}/cursor_205.cur ${ART_DIR}/cursor_206.cur ${ART_DIR}/cursor_207.cur
-  ${ART_DIR}/cursor_208.cur ${ART_DIR}/cursor_209.cur ${ART_DIR}/cursor_210.cur ${ART_DIR}/folvane.ico
+  ${ART_DIR}/cursor_208.cur ${ART_DIR}/cursor_209.cur ${ART_DIR}/cursor_210.cur ${ART_DIR}/folvane.ico ${ART_DIR}/wizard.bmp
   ${ART_DIR}/player_main.bmp ${ART_DIR}/player_equalizer.bmp ${ART_DIR}/player_playlist.bmp)
 add_custom_command(
   OUTPUT ${ART_FILES}

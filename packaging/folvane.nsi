@@ -9,6 +9,7 @@
 ;   PROBE      the probe to install beside it
 ;   ICON       the plug-in's icon (the one in the DLL), for the installer
 ;              and the uninstaller
+;   WIZARD     the picture of the welcome and finish pages (164 x 314)
 ;   OUTFILE    the installer to write
 ;
 ; Silent use: setup.exe /S [/D=C:\Program Files\Winamp] (/D= last, unquoted).
@@ -16,8 +17,8 @@
 ; folder holds no winamp.exe, 4 refused: Winamp is running.
 ; The uninstaller takes /S, and /PURGE to remove the settings without asking.
 
-!ifndef VERSION | VERSION4 | DLL | PROBE | ICON | OUTFILE
-  !error "scripts/package defines VERSION, VERSION4, DLL, PROBE, ICON and OUTFILE"
+!ifndef VERSION | VERSION4 | DLL | PROBE | ICON | WIZARD | OUTFILE
+  !error "scripts/package defines VERSION, VERSION4, DLL, PROBE, ICON, WIZARD and OUTFILE"
 !endif
 
 Unicode true
@@ -61,6 +62,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
 !define MUI_ABORTWARNING
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD}"
 
 !define MUI_WELCOMEPAGE_TITLE "Welcome to ${PRODUCT} ${VERSION}"
 !define MUI_WELCOMEPAGE_TEXT "Folvane shows the pictures of the album you are listening to in a window beside Winamp.$\r$\n$\r$\nSetup puts two files into the Plugins folder of your Winamp, whose folder you choose next:$\r$\n  ${PLUGIN_DLL}, the plug-in,$\r$\n  ${PROBE_EXE}, which tells why an album shows no picture,$\r$\nand adds an uninstaller to the list of programs. The settings of an earlier version are kept.$\r$\n$\r$\nWinamp must be closed: please close it before you click Next."

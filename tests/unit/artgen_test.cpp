@@ -509,3 +509,23 @@ TEST(ArtPlayer, EachWindowIsThePlayersSizeAndLeavesTheTitleDisplayToTheHost) {
     EXPECT_FALSE(windows[PLAYER_MAIN].pixels == windows[PLAYER_EQUALIZER].pixels);
     EXPECT_FALSE(windows[PLAYER_EQUALIZER].pixels == windows[PLAYER_PLAYLIST].pixels);
 }
+
+TEST(ArtWizard, ThePicturesSizeIsTheInstallerPagesAndItShowsTheIcon) {
+    const Image p = makeWizardPicture();
+    ASSERT_EQ(p.width, WIZARD_WIDTH);
+    ASSERT_EQ(p.height, WIZARD_HEIGHT);
+    EXPECT_EQ(std::count(p.pixels.begin(), p.pixels.end(), ICON_CLEAR), 0) << "the pages show no see-through pixel";
+    // Somewhere in it, each of the icon's opaque pixels as a 4 x 4 block.
+    const Image icon = makeIcon(32);
+    bool found = false;
+    for (int oy = 0; oy + 128 <= p.height && !found; ++oy)
+        for (int ox = 0; ox + 128 <= p.width && !found; ++ox) {
+            bool all = true;
+            for (int y = 0; y < 32 && all; ++y)
+                for (int x = 0; x < 32 && all; ++x)
+                    if (icon.at(x, y) != ICON_CLEAR)
+                        all = uniform(p, {ox + 4 * x, oy + 4 * y, 4, 4}) && p.at(ox + 4 * x, oy + 4 * y) == icon.at(x, y);
+            found = all;
+        }
+    EXPECT_TRUE(found);
+}

@@ -944,6 +944,29 @@ Image makeIcon(int s) {
     return img;
 }
 
+Image makeWizardPicture() {
+    const int w = WIZARD_WIDTH, h = WIZARD_HEIGHT;
+    Image img(w, h);
+    const std::vector<uint32_t> metal = {0x2C324C, 0x20253B, 0x141826, 0x0E111C};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.set(x, y, ramp(metal, y / static_cast<double>(h - 1), x, y));
+    // The icon at four times its size, each pixel a block.
+    const Image icon = makeIcon(32);
+    const int scale = 4, ix = (w - 32 * scale) / 2, iy = 44;
+    img.fill(ix + 6, iy + 6, 32 * scale, 32 * scale, kOutline); // its shadow
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t c = icon.at(x, y);
+            if (c != ICON_CLEAR) img.fill(ix + x * scale, iy + y * scale, scale, scale, c);
+        }
+    const char* const name = "FOLVANE";
+    drawTitle(img, (w - textWidth(name) * 3) / 2, 206, name);
+    img.hline(24, 232, w - 48, kGoldDim);
+    const char* const line = "FOR WINAMP";
+    drawText(img, (w - textWidth(line)) / 2, 240, line, kGold);
+    return img;
+}
+
 // ---------------------------------------------------------------------------
 // The stand-in player's windows (the demo's pictures only)
 
@@ -1331,6 +1354,7 @@ bool writeArt(const std::string& dir, std::string& error) {
     std::vector<Image> icons;
     for (int size : ICON_SIZES) icons.push_back(makeIcon(size));
     if (!writeFile(dir, "folvane.ico", encodeIco(icons), error)) return false;
+    if (!writeFile(dir, "wizard.bmp", encodeBmp24(makeWizardPicture()), error)) return false;
     // The stand-in player's windows, for the demo's pictures.
     const char* const players[PLAYER_WINDOW_COUNT] = {"player_main.bmp", "player_equalizer.bmp", "player_playlist.bmp"};
     for (int i = 0; i < PLAYER_WINDOW_COUNT; ++i)
@@ -1360,6 +1384,7 @@ bool writePreviews(const std::string& dir, std::string& error) {
         at += size + 4;
     }
     if (!writeFile(dir, "icon.png", encodePng(icons, 8), error)) return false;
+    if (!writeFile(dir, "wizard.png", encodePng(makeWizardPicture(), 2), error)) return false;
     Image player(PLAYER_WIDTH, PLAYER_HEIGHT * PLAYER_WINDOW_COUNT);
     for (int i = 0; i < PLAYER_WINDOW_COUNT; ++i) player.blit(makePlayerWindow(static_cast<PlayerWindow>(i)), 0, PLAYER_HEIGHT * i);
     return writeFile(dir, "player.png", encodePng(player, 3), error);

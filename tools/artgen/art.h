@@ -87,6 +87,13 @@ constexpr int ICON_SIZES[] = {16, 32};
 constexpr uint32_t ICON_CLEAR = 0xFF000000u;
 Image makeIcon(int size);
 
+// The picture at the left of the installer's welcome and finish pages, in
+// the size the installer's pages show it: the icon enlarged over the frame's
+// metal, and the name.
+constexpr int WIZARD_WIDTH = 164;
+constexpr int WIZARD_HEIGHT = 314;
+Image makeWizardPicture();
+
 // The 4 x 5 glyph of a code of the font map as five rows of '#' and '.', or
 // null for a code that has no glyph (space, tab and NUL are blank cells).
 const char* const* glyphRows(uint8_t code);
