@@ -39,7 +39,8 @@ endfunction()
 folvane_library(folvane_core SOURCES ${CORE_SOURCES} LIBRARIES JPEG::JPEG PNG::PNG GIF::GIF PkgConfig::WEBP)
 # BMP, JPEG and PNG writers for the tools, the test fixtures and the benchmarks.
 file(GLOB IMAGEWRITE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/imagewrite/*.cpp)
-folvane_library(folvane_imagewrite SOURCES ${IMAGEWRITE_SOURCES} LIBRARIES JPEG::JPEG)
+find_package(ZLIB REQUIRED) # the PNG writer deflates
+folvane_library(folvane_imagewrite SOURCES ${IMAGEWRITE_SOURCES} LIBRARIES JPEG::JPEG ZLIB::ZLIB)
 
 # The art generator: the drawing as a library that its tests link, and the
 # small program that the cross builds run (handed to them as FOLVANE_ARTGEN).
@@ -50,11 +51,19 @@ add_executable(folvane-artgen ${CMAKE_SOURCE_DIR}/tools/artgen/main.cpp)
 target_compile_options(folvane-artgen PRIVATE ${WARNINGS})
 target_link_libraries(folvane-artgen PRIVATE folvane_artgen)
 
+# The README's user part as the release's README.txt (scripts/package runs it).
+file(GLOB README_TEXT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/readme_text/*.cpp)
+list(FILTER README_TEXT_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+folvane_library(folvane_readme_text SOURCES ${README_TEXT_SOURCES})
+add_executable(folvane-readme-text ${CMAKE_SOURCE_DIR}/tools/readme_text/main.cpp)
+target_compile_options(folvane-readme-text PRIVATE ${WARNINGS})
+target_link_libraries(folvane-readme-text PRIVATE folvane_readme_text)
+
 file(GLOB UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 add_executable(folvane_unit_tests ${UNIT_TESTS})
 target_compile_options(folvane_unit_tests PRIVATE ${WARNINGS} ${SANITIZE})
 target_link_libraries(folvane_unit_tests PRIVATE folvane_core_asan folvane_imagewrite_asan folvane_artgen_asan
-  PNG::PNG GTest::gtest_main Threads::Threads)
+  folvane_readme_text_asan PNG::PNG GTest::gtest_main Threads::Threads)
 include(GoogleTest)
 gtest_discover_tests(folvane_unit_tests DISCOVERY_TIMEOUT 60)
 

@@ -53,7 +53,8 @@ set_target_properties(artgen_native PROPERTIES IMPORTED_LOCATION ${FOLVANE_ARTGE
 set(ART_DIR ${CMAKE_BINARY_DIR}/art)
 set(ART_FILES ${ART_DIR}/frame.bmp ${ART_DIR}/font.bmp ${ART_DIR}/caption.bmp
   ${ART_DIR}/credits.bmp ${ART_DIR}/cursor_205.cur ${ART_DIR}/cursor_206.cur ${ART_DIR}/cursor_207.cur
-  ${ART_DIR}/cursor_208.cur ${ART_DIR}/cursor_209.cur ${ART_DIR}/cursor_210.cur)
+  ${ART_DIR}/cursor_208.cur ${ART_DIR}/cursor_209.cur ${ART_DIR}/cursor_210.cur ${ART_DIR}/folvane.ico ${ART_DIR}/wizard.bmp
+  ${ART_DIR}/player_main.bmp ${ART_DIR}/player_equalizer.bmp ${ART_DIR}/player_playlist.bmp)
 add_custom_command(
   OUTPUT ${ART_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ART_DIR}
@@ -101,7 +102,7 @@ file(GLOB IMAGEWRITE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/imagewr
 add_library(folvane_imagewrite STATIC ${IMAGEWRITE_SOURCES})
 target_include_directories(folvane_imagewrite PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(folvane_imagewrite PRIVATE ${WARNINGS})
-target_link_libraries(folvane_imagewrite PUBLIC jpeg_mingw)
+target_link_libraries(folvane_imagewrite PUBLIC jpeg_mingw zlib_mingw)
 # The test host: a stand-in for the player that loads gen_folvane.dll as the
 # player does. Run with --demo it is the demo; otherwise it runs the host tests.
 add_library(gtest_mingw STATIC IMPORTED)

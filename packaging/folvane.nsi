@@ -1,10 +1,15 @@
-; The installer of Folvane: puts gen_folvane.dll into the Plugins folder of an
-; installed Winamp and registers an uninstaller in the list of programs.
+; The installer of Folvane: puts gen_folvane.dll and the probe,
+; folvane-probe.exe, into the Plugins folder of an installed Winamp and
+; registers an uninstaller in the list of programs.
 ; Built by scripts/package, which defines:
 ;   VERSION    the build's version text (1.02)
 ;   VERSION4   the same as four numbers (1.2.0.0), for the installer's own
 ;              version information
 ;   DLL        the plug-in module to install
+;   PROBE      the probe to install beside it
+;   ICON       the plug-in's icon (the one in the DLL), for the installer
+;              and the uninstaller
+;   WIZARD     the picture of the welcome and finish pages (164 x 314)
 ;   OUTFILE    the installer to write
 ;
 ; Silent use: setup.exe /S [/D=C:\Program Files\Winamp] (/D= last, unquoted).
@@ -12,8 +17,8 @@
 ; folder holds no winamp.exe, 4 refused: Winamp is running.
 ; The uninstaller takes /S, and /PURGE to remove the settings without asking.
 
-!ifndef VERSION | VERSION4 | DLL | OUTFILE
-  !error "scripts/package defines VERSION, VERSION4, DLL and OUTFILE"
+!ifndef VERSION | VERSION4 | DLL | PROBE | ICON | WIZARD | OUTFILE
+  !error "scripts/package defines VERSION, VERSION4, DLL, PROBE, ICON, WIZARD and OUTFILE"
 !endif
 
 Unicode true
@@ -32,6 +37,8 @@ RequestExecutionLevel admin
 !define PLAYER_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Folvane"
 !define UNINSTALLER "folvane-uninstall.exe"
+!define PLUGIN_DLL "gen_folvane.dll"
+!define PROBE_EXE "folvane-probe.exe"
 !define SETTINGS_SECTION "QUENTARO Folvane"
 
 !define EXIT_NO_PLAYER 3
@@ -53,7 +60,18 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
 
 !define MUI_ABORTWARNING
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup will put ${PRODUCT} (gen_folvane.dll) into the Plugins folder of the Winamp installed in the folder below.$\r$\n$\r$\nIf your Winamp is elsewhere, click Browse and choose the folder that holds ${PLAYER_EXE}."
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD}"
+
+!define MUI_WELCOMEPAGE_TITLE "Welcome to ${PRODUCT} ${VERSION}"
+!define MUI_WELCOMEPAGE_TEXT "Folvane shows the pictures of the album you are listening to in a window beside Winamp.$\r$\n$\r$\nSetup puts two files into the Plugins folder of your Winamp, whose folder you choose next:$\r$\n  ${PLUGIN_DLL}, the plug-in,$\r$\n  ${PROBE_EXE}, which tells why an album shows no picture,$\r$\nand adds an uninstaller to the list of programs. The settings of an earlier version are kept.$\r$\n$\r$\nWinamp must be closed: please close it before you click Next."
+!insertmacro MUI_PAGE_WELCOME
+
+; The folder asked for is the player's own: the plug-in goes into its Plugins.
+!define MUI_PAGE_HEADER_TEXT "Choose Winamp's Folder"
+!define MUI_PAGE_HEADER_SUBTEXT "Choose the folder where Winamp is installed: Folvane goes into its Plugins folder."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup will put ${PRODUCT} (${PLUGIN_DLL} and ${PROBE_EXE}) into the Plugins folder of the Winamp installed in the folder below.$\r$\n$\r$\nIf your Winamp is elsewhere, click Browse and choose the folder that holds ${PLAYER_EXE}."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Winamp's folder"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE leaveFolderPage
 !insertmacro MUI_PAGE_DIRECTORY
@@ -62,6 +80,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
 !define MUI_FINISHPAGE_TEXT "Start Winamp: the viewer opens beside it. Alt+B shows and hides it; a right click on it opens its menu."
 !insertmacro MUI_PAGE_FINISH
 
+; The uninstaller's folder is the Plugins folder, which other plug-ins share:
+; the page names the files that go.
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} will be removed: ${PLUGIN_DLL}, ${PROBE_EXE} and this uninstaller are deleted from the Winamp Plugins folder below. Winamp and its other plug-ins stay as they are.$\r$\n$\r$\nClick Uninstall to continue."
+!define MUI_UNCONFIRMPAGE_TEXT_LOCATION "Folvane's files are in:"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -200,7 +222,8 @@ Section "Folvane"
   ; plugin.ini in the same folder holds the settings; it is never written
   ; here, so an upgrade keeps them.
   SetOutPath "$INSTDIR\Plugins"
-  File "/oname=gen_folvane.dll" "${DLL}"
+  File "/oname=${PLUGIN_DLL}" "${DLL}"
+  File "/oname=${PROBE_EXE}" "${PROBE}"
   WriteUninstaller "$INSTDIR\Plugins\${UNINSTALLER}"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} (Winamp plug-in)"
@@ -211,8 +234,12 @@ Section "Folvane"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Plugins\${UNINSTALLER}" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-  ${GetSize} "$INSTDIR\Plugins" "/M=gen_folvane.dll /S=0K /G=0" $0 $1 $2
+  ${GetSize} "$INSTDIR\Plugins" "/M=${PLUGIN_DLL} /S=0K /G=0" $0 $1 $2
+  ${GetSize} "$INSTDIR\Plugins" "/M=${PROBE_EXE} /S=0K /G=0" $3 $1 $2
+  IntOp $0 $0 + $3
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+  ; The list of programs shows the plug-in's own icon, the DLL's first.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Plugins\${PLUGIN_DLL},0"
 SectionEnd
 
 ; --- Uninstalling (the uninstaller runs from the Plugins folder, its $INSTDIR) ---
@@ -257,12 +284,14 @@ FunctionEnd
 
 Section "Uninstall"
   Call un.waitForPlayerClosed
-  Delete "$INSTDIR\gen_folvane.dll"
+  Delete "$INSTDIR\${PLUGIN_DLL}"
+  Delete "$INSTDIR\${PROBE_EXE}"
   ${If} ${FileExists} "$INSTDIR\plugin.ini"
     ${If} $purge == 1
       Call un.removeSettings
     ${Else}
-      MessageBox MB_YESNO|MB_ICONQUESTION "Remove Folvane's settings from$\r$\n$INSTDIR\plugin.ini$\r$\nas well?" /SD IDNO IDNO keep
+      ; No is the default: Enter keeps them, for a later install.
+      MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "Remove your Folvane settings too?$\r$\n$\r$\nThey are kept in$\r$\n$INSTDIR\plugin.ini$\r$\n(other plug-ins' settings there stay either way). No keeps them for a later install." /SD IDNO IDNO keep
       Call un.removeSettings
       keep:
     ${EndIf}

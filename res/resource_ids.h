@@ -2,6 +2,10 @@
 // timers. Plain defines, since the resource compiler reads this file too.
 #pragma once
 
+// The plug-in's icon: the first (and only) icon group, so that the
+// installer's DisplayIcon names it by index 0.
+#define IDI_FOLVANE 100
+
 // Bitmaps
 #define IDB_CAPTION 199        // caption art laid over the built-in frame
 #define IDB_CREDITS 111

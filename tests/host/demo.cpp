@@ -1,12 +1,15 @@
-// The demo: the test host with the plug-in, playing the songs it is given,
-// each followed by the picture file to save once its content is shown. In
-// place of a song, --roll-up rolls the viewer up to its strip (or down
-// again), as a double click on its caption does.
-//   folvane_host.exe --demo <song> <picture.png> [<song>|--roll-up <picture.png> ...]
+// The demo: the test host with the plug-in, its windows drawn from the demo's
+// player skin, playing the songs it is given, each followed by the picture
+// file to save once its content is shown. In place of a song, --roll-up
+// rolls the viewer up to its strip (or down again), as a double click on its
+// caption does. A picture shows the viewer docked to the player's windows,
+// or, after --alone, the viewer by itself.
+//   folvane_host.exe --demo [--alone] <song> <picture.png> [[--alone] <song>|--roll-up <picture.png> ...]
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/host/test_host.h"
 #include "tests/host/viewer_fixture.h"
@@ -16,6 +19,38 @@ using namespace host;
 namespace {
 
 const char* const ROLL_UP = "--roll-up";
+const char* const ALONE = "--alone";
+
+struct Step {
+    std::string song; // empty: roll up or down
+    std::string picture;
+    bool alone = false;
+};
+
+bool parseSteps(int argc, char** argv, std::vector<Step>& steps) {
+    for (int i = 2; i < argc;) {
+        Step s;
+        if (std::strcmp(argv[i], ALONE) == 0) {
+            s.alone = true;
+            ++i;
+        }
+        if (i + 1 >= argc) return false;
+        if (std::strcmp(argv[i], ROLL_UP) != 0) s.song = argv[i];
+        s.picture = argv[i + 1];
+        i += 2;
+        steps.push_back(s);
+    }
+    return !steps.empty();
+}
+
+// The playlist's title of a song: its file name without the folder and the
+// extension, as the player shows a song without tags.
+std::string titleOf(const std::string& song) {
+    size_t slash = song.rfind('\\');
+    std::string name = slash == std::string::npos ? song : song.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
 
 // The screen shows a window's pixels a moment after the window has them.
 bool screenShows(HWND w) {
@@ -26,8 +61,10 @@ bool screenShows(HWND w) {
 } // namespace
 
 int runDemo(int argc, char** argv) {
-    if (argc < 4 || (argc - 2) % 2 != 0) {
-        std::fprintf(stderr, "usage: folvane_host.exe --demo <song> <picture.png> [<song>|--roll-up <picture.png> ...]\n");
+    std::vector<Step> steps;
+    if (!parseSteps(argc, argv, steps)) {
+        std::fprintf(stderr, "usage: folvane_host.exe --demo [--alone] <song> <picture.png> "
+                             "[[--alone] <song>|--roll-up <picture.png> ...]\n");
         return 2;
     }
     // The viewer beside the player's column of windows, as tall as the column.
@@ -37,24 +74,21 @@ int runDemo(int argc, char** argv) {
 
     HostOptions options;
     options.al = false;
+    options.skinnedWindows = true;
     TestHost h(options);
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], ROLL_UP) == 0) continue;
-        std::string song = argv[i];
-        size_t slash = song.rfind('\\');
-        std::string title = slash == std::string::npos ? song : song.substr(slash + 1);
-        h.playlist.push_back({song, title});
-    }
+    for (const Step& s : steps)
+        if (!s.song.empty()) h.playlist.push_back({s.song, titleOf(s.song)});
     if (!h.loadPlugin()) {
         std::fprintf(stderr, "could not load %s\\gen_folvane.dll\n", pluginsFolder().c_str());
         return 1;
     }
     int failures = 0;
-    for (int i = 2, song = 0; i + 1 < argc; i += 2) {
+    int song = 0;
+    for (const Step& s : steps) {
         HWND v = viewer();
         // The player's column of windows; beside the strip, its main window.
         RECT area = {0, 0, 275, 348};
-        if (std::strcmp(argv[i], ROLL_UP) == 0) {
+        if (s.song.empty()) {
             area.bottom = 116;
             const RECT before = viewerRect();
             // Well left of the caption's buttons, on the part that moves the window.
@@ -73,14 +107,15 @@ int runDemo(int argc, char** argv) {
         }
         if (v) {
             const RECT r = viewerRect();
-            UnionRect(&area, &area, &r);
+            if (s.alone) area = r;
+            else UnionRect(&area, &area, &r);
         }
         Capture shot = captureScreen(area);
-        if (!writePng(argv[i + 1], shot)) {
-            std::fprintf(stderr, "could not write %s\n", argv[i + 1]);
+        if (!writePng(s.picture, shot)) {
+            std::fprintf(stderr, "could not write %s\n", s.picture.c_str());
             ++failures;
         } else {
-            std::printf("saved %s (%d x %d)\n", argv[i + 1], shot.width, shot.height);
+            std::printf("saved %s (%d x %d)\n", s.picture.c_str(), shot.width, shot.height);
         }
     }
     h.unloadPlugin();

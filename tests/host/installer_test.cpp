@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "res/version.h"
 #include "tests/host/file_version.h"
@@ -21,6 +23,7 @@ const char* const UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\
 const char* const PLAYER_KEY = "Software\\Winamp";
 const char* const PLAYER_UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp";
 const char* const UNINSTALLER = "folvane-uninstall.exe";
+const char* const PROBE = "folvane-probe.exe";
 
 // The installer's exit codes after a refusal (its script's error levels).
 constexpr DWORD EXIT_NO_PLAYER = 3;
@@ -111,12 +114,67 @@ void setRegString(HKEY root, const char* key, const char* name, const std::strin
     RegCloseKey(k);
 }
 
+struct FirstIconGroup {
+    bool found = false;
+    bool numbered = false;
+    WORD id = 0;
+    std::string name;
+};
+
+BOOL CALLBACK takeFirstIconGroup(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
+    FirstIconGroup& f = *reinterpret_cast<FirstIconGroup*>(param);
+    f.found = true;
+    f.numbered = IS_INTRESOURCE(name);
+    if (f.numbered) f.id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+    else f.name = name;
+    return FALSE; // the first is the one
+}
+
+// The images of a module's first icon group, in the group's order, each as
+// the bytes of its RT_ICON resource; empty when the module has no icon. The
+// host's own module (an empty path) carries the art generator's icon.
+std::vector<std::string> iconImages(const std::string& path) {
+    std::vector<std::string> images;
+    HMODULE module = path.empty() ? GetModuleHandleA(nullptr)
+                                  : LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return images;
+    FirstIconGroup first;
+    EnumResourceNamesA(module, RT_GROUP_ICON, takeFirstIconGroup, reinterpret_cast<LONG_PTR>(&first));
+    auto bytesOf = [module](LPCSTR name, LPCSTR type) {
+        std::string bytes;
+        if (HRSRC r = FindResourceA(module, name, type))
+            if (HGLOBAL g = LoadResource(module, r))
+                bytes.assign(static_cast<const char*>(LockResource(g)), SizeofResource(module, r));
+        return bytes;
+    };
+    if (first.found) {
+        // GRPICONDIR: three words, then 14-byte entries whose last word is
+        // the id of the RT_ICON holding the image.
+        const std::string group = bytesOf(first.numbered ? MAKEINTRESOURCEA(first.id) : first.name.c_str(), RT_GROUP_ICON);
+        auto word = [&group](size_t at) {
+            return at + 1 < group.size() ? static_cast<WORD>(static_cast<uint8_t>(group[at]) |
+                                                             static_cast<uint8_t>(group[at + 1]) << 8)
+                                         : WORD{0};
+        };
+        for (WORD i = 0; i < word(4); ++i)
+            images.push_back(bytesOf(MAKEINTRESOURCEA(word(6 + 14u * i + 12)), RT_ICON));
+    }
+    if (!path.empty()) FreeLibrary(module);
+    return images;
+}
+
 // What the installer writes, in files and in the registry, for one folder.
 void expectInstalledIn(const std::string& folder) {
     const std::string dll = folder + "\\Plugins\\gen_folvane.dll";
     ASSERT_TRUE(exists(dll)) << dll;
     EXPECT_TRUE(readWhole(dll) == readWhole(pluginsFolder() + "\\gen_folvane.dll"))
         << "the installed DLL is not the one built";
+    // The probe beside it, as the mingw tree built it (the host's folder has
+    // that build's copy).
+    const std::string probe = folder + "\\Plugins\\" + PROBE;
+    ASSERT_TRUE(exists(probe)) << probe;
+    EXPECT_TRUE(readWhole(probe) == readWhole(hostFolder() + "\\" + PROBE)) << "the installed probe is not the one built";
+    EXPECT_EQ(regString(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, "DisplayIcon"), dll + ",0");
     FileVersionInfo v = readFileVersionInfo(dll);
     EXPECT_TRUE(v.found);
     EXPECT_EQ(v.fileVersion, FOLVANE_VERSION_TEXT);
@@ -177,6 +235,7 @@ TEST_F(Installer, UninstallerRemovesTheDllAndItsEntryAndKeepsPluginIni) {
     ASSERT_TRUE(writeFile(ini, SHARED_INI));
     ASSERT_EQ(uninstall(folder), 0);
     EXPECT_FALSE(exists(folder + "\\Plugins\\gen_folvane.dll"));
+    EXPECT_FALSE(exists(folder + "\\Plugins\\" + PROBE));
     EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY));
     EXPECT_EQ(readWhole(ini), SHARED_INI); // a silent uninstall answers "keep" to the question
     EXPECT_TRUE(exists(folder + "\\winamp.exe"));
@@ -245,8 +304,34 @@ TEST_F(Installer, RefusesAndWritesNothing) {
         }
         EXPECT_EQ(code, static_cast<long>(c.exitCode));
         EXPECT_FALSE(exists(folder + "\\Plugins\\gen_folvane.dll"));
+        EXPECT_FALSE(exists(folder + "\\Plugins\\" + PROBE));
         EXPECT_FALSE(exists(folder + "\\Plugins\\" + UNINSTALLER));
         EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, UNINSTALL_KEY));
+    }
+}
+
+TEST_F(Installer, TheDllTheInstallerAndTheUninstallerShowTheArtGeneratorsIcon) {
+    const std::vector<std::string> ours = iconImages("");
+    ASSERT_EQ(ours.size(), 2u) << "the host carries the generator's icon, 16 and 32 pixels";
+    std::string folder = playerFolder("setup icon");
+    ASSERT_EQ(install(folder), 0);
+    struct Case {
+        int line;
+        std::string module;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {__LINE__, folder + "\\Plugins\\gen_folvane.dll", "the DLL's first icon, which DisplayIcon names"},
+        {__LINE__, setupPath(), "the installer"},
+        {__LINE__, folder + "\\Plugins\\" + UNINSTALLER, "the uninstaller"},
+    };
+    std::vector<std::string> expected = ours;
+    std::sort(expected.begin(), expected.end());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.why);
+        std::vector<std::string> got = iconImages(c.module);
+        std::sort(got.begin(), got.end()); // the group's order is the writer's
+        EXPECT_TRUE(got == expected) << c.module << " holds " << got.size() << " icon images, not ours";
     }
 }
 
@@ -272,7 +357,8 @@ protected:
     void clear() {
         RegDeleteKeyA(HKEY_CURRENT_USER, PLAYER_KEY);
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, PLAYER_UNINSTALL_KEY);
-        for (const char* f : {"\\Plugins\\gen_folvane.dll", "\\Plugins\\folvane-uninstall.exe", "\\winamp.exe"})
+        for (const char* f : {"\\Plugins\\gen_folvane.dll", "\\Plugins\\folvane-probe.exe", "\\Plugins\\folvane-uninstall.exe",
+                              "\\winamp.exe"})
             DeleteFileA((programFilesPlayer_ + f).c_str());
         RemoveDirectoryA((programFilesPlayer_ + "\\Plugins").c_str());
         RemoveDirectoryA(programFilesPlayer_.c_str());

@@ -1,6 +1,7 @@
 #include "tests/host/test_host.h"
 
 #include "tests/host/gdi_count.h"
+#include "tools/artgen/art.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,9 +20,44 @@ bool classesRegistered;
 
 constexpr ULONG_PTR SONG_CHANGE_COPYDATA = 1014;
 
-void paintHostWindow(HWND hwnd, int which) {
+constexpr int FIRST_PLAYER_BITMAP = 400; // host.rc: main window, equalizer, playlist editor
+
+// The demo's look: the window's bitmap, and in the main window the song's
+// title (the window's text without the player's name) in the display.
+bool paintSkinnedWindow(HWND hwnd, HDC dc, int which) {
+    if (which != MAIN && which != EQ && which != PE) return false;
+    HBITMAP art = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(FIRST_PLAYER_BITMAP + which));
+    if (!art) return false;
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, art);
+    BitBlt(dc, 0, 0, folvane::artgen::PLAYER_WIDTH, folvane::artgen::PLAYER_HEIGHT, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(art);
+    if (which == MAIN) {
+        char title[260] = "";
+        GetWindowTextA(hwnd, title, sizeof title);
+        if (char* player = std::strstr(title, " - Winamp")) *player = '\0';
+        const folvane::artgen::PlayerArea a = folvane::artgen::PLAYER_TITLE_AREA;
+        RECT t = {a.x + 2, a.y, a.x + a.w - 2, a.y + a.h};
+        HFONT font = CreateFontA(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, "Tahoma");
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0x9C, 0xEB, 0x8C)); // the skin's display green
+        DrawTextA(dc, title, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SelectObject(dc, oldFont);
+        DeleteObject(font);
+    }
+    return true;
+}
+
+void paintHostWindow(HWND hwnd, int which, bool skinned) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
+    if (skinned && paintSkinnedWindow(hwnd, dc, which)) {
+        EndPaint(hwnd, &ps);
+        return;
+    }
     RECT r;
     GetClientRect(hwnd, &r);
     HBRUSH back = CreateSolidBrush(RGB(28, 28, 44));
@@ -137,7 +173,7 @@ LRESULT TestHost::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_PAINT:
         if (which >= 0) {
-            paintHostWindow(hwnd, which);
+            paintHostWindow(hwnd, which, skinned_);
             return 0;
         }
         break;
@@ -336,7 +372,8 @@ void ensureDesktopWindow(HINSTANCE self) {
 } // namespace
 
 TestHost::TestHost(const HostOptions& options)
-    : skinFolder(options.skinFolder), settingsFile(options.settingsFile), generation_(playerGeneration()) {
+    : skinFolder(options.skinFolder), settingsFile(options.settingsFile), generation_(playerGeneration()),
+      skinned_(options.skinnedWindows) {
     current = this;
     HINSTANCE self = GetModuleHandleA(nullptr);
     ensureDesktopWindow(self);

@@ -56,6 +56,11 @@ struct HostOptions {
     bool startMinimized = false;
     std::string skinFolder; // what WM_USER 201 answers
     std::string settingsFile; // what WM_USER 334 answers where the player has it; empty: hostIniPath()
+    // The main window, equalizer and playlist editor drawn from the demo's
+    // player skin (the host's bitmaps 400 to 402, by the art generator), with
+    // the song's title in the main window's display, in place of the plain
+    // panels the tests read.
+    bool skinnedWindows = false;
 };
 
 struct PlaylistEntry {
@@ -139,6 +144,7 @@ private:
     POINT sideGrab_{};                      // the pointer minus its top-left at the press
     int normalHeight_[WINDOW_COUNT] = {};
     HMENU mainMenu_ = nullptr;
+    bool skinned_ = false;
     HMODULE module_ = nullptr;
     PluginRecord* record_ = nullptr;
     bool initialised_ = false;

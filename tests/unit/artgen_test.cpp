@@ -447,3 +447,85 @@ TEST(ArtCursors, FilesCarryTheHotspotOnTheShapeAndTheMasksRoundTrip) {
             }
     }
 }
+
+TEST(ArtIcon, TheFileHoldsEachSizeWithAlphaAndMaskAgreeingWithThePicture) {
+    std::vector<Image> icons;
+    for (int size : ICON_SIZES) icons.push_back(makeIcon(size));
+    const std::vector<uint8_t> f = encodeIco(icons);
+    ASSERT_GE(f.size(), 6u + 16 * icons.size());
+    EXPECT_EQ(le16(f, 2), 1u); // icon
+    ASSERT_EQ(le16(f, 4), icons.size());
+    for (size_t i = 0; i < icons.size(); ++i) {
+        const Image& im = icons[i];
+        const int s = ICON_SIZES[i];
+        SCOPED_TRACE(s);
+        ASSERT_EQ(im.width, s);
+        ASSERT_EQ(im.height, s);
+        const size_t entry = 6 + 16 * i;
+        EXPECT_EQ(f[entry], s);
+        EXPECT_EQ(f[entry + 1], s);
+        EXPECT_EQ(le16(f, entry + 6), 32u);
+        const size_t at = le32(f, entry + 12), bytes = le32(f, entry + 8);
+        ASSERT_LE(at + bytes, f.size());
+        EXPECT_EQ(le32(f, at + 4), static_cast<uint32_t>(s));
+        EXPECT_EQ(le32(f, at + 8), static_cast<uint32_t>(2 * s)); // colour image and mask stacked
+        const size_t colours = at + 40, mask = colours + static_cast<size_t>(s * s * 4), stride = (s + 31) / 32 * 4;
+        ASSERT_EQ(mask + stride * static_cast<size_t>(s), at + bytes);
+        int clear = 0;
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x) {
+                const size_t row = static_cast<size_t>(s - 1 - y); // bottom row first
+                const uint32_t bgra = le32(f, colours + (row * static_cast<size_t>(s) + static_cast<size_t>(x)) * 4);
+                const bool masked = f[mask + row * stride + static_cast<size_t>(x / 8)] & (0x80 >> (x % 8));
+                const uint32_t c = im.at(x, y);
+                ASSERT_EQ(masked, c == ICON_CLEAR) << x << "," << y;
+                ASSERT_EQ(bgra, c == ICON_CLEAR ? 0u : (0xFF000000u | c)) << x << "," << y;
+                clear += c == ICON_CLEAR;
+            }
+        // Only the rounded corners are see-through; the picture fills the rest.
+        EXPECT_TRUE(im.at(0, 0) == ICON_CLEAR && im.at(s - 1, s - 1) == ICON_CLEAR);
+        EXPECT_LE(clear, 12);
+        EXPECT_NE(im.at(s / 2, s / 2), im.at(s / 2, 2)) << "the middle is the picture, not the metal";
+    }
+}
+
+TEST(ArtPlayer, EachWindowIsThePlayersSizeAndLeavesTheTitleDisplayToTheHost) {
+    std::vector<Image> windows;
+    for (int i = 0; i < PLAYER_WINDOW_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        windows.push_back(makePlayerWindow(static_cast<PlayerWindow>(i)));
+        const Image& w = windows.back();
+        ASSERT_EQ(w.width, PLAYER_WIDTH);
+        ASSERT_EQ(w.height, PLAYER_HEIGHT);
+        std::set<uint32_t> colours(w.pixels.begin(), w.pixels.end());
+        EXPECT_GT(colours.size(), 12u) << "a drawn window, not a plain panel";
+        // An outlined edge all round, as the viewer's frame has, so that the
+        // windows sit edge to edge.
+        for (int x = 0; x < w.width; ++x) ASSERT_TRUE(w.at(x, 0) == w.at(0, 0) && w.at(x, w.height - 1) == w.at(0, 0)) << x;
+        for (int y = 0; y < w.height; ++y) ASSERT_TRUE(w.at(0, y) == w.at(0, 0) && w.at(w.width - 1, y) == w.at(0, 0)) << y;
+    }
+    const PlayerArea t = PLAYER_TITLE_AREA;
+    EXPECT_TRUE(uniform(windows[PLAYER_MAIN], {t.x, t.y, t.w, t.h})) << "the song's title is the host's to write";
+    EXPECT_FALSE(windows[PLAYER_MAIN].pixels == windows[PLAYER_EQUALIZER].pixels);
+    EXPECT_FALSE(windows[PLAYER_EQUALIZER].pixels == windows[PLAYER_PLAYLIST].pixels);
+}
+
+TEST(ArtWizard, ThePicturesSizeIsTheInstallerPagesAndItShowsTheIcon) {
+    const Image p = makeWizardPicture();
+    ASSERT_EQ(p.width, WIZARD_WIDTH);
+    ASSERT_EQ(p.height, WIZARD_HEIGHT);
+    EXPECT_EQ(std::count(p.pixels.begin(), p.pixels.end(), ICON_CLEAR), 0) << "the pages show no see-through pixel";
+    // Somewhere in it, each of the icon's opaque pixels as a 4 x 4 block.
+    const Image icon = makeIcon(32);
+    bool found = false;
+    for (int oy = 0; oy + 128 <= p.height && !found; ++oy)
+        for (int ox = 0; ox + 128 <= p.width && !found; ++ox) {
+            bool all = true;
+            for (int y = 0; y < 32 && all; ++y)
+                for (int x = 0; x < 32 && all; ++x)
+                    if (icon.at(x, y) != ICON_CLEAR)
+                        all = uniform(p, {ox + 4 * x, oy + 4 * y, 4, 4}) && p.at(ox + 4 * x, oy + 4 * y) == icon.at(x, y);
+            found = all;
+        }
+    EXPECT_TRUE(found);
+}

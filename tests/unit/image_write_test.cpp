@@ -17,6 +17,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <unistd.h>
 
@@ -204,6 +205,69 @@ TEST(ImageWritePng, LibpngReadsBackEveryPixelAcrossStoredBlockBoundaries) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
         const std::vector<uint8_t> rows = numbered(c.width, c.height, c.components);
+        const std::vector<uint8_t> file = encodePng({c.width, c.height, c.components, rows.data()}, PngCompression::Stored);
+        ASSERT_FALSE(file.empty());
+        int w = 0, h = 0;
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(readPng(file, c.components, w, h, back));
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_TRUE(back == rows);
+    }
+}
+
+// The IDAT chunk's bytes and the filter byte of each row once inflated.
+struct PngRows {
+    size_t idatBytes = 0;
+    std::vector<uint8_t> filters;
+};
+
+PngRows pngRows(const std::vector<uint8_t>& file, size_t rowBytes, size_t height) {
+    PngRows r;
+    std::vector<uint8_t> z;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const size_t n = size_t(file[at]) << 24 | size_t(file[at + 1]) << 16 | size_t(file[at + 2]) << 8 | file[at + 3];
+        if (std::string(file.begin() + long(at) + 4, file.begin() + long(at) + 8) == "IDAT")
+            z.insert(z.end(), file.begin() + long(at) + 8, file.begin() + long(at + 8 + n));
+        at += 12 + n;
+    }
+    r.idatBytes = z.size();
+    std::vector<uint8_t> raw((rowBytes + 1) * height);
+    uLongf size = uLongf(raw.size());
+    if (uncompress(raw.data(), &size, z.data(), uLong(z.size())) != Z_OK || size != raw.size()) return r;
+    for (size_t y = 0; y < height; ++y) r.filters.push_back(raw[y * (rowBytes + 1)]);
+    return r;
+}
+
+TEST(ImageWritePng, DeflatedPicturesReadBackAndShrinkWithTheFilterThatSuitsEachRow) {
+    // Rows that repeat the one above suit the Up filter, a row that steps
+    // by a constant from pixel to pixel the Sub filter; a flat picture
+    // leaves the deflater nothing but runs.
+    struct Case {
+        int line;
+        int width, height, components;
+        int kind; // 0 flat, 1 columns (every row alike), 2 a ramp along each row, 3 numbered
+        uint8_t filterFromRowTwo; // 255: any
+        size_t atMostIdat;
+    } const kCases[] = {
+        {__LINE__, 1, 1, 3, 0, 255, 64},
+        {__LINE__, 640, 480, 3, 0, 255, 4000},  // 921600 raw bytes
+        {__LINE__, 640, 480, 3, 1, 2, 8000},    // the same row again: Up
+        {__LINE__, 500, 50, 1, 2, 1, 2000},     // grey, rising by 3 a pixel and 50 a row: Sub
+        {__LINE__, 300, 200, 3, 3, 255, 60000}, // the numbered picture: smaller than stored
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::vector<uint8_t> rows(size_t(c.width) * size_t(c.height) * size_t(c.components));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int k = 0; k < c.components; ++k) {
+                    uint8_t v = 0x5A;
+                    if (c.kind == 1) v = uint8_t((x * 37) ^ (x >> 3) ^ (k * 90));
+                    if (c.kind == 2) v = uint8_t(x * 3 + y * 50);
+                    if (c.kind == 3) v = uint8_t(x * 7 + y * 13 + k * 101);
+                    rows[(size_t(y) * size_t(c.width) + size_t(x)) * size_t(c.components) + size_t(k)] = v;
+                }
         const std::vector<uint8_t> file = encodePng({c.width, c.height, c.components, rows.data()});
         ASSERT_FALSE(file.empty());
         int w = 0, h = 0;
@@ -212,6 +276,19 @@ TEST(ImageWritePng, LibpngReadsBackEveryPixelAcrossStoredBlockBoundaries) {
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
         EXPECT_TRUE(back == rows);
+        const size_t rowBytes = size_t(c.width) * size_t(c.components);
+        const PngRows got = pngRows(file, rowBytes, size_t(c.height));
+        ASSERT_EQ(got.filters.size(), size_t(c.height));
+        EXPECT_LE(got.idatBytes, c.atMostIdat);
+        if (rowBytes * size_t(c.height) > 1000) {
+            EXPECT_LT(got.idatBytes, (rowBytes + 1) * size_t(c.height));
+        }
+        if (c.filterFromRowTwo != 255) {
+            for (size_t y = 1; y < got.filters.size(); ++y) ASSERT_EQ(got.filters[y], c.filterFromRowTwo) << "row " << y;
+        }
+        const PngRows stored = pngRows(encodePng({c.width, c.height, c.components, rows.data()}, PngCompression::Stored),
+                                       rowBytes, size_t(c.height));
+        EXPECT_EQ(stored.filters, std::vector<uint8_t>(size_t(c.height), 0)) << "stored rows are not filtered";
     }
 }
 
@@ -230,6 +307,7 @@ TEST(ImageWritePng, RefusesWhatItCannotWrite) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
         EXPECT_TRUE(encodePng(c.picture).empty());
+        EXPECT_TRUE(encodePng(c.picture, PngCompression::Stored).empty());
     }
 }
 

@@ -894,6 +894,261 @@ std::vector<Cursor> makeCursors() {
 }
 
 // ---------------------------------------------------------------------------
+// The plug-in's icon
+//
+// The frame's metal in a one- or two-ring bevel, a gold rim, and inside it a
+// picture: a dusk sky, the sun low over a range of hills, dark water. At 16
+// pixels the rings are thinner, so that the picture keeps ten pixels.
+
+Image makeIcon(int s) {
+    const bool big = s >= 32;
+    Image img(s, s, kBody);
+    ring(img, 0, 0, s, s, kOutline, kOutline);
+    ring(img, 1, 1, s - 2, s - 2, kHigh, kDeep);
+    if (big) ring(img, 2, 2, s - 4, s - 4, kLight, kShadow);
+    const int rim = big ? 4 : 2;
+    ring(img, rim, rim, s - 2 * rim, s - 2 * rim, kGoldBright, kGoldDeep);
+    if (big) ring(img, rim + 1, rim + 1, s - 2 * rim - 2, s - 2 * rim - 2, kGold, kGoldDim);
+    const int px = rim + (big ? 2 : 1), pw = s - 2 * px;
+
+    const std::vector<uint32_t> sky = {0x2C1646, 0x55215E, 0x8E3163, 0xC94F5A, 0xEE8152, 0xFDB865};
+    const std::vector<uint32_t> water = {0x3A2456, 0x150E28};
+    const int horizon = pw * 65 / 100;
+    const double scx = pw * 0.62, sr = pw * 0.22, scy = horizon - sr * 0.35;
+    for (int y = 0; y < pw; ++y)
+        for (int x = 0; x < pw; ++x) {
+            double fx = (x + 0.5) / pw;
+            double hill = horizon - pw * (0.10 + 0.09 * std::sin(fx * 6.0 + 0.4));
+            uint32_t c;
+            if (y >= horizon) c = ramp(water, (y - horizon + 0.5) / (pw - horizon), x, y);
+            else if (y + 0.5 > hill) c = fx < 0.5 ? 0x3B2150 : 0x2A1840;
+            else if (inDisc(x + 0.5, y + 0.5, scx, scy, sr)) c = y + 0.5 < scy ? 0xFFE69E : 0xFFA24C;
+            else c = ramp(sky, (y + 0.5) / horizon, x, y);
+            img.set(px + x, px + y, c);
+        }
+    // The sun's path on the water.
+    for (int y = horizon + 1; y < pw; y += 2) img.hline(px + static_cast<int>(scx) - 1, px + y, big ? 3 : 2, 0xC94F5A);
+
+    // Rounded corners: one pixel at 16, a step of three at 32.
+    for (int cx : {0, s - 1})
+        for (int cy : {0, s - 1}) {
+            img.set(cx, cy, ICON_CLEAR);
+            if (big) {
+                img.set(cx == 0 ? 1 : s - 2, cy, ICON_CLEAR);
+                img.set(cx, cy == 0 ? 1 : s - 2, ICON_CLEAR);
+            }
+        }
+    if (big)
+        for (int cx : {1, s - 2})
+            for (int cy : {1, s - 2}) img.set(cx, cy, kOutline);
+    return img;
+}
+
+Image makeWizardPicture() {
+    const int w = WIZARD_WIDTH, h = WIZARD_HEIGHT;
+    Image img(w, h);
+    const std::vector<uint32_t> metal = {0x2C324C, 0x20253B, 0x141826, 0x0E111C};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.set(x, y, ramp(metal, y / static_cast<double>(h - 1), x, y));
+    // The icon at four times its size, each pixel a block.
+    const Image icon = makeIcon(32);
+    const int scale = 4, ix = (w - 32 * scale) / 2, iy = 44;
+    img.fill(ix + 6, iy + 6, 32 * scale, 32 * scale, kOutline); // its shadow
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t c = icon.at(x, y);
+            if (c != ICON_CLEAR) img.fill(ix + x * scale, iy + y * scale, scale, scale, c);
+        }
+    const char* const name = "FOLVANE";
+    drawTitle(img, (w - textWidth(name) * 3) / 2, 206, name);
+    img.hline(24, 232, w - 48, kGoldDim);
+    const char* const line = "FOR WINAMP";
+    drawText(img, (w - textWidth(line)) / 2, 240, line, kGold);
+    return img;
+}
+
+// ---------------------------------------------------------------------------
+// The stand-in player's windows (the demo's pictures only)
+
+namespace {
+
+// A sunken black well: a shadowed ring outside, an outline inside.
+void well(Image& img, int x, int y, int w, int h, uint32_t inside = 0x000000) {
+    ring(img, x - 2, y - 2, w + 4, h + 4, kShadow, kLight);
+    ring(img, x - 1, y - 1, w + 2, h + 2, kOutline, kOutline);
+    img.fill(x, y, w, h, inside);
+}
+
+// The metal body with its raised edge and a title bar: the grille on both
+// sides of a centred name, the two buttons at the right.
+Image playerBody(const char* title) {
+    const int w = PLAYER_WIDTH, h = PLAYER_HEIGHT;
+    Image img(w, h, kBody);
+    ring(img, 0, 0, w, h, kOutline, kOutline);
+    ring(img, 1, 1, w - 2, h - 2, kHigh, kDeep);
+    ring(img, 2, 2, w - 4, h - 4, kLight, kShadow);
+    drawGem(img, 4, 6, kActive);
+    const int tw = textWidth(title), tx = (w - tw) / 2;
+    drawRidges(img, 11, tx - 5, kActive);
+    drawRidges(img, tx + tw + 4, shadeButtonX(w) - 3, kActive);
+    drawText(img, tx, 7, title, kGold);
+    drawButton(img, shadeButtonX(w), BUTTON_Y, ButtonGlyph::RollUp, false, kActive);
+    drawButton(img, closeButtonX(w), BUTTON_Y, ButtonGlyph::Close, false, kActive);
+    return img;
+}
+
+// A horizontal slider: a dark groove and a gold-rimmed knob at `at` (0..1).
+void hslider(Image& img, int x, int y, int w, double at) {
+    img.fill(x, y, w, 4, kChannel);
+    ring(img, x, y, w, 4, kDeep, kLight);
+    const int kx = x + static_cast<int>(std::lround(at * (w - 10)));
+    img.fill(kx, y - 3, 10, 10, kFace);
+    ring(img, kx, y - 3, 10, 10, kGoldBright, kGoldDeep);
+    img.vline(kx + 4, y - 1, 6, kGoldDim);
+}
+
+// A vertical slider of the equalizer, its knob at `at` (0 bottom, 1 top).
+void vslider(Image& img, int x, int y, int h, double at) {
+    img.fill(x, y, 5, h, kChannel);
+    ring(img, x, y, 5, h, kDeep, kLight);
+    const int ky = y + static_cast<int>(std::lround((1.0 - at) * (h - 7)));
+    img.fill(x - 3, ky, 11, 7, kFace);
+    ring(img, x - 3, ky, 11, 7, kGoldBright, kGoldDeep);
+    img.hline(x - 1, ky + 3, 7, kGoldDim);
+}
+
+// A small raised button with a label in the font or a glyph from rows.
+void smallButton(Image& img, int x, int y, int w, int h, const char* label, bool lit = false) {
+    img.fill(x, y, w, h, kFace);
+    ring(img, x, y, w, h, kHigh, kOutline);
+    img.hline(x + 1, y + h - 2, w - 2, kShadow);
+    if (label) drawText(img, x + (w - textWidth(label)) / 2, y + (h - 5) / 2, label, lit ? kFontInk : kGold);
+}
+
+void glyphButton(Image& img, int x, int y, std::initializer_list<const char*> glyph) {
+    smallButton(img, x, y, 23, 18, nullptr);
+    const int gw = static_cast<int>(std::strlen(*glyph.begin())), gh = static_cast<int>(glyph.size());
+    drawRows(img, x + (23 - gw) / 2, y + (18 - gh) / 2, glyph, {{'#', kGold}, {'o', kGoldDeep}});
+}
+
+// The font's glyphs at twice their size: the time display.
+void drawBigText(Image& img, int x, int y, const char* text, uint32_t colour) {
+    for (int k = 0; text[k] != 0; ++k)
+        if (const char* const* rows = glyphRows(static_cast<uint8_t>(text[k])))
+            for (int j = 0; j < 5; ++j)
+                for (int i = 0; rows[j][i] != 0; ++i)
+                    if (rows[j][i] == '#') img.fill(x + (5 * k + i) * 2, y + j * 2, 2, 2, colour);
+}
+
+Image playerMain() {
+    Image img = playerBody("WINAMP");
+    // The display: the time, a play mark and a spectrum.
+    well(img, 12, 22, 90, 40);
+    drawRows(img, 16, 26, {"#...", "##..", "###.", "##..", "#..."}, {{'#', kFontInk}});
+    drawBigText(img, 36, 25, "1:23", kFontInk);
+    const std::vector<uint32_t> bars = {0x2FA83A, 0x6CD050, 0xC8E060, 0xF0B040};
+    for (int b = 0; b < 19; ++b) {
+        const int bh = 3 + static_cast<int>(std::lround(9.0 * std::fabs(std::sin(b * 0.9 + 0.5)) * (1.0 - b / 30.0)));
+        for (int j = 0; j < bh; ++j) img.hline(16 + 4 * b, 58 - j, 3, ramp(bars, j / 12.0, b, j));
+    }
+    // The title display (the host writes the song into it), bit rate and
+    // sample rate, and the mono / stereo marks.
+    well(img, PLAYER_TITLE_AREA.x, PLAYER_TITLE_AREA.y, PLAYER_TITLE_AREA.w, PLAYER_TITLE_AREA.h, kFontBack);
+    well(img, 112, 41, 17, 8, kFontBack);
+    drawText(img, 113, 43, "192", kFontInk);
+    drawText(img, 133, 43, "KBPS", kGold);
+    well(img, 160, 41, 12, 8, kFontBack);
+    drawText(img, 161, 43, "44", kFontInk);
+    drawText(img, 176, 43, "KHZ", kGold);
+    drawText(img, 212, 43, "MONO", kSlateDim);
+    drawText(img, 236, 43, "STEREO", kFontInk);
+    // Volume and balance, the position in the song.
+    hslider(img, 112, 57, 68, 0.7);
+    hslider(img, 186, 57, 40, 0.5);
+    smallButton(img, 232, 53, 14, 11, "EQ", true);
+    smallButton(img, 248, 53, 14, 11, "PL", true);
+    hslider(img, 14, 75, 247, 0.31);
+    // Previous, play, pause, stop, next; eject.
+    const int by = 88;
+    glyphButton(img, 14, by, {"#..#", "#.##", "####", "#.##", "#..#"});
+    glyphButton(img, 37, by, {"#...", "##..", "###.", "##..", "#..."});
+    glyphButton(img, 60, by, {"##.##", "##.##", "##.##", "##.##", "##.##"});
+    glyphButton(img, 83, by, {"#####", "#####", "#####", "#####", "#####"});
+    glyphButton(img, 106, by, {"#..#", "##.#", "####", "##.#", "#..#"});
+    glyphButton(img, 133, by, {"..#..", ".###.", "#####", ".....", "#####"});
+    smallButton(img, 166, by + 3, 44, 12, "SHUFFLE");
+    smallButton(img, 212, by + 3, 26, 12, "REP");
+    drawGem(img, 250, by + 6, kActive);
+    return img;
+}
+
+Image playerEqualizer() {
+    Image img = playerBody("EQUALIZER");
+    smallButton(img, 14, 18, 25, 11, "ON", true);
+    smallButton(img, 41, 18, 30, 11, "AUTO");
+    smallButton(img, 219, 18, 42, 11, "PRESETS");
+    // The curve the sliders make, in a small well.
+    const double bands[10] = {0.72, 0.66, 0.55, 0.44, 0.40, 0.46, 0.58, 0.66, 0.70, 0.74};
+    well(img, 86, 18, 113, 19);
+    img.hline(86, 27, 113, kShadow);
+    for (int x = 0; x < 113; ++x) {
+        const double f = x / 112.0 * 9.0;
+        const int i = std::min(static_cast<int>(f), 8);
+        const double v = bands[i] + (bands[i + 1] - bands[i]) * (f - i);
+        img.set(86 + x, 18 + static_cast<int>(std::lround((1.0 - v) * 18)), kGold);
+    }
+    // Preamp and the ten bands, with their scale marks.
+    vslider(img, 21, 44, 60, 0.58);
+    drawText(img, 10, 106, "PREAMP", kGoldDim);
+    drawText(img, 36, 45, "+12", kGoldDim);
+    drawText(img, 41, 72, "0", kGoldDim);
+    drawText(img, 36, 99, "-12", kGoldDim);
+    for (int i = 0; i < 10; ++i) vslider(img, 80 + 18 * i, 44, 60, bands[i]);
+    const char* const labels[] = {"60", "170", "310", "600", "1K", "3K", "6K", "12K", "14K", "16K"};
+    for (int i = 0; i < 10; ++i) drawText(img, 82 + 18 * i - textWidth(labels[i]) / 2, 106, labels[i], kGoldDim);
+    return img;
+}
+
+Image playerPlaylist() {
+    const int w = PLAYER_WIDTH, h = PLAYER_HEIGHT;
+    Image img = playerBody("PLAYLIST");
+    well(img, 12, 20, w - 24, h - 42);
+    const char* const songs[] = {"1. OPENING", "2. HARBOUR LIGHTS", "3. THE LONG ROAD", "4. PAPER MOONS",
+                                 "5. EVENING TIDE", "6. NO SCANS", "7. LAST CALL", "8. HOMEWARD", "9. CODA"};
+    const char* const times[] = {"3:12", "4:05", "2:48", "5:31", "3:57", "4:20", "3:03", "6:14", "1:58"};
+    for (int i = 0; i < 9; ++i) {
+        const int y = 23 + 8 * i;
+        if (y + 6 > h - 22) break;
+        if (i == 0) img.fill(13, y - 1, w - 26, 7, 0x1C2448);
+        const uint32_t ink = i == 0 ? 0xFFFFFF : kFontInk;
+        drawText(img, 15, y, songs[i], ink);
+        drawText(img, w - 14 - textWidth(times[i]), y, times[i], ink);
+    }
+    // The bottom bar: the list's buttons and the running time.
+    const int by = h - 17;
+    smallButton(img, 12, by, 24, 12, "ADD");
+    smallButton(img, 38, by, 24, 12, "REM");
+    smallButton(img, 64, by, 24, 12, "SEL");
+    smallButton(img, 90, by, 28, 12, "MISC");
+    well(img, 172, by + 2, 50, 8, kFontBack);
+    drawText(img, 174, by + 3, "1:23/3:12", kFontInk);
+    smallButton(img, 236, by, 27, 12, "LIST");
+    return img;
+}
+
+} // namespace
+
+Image makePlayerWindow(PlayerWindow which) {
+    switch (which) {
+    case PLAYER_MAIN: return playerMain();
+    case PLAYER_EQUALIZER: return playerEqualizer();
+    case PLAYER_PLAYLIST: break;
+    case PLAYER_WINDOW_COUNT: break;
+    }
+    return playerPlaylist();
+}
+
+// ---------------------------------------------------------------------------
 // Palette reduction
 
 bool toPaletted(const Image& image, PalettedImage& out) {
@@ -960,6 +1215,46 @@ std::vector<uint8_t> encodeCur(const Cursor& cursor) {
     };
     mask(false);
     mask(true);
+    return b;
+}
+
+std::vector<uint8_t> encodeIco(const std::vector<Image>& images) {
+    std::vector<uint8_t> b;
+    appendLe16(b, 0); // reserved
+    appendLe16(b, 1); // an icon file
+    appendLe16(b, static_cast<uint32_t>(images.size()));
+    auto maskStride = [](int w) { return static_cast<uint32_t>((w + 31) / 32 * 4); };
+    auto imageBytes = [&](const Image& im) {
+        return 40 + static_cast<uint32_t>(im.width * im.height * 4) + maskStride(im.width) * static_cast<uint32_t>(im.height);
+    };
+    uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
+    for (const Image& im : images) {
+        b.push_back(static_cast<uint8_t>(im.width)); // 256 would be 0; ours are small
+        b.push_back(static_cast<uint8_t>(im.height));
+        b.push_back(0); // no palette
+        b.push_back(0);
+        appendLe16(b, 1);  // planes
+        appendLe16(b, 32); // bits per pixel
+        appendLe32(b, imageBytes(im));
+        appendLe32(b, offset);
+        offset += imageBytes(im);
+    }
+    for (const Image& im : images) {
+        // The height counts the colour image and the AND mask together.
+        imagewrite::appendBmpInfoHeader(b, im.width, 2 * im.height, 32, imageBytes(im) - 40, 0, 0);
+        for (int y = im.height - 1; y >= 0; --y)
+            for (int x = 0; x < im.width; ++x) {
+                uint32_t c = im.at(x, y);
+                bool clear = c == ICON_CLEAR;
+                appendLe32(b, clear ? 0 : (0xFF000000u | (c & 0xFFFFFF))); // blue, green, red, alpha
+            }
+        for (int y = im.height - 1; y >= 0; --y) {
+            std::vector<uint8_t> row(maskStride(im.width), 0);
+            for (int x = 0; x < im.width; ++x)
+                if (im.at(x, y) == ICON_CLEAR) row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            b.insert(b.end(), row.begin(), row.end());
+        }
+    }
     return b;
 }
 
@@ -1056,6 +1351,14 @@ bool writeArt(const std::string& dir, std::string& error) {
         std::string name = "cursor_" + std::to_string(c.id) + ".cur";
         if (!writeFile(dir, name.c_str(), encodeCur(c), error)) return false;
     }
+    std::vector<Image> icons;
+    for (int size : ICON_SIZES) icons.push_back(makeIcon(size));
+    if (!writeFile(dir, "folvane.ico", encodeIco(icons), error)) return false;
+    if (!writeFile(dir, "wizard.bmp", encodeBmp24(makeWizardPicture()), error)) return false;
+    // The stand-in player's windows, for the demo's pictures.
+    const char* const players[PLAYER_WINDOW_COUNT] = {"player_main.bmp", "player_equalizer.bmp", "player_playlist.bmp"};
+    for (int i = 0; i < PLAYER_WINDOW_COUNT; ++i)
+        if (!writeFile(dir, players[i], encodeBmp24(makePlayerWindow(static_cast<PlayerWindow>(i))), error)) return false;
     return true;
 }
 
@@ -1070,7 +1373,21 @@ bool writePreviews(const std::string& dir, std::string& error) {
     std::vector<Cursor> cursors = makeCursors();
     Image sheet(static_cast<int>(cursors.size()) * (CURSOR_SIZE + 4) + 4, CURSOR_SIZE + 8, 0x303440);
     for (size_t i = 0; i < cursors.size(); ++i) sheet.blit(cursorPreview(cursors[i]), 4 + static_cast<int>(i) * (CURSOR_SIZE + 4), 4);
-    return writeFile(dir, "cursors.png", encodePng(sheet, 6), error);
+    if (!writeFile(dir, "cursors.png", encodePng(sheet, 6), error)) return false;
+    Image icons(16 + 32 + 12, 32 + 8, 0x9098A8);
+    int at = 4;
+    for (int size : ICON_SIZES) {
+        Image icon = makeIcon(size);
+        for (uint32_t& c : icon.pixels)
+            if (c == ICON_CLEAR) c = 0x9098A8;
+        icons.blit(icon, at, 4);
+        at += size + 4;
+    }
+    if (!writeFile(dir, "icon.png", encodePng(icons, 8), error)) return false;
+    if (!writeFile(dir, "wizard.png", encodePng(makeWizardPicture(), 2), error)) return false;
+    Image player(PLAYER_WIDTH, PLAYER_HEIGHT * PLAYER_WINDOW_COUNT);
+    for (int i = 0; i < PLAYER_WINDOW_COUNT; ++i) player.blit(makePlayerWindow(static_cast<PlayerWindow>(i)), 0, PLAYER_HEIGHT * i);
+    return writeFile(dir, "player.png", encodePng(player, 3), error);
 }
 
 } // namespace folvane::artgen

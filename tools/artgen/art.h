@@ -66,6 +66,34 @@ Image makeCredits();
 // The cursors of ids 205 to 210, in id order.
 std::vector<Cursor> makeCursors();
 
+// The stand-in player's windows for the demo's pictures, in the frame's metal
+// and gold: the main window (time, title display, sliders, transport
+// buttons), the equalizer and the playlist editor, each PLAYER_WIDTH by
+// PLAYER_HEIGHT. The main window's title display is left empty at
+// PLAYER_TITLE_AREA for the host to write the song's title into.
+constexpr int PLAYER_WIDTH = 275;
+constexpr int PLAYER_HEIGHT = 116;
+struct PlayerArea {
+    int x, y, w, h;
+};
+constexpr PlayerArea PLAYER_TITLE_AREA = {112, 24, 152, 11};
+enum PlayerWindow { PLAYER_MAIN, PLAYER_EQUALIZER, PLAYER_PLAYLIST, PLAYER_WINDOW_COUNT };
+Image makePlayerWindow(PlayerWindow which);
+
+// The plug-in's icon at one of ICON_SIZES: a small picture, the sun over
+// hills, in a gold rim on the frame's metal. Its rounded corners are
+// ICON_CLEAR, which no drawn colour is.
+constexpr int ICON_SIZES[] = {16, 32};
+constexpr uint32_t ICON_CLEAR = 0xFF000000u;
+Image makeIcon(int size);
+
+// The picture at the left of the installer's welcome and finish pages, in
+// the size the installer's pages show it: the icon enlarged over the frame's
+// metal, and the name.
+constexpr int WIZARD_WIDTH = 164;
+constexpr int WIZARD_HEIGHT = 314;
+Image makeWizardPicture();
+
 // The 4 x 5 glyph of a code of the font map as five rows of '#' and '.', or
 // null for a code that has no glyph (space, tab and NUL are blank cells).
 const char* const* glyphRows(uint8_t code);
@@ -89,7 +117,10 @@ bool toPaletted(const Image& image, PalettedImage& out);
 std::vector<uint8_t> encodeBmp24(const Image& image);
 using imagewrite::encodeBmp8;
 std::vector<uint8_t> encodeCur(const Cursor& cursor);
-// An uncompressed (stored-deflate) PNG, each pixel scaled up `scale` times.
+// An icon file of the pictures, one 32-bit image each (alpha from
+// ICON_CLEAR, and the AND mask to match for older readers).
+std::vector<uint8_t> encodeIco(const std::vector<Image>& images);
+// A PNG, each pixel scaled up `scale` times.
 std::vector<uint8_t> encodePng(const Image& image, int scale);
 
 // A cursor shown over a checkered backdrop, for looking at it.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+
+#include <zlib.h>
 
 namespace folvane::imagewrite {
 
@@ -89,6 +92,60 @@ std::vector<uint8_t> storedZlib(const std::vector<uint8_t>& raw) {
     return z;
 }
 
+uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Each row with the one of the five filters whose bytes, read as signed,
+// sum smallest: the usual guess at what deflates best.
+std::vector<uint8_t> filteredRows(const Pixels& picture, size_t rowBytes) {
+    const size_t bpp = static_cast<size_t>(picture.components);
+    std::vector<uint8_t> raw;
+    raw.reserve((rowBytes + 1) * static_cast<size_t>(picture.height));
+    std::vector<uint8_t> zero(rowBytes, 0), candidate(rowBytes), best(rowBytes);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* p = picture.rows + static_cast<size_t>(y) * rowBytes;
+        const uint8_t* up = y > 0 ? p - rowBytes : zero.data();
+        uint64_t bestSum = UINT64_MAX;
+        uint8_t bestFilter = 0;
+        for (uint8_t filter = 0; filter < 5; ++filter) {
+            uint64_t sum = 0;
+            for (size_t i = 0; i < rowBytes; ++i) {
+                const int a = i >= bpp ? p[i - bpp] : 0, b = up[i], c = i >= bpp ? up[i - bpp] : 0;
+                int predicted = 0;
+                switch (filter) {
+                case 1: predicted = a; break;
+                case 2: predicted = b; break;
+                case 3: predicted = (a + b) / 2; break;
+                case 4: predicted = paeth(a, b, c); break;
+                default: break;
+                }
+                const uint8_t v = static_cast<uint8_t>(p[i] - predicted);
+                candidate[i] = v;
+                sum += v < 128 ? v : 256 - v;
+            }
+            if (sum < bestSum) {
+                bestSum = sum;
+                bestFilter = filter;
+                best.swap(candidate);
+            }
+        }
+        raw.push_back(bestFilter);
+        raw.insert(raw.end(), best.begin(), best.end());
+    }
+    return raw;
+}
+
+// A zlib stream at zlib's best compression; empty when zlib fails.
+std::vector<uint8_t> deflated(const std::vector<uint8_t>& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(size);
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK) return {};
+    z.resize(size);
+    return z;
+}
+
 } // namespace
 
 std::vector<uint8_t> rgbBytes(const uint32_t* colours, size_t count) {
@@ -161,16 +218,23 @@ std::vector<uint8_t> encodeBmp8(const PalettedPixels& picture) {
     return b;
 }
 
-std::vector<uint8_t> encodePng(const Pixels& picture) {
+std::vector<uint8_t> encodePng(const Pixels& picture, PngCompression compression) {
     if ((picture.components != 1 && picture.components != 3) || !picture.rows || picture.width <= 0 || picture.height <= 0)
         return {};
     const size_t rowBytes = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.components);
-    std::vector<uint8_t> raw;
-    raw.reserve((rowBytes + 1) * static_cast<size_t>(picture.height));
-    for (int y = 0; y < picture.height; ++y) {
-        raw.push_back(0); // no filter
-        const uint8_t* p = picture.rows + static_cast<size_t>(y) * rowBytes;
-        raw.insert(raw.end(), p, p + rowBytes);
+    std::vector<uint8_t> idat;
+    if (compression == PngCompression::Deflate) {
+        idat = deflated(filteredRows(picture, rowBytes));
+        if (idat.empty()) return {};
+    } else {
+        std::vector<uint8_t> raw;
+        raw.reserve((rowBytes + 1) * static_cast<size_t>(picture.height));
+        for (int y = 0; y < picture.height; ++y) {
+            raw.push_back(0); // no filter
+            const uint8_t* p = picture.rows + static_cast<size_t>(y) * rowBytes;
+            raw.insert(raw.end(), p, p + rowBytes);
+        }
+        idat = storedZlib(raw);
     }
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> ihdr;
@@ -179,7 +243,7 @@ std::vector<uint8_t> encodePng(const Pixels& picture) {
     const uint8_t colourType = picture.components == 1 ? 0 : 2;
     ihdr.insert(ihdr.end(), {8, colourType, 0, 0, 0}); // 8 bits, deflate, no filter, no interlace
     pngChunk(out, "IHDR", ihdr);
-    pngChunk(out, "IDAT", storedZlib(raw));
+    pngChunk(out, "IDAT", idat);
     pngChunk(out, "IEND", {});
     return out;
 }

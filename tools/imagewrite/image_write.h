@@ -1,6 +1,6 @@
 // Writing pictures as files, for the tools, the test fixtures and the
 // benchmarks: 24-bit and 8-bit BMP, JPEG through libjpeg's compressor, and
-// PNG. Portable; built natively and for Windows.
+// PNG (deflated by zlib). Portable; built natively and for Windows.
 #pragma once
 
 #include <cstddef>
@@ -47,9 +47,14 @@ struct PalettedPixels {
 };
 std::vector<uint8_t> encodeBmp8(const PalettedPixels& picture);
 
-// An 8-bit PNG of 1- or 3-component pixels in stored (uncompressed) deflate
-// blocks, which every reader takes. Empty for anything else.
-std::vector<uint8_t> encodePng(const Pixels& picture);
+// How a PNG's pixels are stored: deflated by zlib, each row with the filter
+// that suits it best (the pictures of the README, which must stay small), or
+// in stored deflate blocks with no filter, which every reader takes and
+// which keep the bytes of the rows as they are.
+enum class PngCompression : uint8_t { Deflate, Stored };
+
+// An 8-bit PNG of 1- or 3-component pixels. Empty for anything else.
+std::vector<uint8_t> encodePng(const Pixels& picture, PngCompression compression = PngCompression::Deflate);
 
 // The colour space a JPEG stores, where it is not the library's default for
 // the input (grey for grey, YCbCr for RGB, CMYK for CMYK).
