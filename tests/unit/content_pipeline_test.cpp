@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "content/search/embedded_entry.h"
 #include "tests/unit/content_fakes.h"
 
@@ -240,7 +242,8 @@ TEST(BuildSongContent, AStopOnTheWayPublishesNothing) {
 
 // A song file with an ID3v1 tag whose title is given.
 std::string songWithTitle(const std::string& name, const std::string& title) {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name)).string();
     std::string tag(128, '\0');
     tag.replace(0, 3, "TAG");
     tag.replace(3, title.size(), title);

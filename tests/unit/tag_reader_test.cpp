@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -514,7 +516,7 @@ TEST(TagReaderV2, HugeFramesAreCutToWhatALineCanUse) {
         {__LINE__, 3, 0x80, unsynchronise(frame23("TIT2", B("\x00") + Bytes(2 * MB, '\xFF')) + artist)},
         {__LINE__, 2, 0, frame22("TT2", B("\x00") + Bytes(4 * MB, 'a')) + frame22("TP1", B("\x00" "Artist"))},
     };
-    const std::string path = testing::TempDir() + "folvane_huge_frame_test.mp3";
+    const std::string path = testing::TempDir() + "folvane_huge_frame_test_" + std::to_string(getpid()) + ".mp3";
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
         const Bytes file = id3(c.major, c.flags, c.frames);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace folvane;
 
@@ -35,7 +36,7 @@ TEST(Utf8, RoundTripsAndReplacesWhatIsNoCharacter) {
 }
 
 TEST(Utf8, OpensAFileNamedInAnyScript) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "folvane-utf8";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("folvane-utf8-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string name = (dir / "\xE9\x9F\xB3\xE6\xA5\xBD.txt").string();
     std::FILE* w = std::fopen(name.c_str(), "wb");
@@ -53,7 +54,7 @@ TEST(Utf8, OpensAFileNamedInAnyScript) {
 TEST(Utf8, OpensOnlyRegularFiles) {
     // A pipe named like a picture would wait for a writer for ever, a device
     // would give bytes for ever, and a folder has none.
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "folvane-special";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("folvane-special-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "cover.png");
     const std::string fifo = (dir / "cover.jpg").string();
