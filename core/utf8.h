@@ -10,6 +10,8 @@ namespace folvane {
 
 // Ill-formed input becomes U+FFFD, one for each byte that starts no sequence.
 std::u16string utf16FromUtf8(std::string_view text);
+// Appends a code point in UTF-16 (a pair of surrogates beyond the first plane).
+void appendUtf16(std::u16string& out, char32_t c);
 // An unpaired surrogate becomes U+FFFD.
 std::string utf8FromUtf16(std::u16string_view text);
 

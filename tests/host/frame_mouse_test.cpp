@@ -147,6 +147,25 @@ TEST_F(FrameMouse, DoubleClickOnTheTitleBarRollsUpAndDown) {
     }
 }
 
+namespace {
+
+// The user drags the viewer, placed at (600, 300), by its title bar towards
+// (toX, toY) in four moves, holding the keys given; where it ended. Pressed
+// at the title bar's (100, 7): the window's top-left is the cursor minus
+// that grab point.
+RECT dragTitleBarFrom600x300(int toX, int toY, WPARAM heldKeys = 0) {
+    POINT from = kTitleBar;
+    std::vector<POINT> path;
+    for (int i = 1; i <= 4; ++i) path.push_back({from.x + (toX - 600) * i / 4, from.y + (toY - 300) * i / 4});
+    if (heldKeys)
+        dragWithKeys(viewer(), from, path, heldKeys);
+    else
+        dragInWindow(viewer(), from, path);
+    return viewerRect();
+}
+
+} // namespace
+
 TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
     // The viewer starts at (600, 300); the host's windows are the column at
     // x 0 to 275 (main, equalizer, playlist) and the library at (275, 0)-(550, 348).
@@ -190,17 +209,7 @@ TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
         writePluginIni(placedAt(600, 300));
         TestHost h(skinned());
         ASSERT_TRUE(h.loadPlugin());
-        // Pressed at the title bar's (100, 7): the window's top-left is the
-        // cursor minus that grab point.
-        POINT from = kTitleBar;
-        std::vector<POINT> path;
-        for (int i = 1; i <= 4; ++i)
-            path.push_back({from.x + (c.toX - 600) * i / 4, from.y + (c.toY - 300) * i / 4});
-        if (c.heldKeys)
-            dragWithKeys(viewer(), from, path, c.heldKeys);
-        else
-            dragInWindow(viewer(), from, path);
-        RECT r = viewerRect();
+        RECT r = dragTitleBarFrom600x300(c.toX, c.toY, c.heldKeys);
         EXPECT_EQ(r.left, c.wantX);
         EXPECT_EQ(r.top, c.wantY);
         EXPECT_EQ(r.right - r.left, 275);
@@ -230,12 +239,7 @@ TEST_F(FrameMouse, TitleBarDragSnapsToTheWorkAreasEdges) {
         writePluginIni(placedAt(600, 300));
         TestHost h(skinned());
         ASSERT_TRUE(h.loadPlugin());
-        POINT from = kTitleBar;
-        std::vector<POINT> path;
-        for (int i = 1; i <= 4; ++i)
-            path.push_back({from.x + (c.toX - 600) * i / 4, from.y + (c.toY - 300) * i / 4});
-        dragInWindow(viewer(), from, path);
-        RECT r = viewerRect();
+        RECT r = dragTitleBarFrom600x300(c.toX, c.toY);
         EXPECT_EQ(r.left, c.wantX);
         EXPECT_EQ(r.top, c.wantY);
     }
