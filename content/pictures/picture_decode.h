@@ -35,6 +35,15 @@ struct PictureSize {
     int32_t height;
 };
 
+// A reduction that a decoder reading the picture row by row may make as the
+// rows come (pixel_resize.h's RowReducer): to this size, by area averaging
+// or by the nearest pixel.
+struct RowReduction {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool average = true;
+};
+
 struct DecodeRequest {
     // A COLORREF, 0x00BBGGRR, that transparent pixels are composed over.
     uint32_t background = 0;
@@ -46,10 +55,15 @@ struct DecodeRequest {
     // When set, asked for the cover size instead, once the picture's own
     // size is known (the size it is shown at depends on it).
     std::function<PictureSize(int32_t width, int32_t height)> coverFor = nullptr;
+    // When set, asked once the picture's own size is known, by a decoder
+    // that can reduce row by row (PNG): the reduction to make instead of
+    // handing over the whole picture. The picture's own size, or a decoder
+    // that cannot (an interlaced file), keeps it whole.
+    std::function<RowReduction(int32_t width, int32_t height)> reduceFor = nullptr;
 };
 
 struct DecodedPicture {
-    PixelBuffer pixels;     // 4-byte blue, green, red, 255, bottom-up
+    PixelBuffer pixels;     // 4-byte blue, green, red, 255, bottom-up; reduced or not
     int32_t fullWidth = 0;  // the picture's own size, which pixels may be
     int32_t fullHeight = 0; // a reduced copy of
 };
