@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "content/loader/file_mapping_win.h"
 #include "content/search/embedded_entry.h"
 #include "content/tags/embedded_pictures.h"
 #include "content/search/image_list.h"
@@ -163,7 +164,7 @@ std::optional<ScaledPixels> readPixels(const char* path, const char* extension, 
     // The platform reads a BMP, and a picture larger than drawn is reduced
     // at once, so only the reduced copy is kept.
     if (std::strcmp(extension, "BMP") != 0)
-        return decodePictureFileFor(path, extension, target, report);
+        return decodePictureFileFor(path, extension, target, report, mapFileBytes);
     std::optional<PixelBuffer> full;
     {
         GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -85,6 +86,23 @@ std::optional<DecodedPicture> decodePicture(PictureFormat format, std::span<cons
 // The whole file, when it can be opened and read and holds at most maxBytes
 // (the decoders work on bytes in memory).
 std::optional<std::vector<uint8_t>> readWholeFile(const char* path, uint64_t maxBytes);
+
+// A file's bytes as a decoder reads them in place, held until this goes.
+class FileBytes {
+public:
+    virtual ~FileBytes() = default;
+    virtual std::span<const uint8_t> bytes() const = 0;
+};
+
+// How a file's bytes are had: none when it cannot be opened or read or
+// holds more than maxBytes.
+using FileBytesReader = std::unique_ptr<FileBytes> (*)(const char* path, uint64_t maxBytes);
+
+// Read into one block of the file's own size, so no second copy or spare
+// room is ever held beside it (a file whose size changes meanwhile is read
+// as readWholeFile reads it). The portable reader; Windows maps the file
+// instead (content/loader/file_mapping_win.h).
+std::unique_ptr<FileBytes> readFileBytes(const char* path, uint64_t maxBytes);
 
 // The largest file read whole for a decoder: far beyond any picture that
 // fits MAX_PIXEL_BYTES as a file, and still a share of a 32-bit process.

@@ -63,11 +63,11 @@ std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes
 }
 
 std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
-                                                 const DecodeErrorReport& report) {
+                                                 const DecodeErrorReport& report, FileBytesReader read) {
     if (std::strcmp(extension, "PNG") == 0 || std::strcmp(extension, "GIF") == 0 ||
         std::strcmp(extension, "WEBP") == 0) {
         // A PNG, whatever its name says, is read from the file as the
-        // library asks for it; the others from the whole file in memory.
+        // library asks for it; the others from the file's bytes in place.
         if (std::FILE* file = openForReading(path)) {
             std::optional<DecodedPicture> picture;
             const bool png = sniffFormat(file) == PictureFormat::Png;
@@ -78,9 +78,9 @@ std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* e
                 return heldCopy(std::move(*picture), target);
             }
         }
-        std::optional<std::vector<uint8_t>> bytes = readWholeFile(path, MAX_PICTURE_FILE_BYTES);
+        std::unique_ptr<FileBytes> bytes = read(path, MAX_PICTURE_FILE_BYTES);
         if (!bytes) return std::nullopt;
-        return decodePictureBytesFor(*bytes, target, report);
+        return decodePictureBytesFor(bytes->bytes(), target, report);
     }
     return decodeJpegScaled(path, report, [&target](int32_t w, int32_t h) { return coverFor(target, w, h); });
 }

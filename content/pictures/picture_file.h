@@ -18,8 +18,11 @@ std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes
                                                   const DecodeErrorReport& report);
 
 // A JPEG, PNG, GIF or WebP file; its extension ("JPG", "PNG", ...) says which
-// reader first takes it. None when it cannot be read or is refused (reported).
+// reader first takes it. A JPEG and a PNG are read from the file as their
+// libraries ask; a GIF or WebP is decoded from its bytes in place, as
+// `read` has them. None when it cannot be read or is refused (reported).
 std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
-                                                 const DecodeErrorReport& report);
+                                                 const DecodeErrorReport& report,
+                                                 FileBytesReader read = readFileBytes);
 
 } // namespace folvane
