@@ -28,12 +28,15 @@
 
 namespace bench {
 
+bool makePeerFiles(const std::string& dir);
+
 namespace {
 
 struct BenchFile {
     const char* name;
     int width, height;
     bool photo;      // smooth photo-like content, 4:4:4; else a scanned page, 4:2:0
+    bool progressive = false;
 };
 
 constexpr BenchFile kFiles[] = {
@@ -41,6 +44,7 @@ constexpr BenchFile kFiles[] = {
     {"scan.jpg", 6000, 4000, false},
     {"scan3000.jpg", 3000, 3000, false},
     {"scan600.jpg", 600, 600, false},
+    {"progressive.jpg", 6000, 4000, false, true}, // the scan, as libjpeg's progressive script cuts it
 };
 
 // One row of the picture, RGB.
@@ -91,6 +95,7 @@ bool writeBenchFile(const BenchFile& f, const std::string& path) {
     const int luma = f.photo ? 1 : 2; // 4:4:4 or 4:2:0
     cinfo.comp_info[0].h_samp_factor = luma;
     cinfo.comp_info[0].v_samp_factor = luma;
+    if (f.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uint8_t> row(size_t(f.width) * 3);
     uint32_t seed = 12345;
@@ -113,7 +118,7 @@ int makeFiles(const std::string& dir) {
             return 1;
         }
     }
-    return 0;
+    return makePeerFiles(dir) ? 0 : 1;
 }
 
 int decodeOnce(const char* path, int denom) {
@@ -129,9 +134,11 @@ int versusDjpeg(const std::string& dir, int runs) {
     std::printf("%-10s %-6s %12s %12s %8s %10s %10s %8s   (%d runs each, processes taken in turns)\n", "file",
                 "scale", "ours ms", "djpeg ms", "ratio", "ours min", "djpeg min", "ratio", runs);
     std::printf("%-10s %-6s %12s %12s %8s\n", "", "", "(median)", "(median)", "");
-    for (const char* name : {"photo.jpg", "scan.jpg"}) {
+    for (const char* name : {"photo.jpg", "scan.jpg", "progressive.jpg"}) {
         const std::string path = dir + "/" + name;
+        const bool progressive = std::strcmp(name, "progressive.jpg") == 0;
         for (int denom : {1, 4, 8}) {
+            if (progressive && denom == 1) continue; // the viewer's scales only: a whole decode is long
             std::vector<std::string> djpeg = {"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null"};
             if (denom != 1) {
                 djpeg.push_back("-scale");
@@ -162,6 +169,7 @@ int versusDjpeg(const std::string& dir, int runs) {
 
 // Runs the mode argv names; handled false when it names none.
 int runToolsMode(int argc, char** argv, bool& handled);
+int runPeersMode(int argc, char** argv, bool& handled);
 
 int runMode(int argc, char** argv, bool& handled) {
     handled = true;
@@ -169,7 +177,9 @@ int runMode(int argc, char** argv, bool& handled) {
     if (argc >= 4 && std::strcmp(argv[1], "--decode-once") == 0) return decodeOnce(argv[2], std::atoi(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "--versus-djpeg") == 0)
         return versusDjpeg(argv[2], argc >= 4 ? std::max(1, std::atoi(argv[3])) : 9);
-    return runToolsMode(argc, argv, handled);
+    const int rc = runToolsMode(argc, argv, handled);
+    if (handled) return rc;
+    return runPeersMode(argc, argv, handled);
 }
 
 } // namespace bench

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <new>
 
+#include "content/loader/file_mapping_win.h"
 #include "content/search/embedded_entry.h"
 #include "content/tags/embedded_pictures.h"
 #include "content/search/image_list.h"
 #include "content/pictures/picture_decode.h"
+#include "content/pictures/picture_file.h"
 #include "content/pictures/pixel_resize.h"
 #include "core/utf8.h"
 #include "core/gdi_win.h"
@@ -127,32 +129,6 @@ void releaseImage(DecodedImage* image) {
 
 namespace {
 
-// The file's pixels for target; for a BMP the platform reads the file and a
-// picture larger than drawn is reduced at once, so only the reduced copy is
-// kept.
-// A picture held in memory, by its own first bytes: JPEG by the scaled
-// decoder, PNG, GIF and WebP by theirs (WebP reduces while decoding, the
-// others are reduced once to the size drawn).
-std::optional<ScaledPixels> pixelsOfPicture(std::span<const uint8_t> bytes, const DecodeTarget& target,
-                                            const JpegErrorReport& report) {
-    auto cover = [&target](int32_t w, int32_t h) { return coverFor(target, w, h); };
-    PictureFormat format = pictureFormatOf(bytes);
-    if (format == PictureFormat::Jpeg)
-        return decodeJpegScaled(bytes, report, cover);
-    DecodeRequest request;
-    request.background = target.background;
-    request.coverFor = [&cover](int32_t w, int32_t h) {
-        CoverSize c = cover(w, h);
-        return PictureSize{c.width, c.height};
-    };
-    std::optional<DecodedPicture> picture = decodePicture(format, bytes, request, report);
-    if (!picture)
-        return std::nullopt;
-    if (format == PictureFormat::Webp)
-        return ScaledPixels{std::move(picture->pixels), picture->fullWidth, picture->fullHeight};
-    return reduceForTarget(std::move(picture->pixels), target);
-}
-
 // The picture of an entry for a picture inside the song, read out of the
 // song when it is shown.
 std::optional<ScaledPixels> readEmbedded(const char* entry, const DecodeTarget& target, const JpegErrorReport& report) {
@@ -172,23 +148,17 @@ std::optional<ScaledPixels> readEmbedded(const char* entry, const DecodeTarget& 
     std::fclose(file);
     if (!bytes)
         return std::nullopt;
-    return pixelsOfPicture(*bytes, target, report);
+    return decodePictureBytesFor(*bytes, target, report);
 }
 
 std::optional<ScaledPixels> readPixels(const char* path, const char* extension, const DecodeTarget& target,
                                        const JpegErrorReport& report) {
     if (std::strcmp(extension, EMBEDDED_EXTENSION) == 0)
         return readEmbedded(path, target, report);
-    if (std::strcmp(extension, "PNG") == 0 || std::strcmp(extension, "GIF") == 0 ||
-        std::strcmp(extension, "WEBP") == 0) {
-        std::optional<std::vector<uint8_t>> bytes = readWholeFile(path, MAX_PICTURE_FILE_BYTES);
-        if (!bytes)
-            return std::nullopt;
-        return pixelsOfPicture(*bytes, target, report);
-    }
+    // The platform reads a BMP, and a picture larger than drawn is reduced
+    // at once, so only the reduced copy is kept.
     if (std::strcmp(extension, "BMP") != 0)
-        return decodeJpegScaled(path, report,
-                                [&target](int32_t w, int32_t h) { return coverFor(target, w, h); });
+        return decodePictureFileFor(path, extension, target, report, mapFileBytes);
     std::optional<PixelBuffer> full;
     {
         GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(

@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 
+#include "content/pictures/jpeg_dc_decode.h"
 #include "core/utf8.h"
 
 static_assert(JPEG_LIB_VERSION == 62, "the decoder is written for the IJG 6b interface");
@@ -41,9 +42,25 @@ struct DecodeJob {
     uint32_t outHeight;
     uint64_t budget;
     const CoverFor* cover;
+    int denom;       // 0 until the cover has been asked
+    bool dcAllowed;  // a progressive file at 1/8 may go to the DC reader
+    JpegDcRequest dc; // what it is told, when the header sends the file there
 };
 
-enum DecodeResult { DECODE_OK, DECODE_NO_FILE, DECODE_FAILED };
+// DECODE_DC: the header says the DC reader can make the picture; the
+// library has let go of the file, which job->file still holds open.
+enum DecodeResult { DECODE_OK, DECODE_NO_FILE, DECODE_FAILED, DECODE_DC };
+
+bool storedColour(J_COLOR_SPACE space, JpegStoredColour& colour) {
+    switch (space) {
+    case JCS_GRAYSCALE: colour = JpegStoredColour::Grey; return true;
+    case JCS_YCbCr: colour = JpegStoredColour::YCbCr; return true;
+    case JCS_RGB: colour = JpegStoredColour::Rgb; return true;
+    case JCS_CMYK: colour = JpegStoredColour::Cmyk; return true;
+    case JCS_YCCK: colour = JpegStoredColour::Ycck; return true;
+    default: return false;
+    }
+}
 
 // Returning from error_exit would let the library go on with a broken
 // object, so it jumps back into decodeRaw, which cleans up.
@@ -70,25 +87,6 @@ void widenGreyRow(uint8_t* row, uint32_t width) {
         p[0] = v;
         p[1] = v;
         p[2] = v;
-        p[3] = 255;
-    }
-}
-
-// Ink values to blue, green, red in place. Files with an Adobe marker
-// (Photoshop's and most others) store the inks inverted, 255 meaning none.
-void cmykRowToBgrx(uint8_t* row, uint32_t width, bool inverted) {
-    for (uint32_t i = 0; i < width; ++i) {
-        uint8_t* p = row + size_t(i) * 4;
-        unsigned c = p[0], m = p[1], y = p[2], k = p[3];
-        if (!inverted) {
-            c = 255 - c;
-            m = 255 - m;
-            y = 255 - y;
-            k = 255 - k;
-        }
-        p[0] = static_cast<uint8_t>((y * k + 127) / 255);
-        p[1] = static_cast<uint8_t>((m * k + 127) / 255);
-        p[2] = static_cast<uint8_t>((c * k + 127) / 255);
         p[3] = 255;
     }
 }
@@ -169,12 +167,15 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     const size_t fullBytes = pixelArrayBytes(width, height);
     if (fullBytes == 0)
         failWith(err, "Image too large to be shown");
-    int denom = 1;
-    if (job->cover && *job->cover) {
-        // Called between library calls only: nothing of it is alive at a jump.
-        const CoverSize want = (*job->cover)(static_cast<int32_t>(width), static_cast<int32_t>(height));
-        denom = jpegScaleDenom(static_cast<int32_t>(width), static_cast<int32_t>(height), want);
+    if (job->denom == 0) {
+        job->denom = 1;
+        if (job->cover && *job->cover) {
+            // Called between library calls only: nothing of it is alive at a jump.
+            const CoverSize want = (*job->cover)(static_cast<int32_t>(width), static_cast<int32_t>(height));
+            job->denom = jpegScaleDenom(static_cast<int32_t>(width), static_cast<int32_t>(height), want);
+        }
     }
+    const int denom = job->denom;
     cinfo->scale_num = 1;
     cinfo->scale_denom = static_cast<unsigned>(denom);
     job->outWidth = static_cast<uint32_t>((uint64_t{width} + denom - 1) / denom);
@@ -201,6 +202,16 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
         break;
     }
     const bool inverted = cinfo->saw_Adobe_marker != 0;
+    // At 1/8 a progressive file needs its DC scans only, which the library
+    // cannot read without holding every coefficient of the picture.
+    if (job->dcAllowed && denom == 8 && cinfo->progressive_mode && !cinfo->arith_code && cinfo->data_precision == 8 &&
+        storedColour(cinfo->jpeg_color_space, job->dc.colour)) {
+        job->dc.invertedInks = inverted;
+        job->dc.width = width;
+        job->dc.height = height;
+        jpeg_destroy_decompress(cinfo);
+        return DECODE_DC;
+    }
     jpeg_start_decompress(cinfo);
     if (cinfo->output_width != outWidth || cinfo->output_height != outHeight ||
         cinfo->output_components != (grey ? 1 : 4))
@@ -294,7 +305,26 @@ std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8
     job.memory = memory;
     job.budget = budget;
     job.cover = &cover;
+    job.denom = 0;
+    job.dcAllowed = true;
     DecodeResult result = decodeRaw(&job, path);
+    if (result == DECODE_DC) {
+        std::FILE* file = job.file;
+        job.file = nullptr;
+        std::optional<PixelBuffer> dc;
+        if (!file || std::fseek(file, 0, SEEK_SET) == 0) dc = decodeJpegDcScale({file, memory}, job.dc);
+        if (file) std::fclose(file);
+        if (dc) {
+            ScaledPixels decoded;
+            decoded.pixels = std::move(*dc);
+            decoded.fullWidth = static_cast<int32_t>(job.dc.width);
+            decoded.fullHeight = static_cast<int32_t>(job.dc.height);
+            return decoded;
+        }
+        // Declined: the library reads the file as it always has.
+        job.dcAllowed = false;
+        result = decodeRaw(&job, path);
+    }
     if (result == DECODE_FAILED) {
         // Reported once the library is left and everything released, so a
         // message box that waits for the user holds nothing open.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "content/pictures/gif_decode.h"
 #include "content/pictures/png_decode.h"
@@ -124,6 +125,58 @@ std::optional<std::vector<uint8_t>> readWholeFile(const char* path, uint64_t max
     }
     std::fclose(f);
     return result;
+}
+
+namespace {
+
+class HeapFileBytes : public FileBytes {
+public:
+    HeapFileBytes(uint8_t* data, size_t size) : data_(data), size_(size) {}
+    std::span<const uint8_t> bytes() const override { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<uint8_t, FreeDeleter> data_;
+    size_t size_;
+};
+
+class VectorFileBytes : public FileBytes {
+public:
+    explicit VectorFileBytes(std::vector<uint8_t>&& bytes) : bytes_(std::move(bytes)) {}
+    std::span<const uint8_t> bytes() const override { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// The file's size, when it can be had, and the file back at its start.
+std::optional<uint64_t> sizeOf(std::FILE* f) {
+    if (std::fseek(f, 0, SEEK_END) != 0) return std::nullopt;
+    const long size = std::ftell(f);
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) return std::nullopt;
+    return uint64_t(size);
+}
+
+} // namespace
+
+std::unique_ptr<FileBytes> readFileBytes(const char* path, uint64_t maxBytes) {
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    std::FILE* f = openForReading(path);
+    if (f == nullptr) return nullptr;
+    std::unique_ptr<FileBytes> result;
+    const std::optional<uint64_t> size = sizeOf(f);
+    if (size && *size <= maxBytes && *size <= SIZE_MAX) {
+        // One byte more than the size, to see that the file ends there.
+        auto* data = static_cast<uint8_t*>(std::malloc(size_t(*size) + 1));
+        if (data && std::fread(data, 1, size_t(*size) + 1, f) == *size && !std::ferror(f))
+            result.reset(new (std::nothrow) HeapFileBytes(data, size_t(*size)));
+        if (!result) std::free(data);
+    }
+    std::fclose(f);
+    if (result || (size && *size > maxBytes)) return result;
+    // The size could not be had or the file changed meanwhile: in steps.
+    std::optional<std::vector<uint8_t>> bytes = readWholeFile(path, maxBytes);
+    if (!bytes) return nullptr;
+    return std::unique_ptr<FileBytes>(new (std::nothrow) VectorFileBytes(std::move(*bytes)));
 }
 
 void formatOverBudget(char* text, size_t size, uint64_t needed, uint64_t budget) noexcept {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -35,6 +36,15 @@ struct PictureSize {
     int32_t height;
 };
 
+// A reduction that a decoder reading the picture row by row may make as the
+// rows come (pixel_resize.h's RowReducer): to this size, by area averaging
+// or by the nearest pixel.
+struct RowReduction {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool average = true;
+};
+
 struct DecodeRequest {
     // A COLORREF, 0x00BBGGRR, that transparent pixels are composed over.
     uint32_t background = 0;
@@ -46,10 +56,15 @@ struct DecodeRequest {
     // When set, asked for the cover size instead, once the picture's own
     // size is known (the size it is shown at depends on it).
     std::function<PictureSize(int32_t width, int32_t height)> coverFor = nullptr;
+    // When set, asked once the picture's own size is known, by a decoder
+    // that can reduce row by row (PNG): the reduction to make instead of
+    // handing over the whole picture. The picture's own size, or a decoder
+    // that cannot (an interlaced file), keeps it whole.
+    std::function<RowReduction(int32_t width, int32_t height)> reduceFor = nullptr;
 };
 
 struct DecodedPicture {
-    PixelBuffer pixels;     // 4-byte blue, green, red, 255, bottom-up
+    PixelBuffer pixels;     // 4-byte blue, green, red, 255, bottom-up; reduced or not
     int32_t fullWidth = 0;  // the picture's own size, which pixels may be
     int32_t fullHeight = 0; // a reduced copy of
 };
@@ -71,6 +86,23 @@ std::optional<DecodedPicture> decodePicture(PictureFormat format, std::span<cons
 // The whole file, when it can be opened and read and holds at most maxBytes
 // (the decoders work on bytes in memory).
 std::optional<std::vector<uint8_t>> readWholeFile(const char* path, uint64_t maxBytes);
+
+// A file's bytes as a decoder reads them in place, held until this goes.
+class FileBytes {
+public:
+    virtual ~FileBytes() = default;
+    virtual std::span<const uint8_t> bytes() const = 0;
+};
+
+// How a file's bytes are had: none when it cannot be opened or read or
+// holds more than maxBytes.
+using FileBytesReader = std::unique_ptr<FileBytes> (*)(const char* path, uint64_t maxBytes);
+
+// Read into one block of the file's own size, so no second copy or spare
+// room is ever held beside it (a file whose size changes meanwhile is read
+// as readWholeFile reads it). The portable reader; Windows maps the file
+// instead (content/loader/file_mapping_win.h).
+std::unique_ptr<FileBytes> readFileBytes(const char* path, uint64_t maxBytes);
 
 // The largest file read whole for a decoder: far beyond any picture that
 // fits MAX_PIXEL_BYTES as a file, and still a share of a 32-bit process.

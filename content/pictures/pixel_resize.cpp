@@ -197,6 +197,93 @@ bool averagePixelRows(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, u
     return true;
 }
 
+struct RowReducer::State {
+    int32_t srcWidth, srcHeight, dstWidth, dstHeight;
+    uint8_t* dst;
+    bool average;
+    int32_t next = 0;   // the source rows come from the top: the next one's index counted from the bottom is srcHeight - 1 - next
+    int32_t pending;    // the highest destination row not yet written
+    Axis across, down;  // averaging
+    std::vector<uint32_t> reduced, sums[2];
+    std::vector<int32_t> columns, sourceRow; // the nearest pixel: a destination row's source row, from the bottom
+};
+
+RowReducer::RowReducer() = default;
+RowReducer::~RowReducer() = default;
+
+bool RowReducer::start(int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth, int32_t dstHeight,
+                       bool average) {
+    state_.reset();
+    constexpr int32_t LARGEST = 1 << 24;
+    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0 || srcWidth > LARGEST ||
+        srcHeight > LARGEST || dstWidth > LARGEST || dstHeight > LARGEST || (average && dstHeight > srcHeight))
+        return false;
+    try {
+        auto s = std::make_unique<State>();
+        s->srcWidth = srcWidth;
+        s->srcHeight = srcHeight;
+        s->dstWidth = dstWidth;
+        s->dstHeight = dstHeight;
+        s->dst = dst;
+        s->average = average;
+        s->pending = dstHeight - 1;
+        const size_t values = size_t(dstWidth) * 4;
+        if (average) {
+            s->across = axisWeights(srcWidth, dstWidth);
+            s->down = axisWeights(srcHeight, dstHeight);
+            s->reduced.resize(values);
+            for (std::vector<uint32_t>& sum : s->sums) sum.assign(values, 0);
+        } else {
+            const double widthRatio = static_cast<double>(srcWidth) / dstWidth;
+            const double heightRatio = static_cast<double>(srcHeight) / dstHeight;
+            s->columns.resize(size_t(dstWidth));
+            for (int32_t i = 0; i < dstWidth; ++i) s->columns[size_t(i)] = copyIndex(i, widthRatio, srcWidth, srcWidth);
+            s->sourceRow.resize(size_t(dstHeight));
+            for (int32_t j = 0; j < dstHeight; ++j)
+                s->sourceRow[size_t(j)] = copyIndex(j, heightRatio, srcHeight, srcHeight);
+        }
+        state_ = std::move(s);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void RowReducer::addRow(const uint8_t* row) {
+    State* s = state_.get();
+    if (!s || s->next >= s->srcHeight) return;
+    const int32_t index = s->srcHeight - 1 - s->next++;
+    const size_t values = size_t(s->dstWidth) * 4;
+    if (!s->average) {
+        // Nearest rows are chosen bottom-up, so they come down with the source.
+        for (; s->pending >= 0 && s->sourceRow[size_t(s->pending)] == index; --s->pending) {
+            uint8_t* out = s->dst + size_t(s->pending) * values;
+            for (int32_t i = 0; i < s->dstWidth; ++i, out += 4)
+                std::memcpy(out, row + size_t(s->columns[size_t(i)]) * 4, 4);
+        }
+        return;
+    }
+    // A source row lies in one destination row or on the border of two (the
+    // destination is no taller); each has its own sum, kept by parity.
+    averageRow(row, s->across, s->reduced.data());
+    for (int32_t j = s->pending; j >= 0 && j >= s->pending - 1; --j) {
+        const AxisSpan& span = s->down.spans[size_t(j)];
+        if (index < span.first || index >= span.first + span.count) continue;
+        const uint32_t w = s->down.weights[span.weights + size_t(index - span.first)];
+        uint32_t* sum = s->sums[size_t(j) & 1].data();
+        for (size_t v = 0; v < values; ++v) sum[v] += s->reduced[v] * w;
+    }
+    while (s->pending >= 0 && s->down.spans[size_t(s->pending)].first == index) {
+        uint32_t* sum = s->sums[size_t(s->pending) & 1].data();
+        uint8_t* out = s->dst + size_t(s->pending) * values;
+        for (size_t v = 0; v < values; ++v) {
+            out[v] = static_cast<uint8_t>((sum[v] + (1u << 23)) >> 24);
+            sum[v] = 0;
+        }
+        --s->pending;
+    }
+}
+
 std::optional<PixelBuffer> resizePixels(const PixelBuffer& src, int32_t width, int32_t height) {
     if (!src.data || pixelArrayBytes(src.width, src.height) == 0)
         return std::nullopt;

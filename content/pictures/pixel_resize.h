@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "content/pictures/pixel_buffer.h"
@@ -39,6 +40,29 @@ bool averagePixels(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint
 // on several threads; each row comes out as averagePixels makes it.
 bool averagePixelRows(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth,
                       int32_t dstHeight, int32_t firstRow, int32_t endRow);
+
+// The reductions of resizePixels and averagePixels made as the source rows
+// arrive, the top row first, so that a decoder never holds more than a row
+// of the picture at its own size. Each destination row comes out as the
+// whole-picture function makes it, once its last source row has come.
+class RowReducer {
+public:
+    RowReducer();
+    ~RowReducer();
+    RowReducer(const RowReducer&) = delete;
+    RowReducer& operator=(const RowReducer&) = delete;
+    // dst holds dstWidth x dstHeight pixels, bottom-up, every one written by
+    // the time all srcHeight rows have been added. Averaging takes only a
+    // destination no taller than the source. False when a size is not
+    // positive or too large, or memory is short.
+    bool start(int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth, int32_t dstHeight, bool average);
+    // The next source row, srcWidth pixels; rows past the last are ignored.
+    void addRow(const uint8_t* row);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // None when a size is not positive or too large, or memory is short.
 std::optional<PixelBuffer> resizePixels(const PixelBuffer& src, int32_t width, int32_t height);

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <png.h>
+
+#include "content/pictures/pixel_resize.h"
 
 namespace folvane {
 
@@ -20,13 +23,19 @@ constexpr png_uint_32 MAX_KEPT_CHUNKS = 64;
 // Everything that the cleanup after a jump reads, owned by the caller of
 // the function that calls setjmp and holding nothing with a destructor.
 struct PngJob {
-    std::span<const uint8_t> file;
+    std::span<const uint8_t> file; // read from when there is no stream
     size_t readPos;
+    std::FILE* stream;
+    const DecodeRequest* request;
     png_structp png;
     png_infop info;
     uint8_t* pixels;
-    uint32_t width;
+    uint8_t* row;          // one row at the full size, when reducing as the rows come
+    RowReducer* reducer;
+    uint32_t width;        // the picture's own size
     uint32_t height;
+    uint32_t outWidth;     // the array's
+    uint32_t outHeight;
     uint64_t budget;
     uint64_t libraryLimit; // what the library's own allocations may hold
     uint64_t libraryHeld;
@@ -78,6 +87,27 @@ void readFromMemory(png_structp png, png_bytep out, size_t length) {
     job->readPos += length;
 }
 
+void readFromStream(png_structp png, png_bytep out, size_t length) {
+    PngJob* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    if (std::fread(out, 1, length, job->stream) != length) failWith(job, "PNG data ended early");
+}
+
+// What the request asks of a picture of this size, when it can be made as
+// the rows come: a smaller size than its own.
+bool wantsReduction(const PngJob* job, RowReduction& reduction) {
+    if (!job->request->reduceFor) return false;
+    reduction = job->request->reduceFor(int32_t(job->width), int32_t(job->height));
+    if (reduction.width <= 0 || reduction.height <= 0) return false;
+    return uint32_t(reduction.width) != job->width || uint32_t(reduction.height) != job->height;
+}
+
+void releaseRows(PngJob* job) {
+    delete job->reducer;
+    job->reducer = nullptr;
+    std::free(job->row);
+    job->row = nullptr;
+}
+
 // Asks the library for 4-byte blue, green, red, alpha rows of 8-bit samples
 // whatever the file holds.
 void requestBgra(png_structp png, png_infop info) {
@@ -93,10 +123,21 @@ bool decodeRaw(PngJob* job) {
     job->png = nullptr;
     job->info = nullptr;
     job->pixels = nullptr;
+    job->row = nullptr;
+    job->reducer = nullptr;
     job->message[0] = '\0';
     job->libraryHeld = 0;
     job->libraryLimit = job->budget;
-    if (job->file.size() < 8 || png_sig_cmp(job->file.data(), 0, 8) != 0) {
+    png_byte signature[8];
+    if (job->stream) {
+        if (std::fread(signature, 1, 8, job->stream) != 8) std::memset(signature, 0, 8);
+    } else if (job->file.size() >= 8) {
+        std::memcpy(signature, job->file.data(), 8);
+        job->readPos = 8;
+    } else {
+        std::memset(signature, 0, 8);
+    }
+    if (png_sig_cmp(signature, 0, 8) != 0) {
         std::snprintf(job->message, sizeof job->message, "Not a PNG file\n");
         return false;
     }
@@ -110,11 +151,13 @@ bool decodeRaw(PngJob* job) {
         png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
         std::free(job->pixels);
         job->pixels = nullptr;
+        releaseRows(job);
         return false;
     }
     job->info = png_create_info_struct(job->png);
     if (job->info == nullptr) failWith(job, "Not enough memory for the image");
-    png_set_read_fn(job->png, job, readFromMemory);
+    png_set_read_fn(job->png, job, job->stream ? readFromStream : readFromMemory);
+    png_set_sig_bytes(job->png, 8);
     png_set_chunk_cache_max(job->png, MAX_KEPT_CHUNKS);
     // Nothing that is not drawn is kept: texts, profiles and unknown chunks
     // are passed over as they are read.
@@ -140,6 +183,37 @@ bool decodeRaw(PngJob* job) {
     const size_t rowBytes = size_t(job->width) * 4;
     if (png_get_rowbytes(job->png, job->info) != rowBytes) failWith(job, "Unsupported PNG output format");
 
+    job->outWidth = job->width;
+    job->outHeight = job->height;
+    RowReduction reduction;
+    // An interlaced file's rows are whole only after its last pass: it is
+    // read whole, and reduced afterwards if at all.
+    if (passes == 1 && wantsReduction(job, reduction)) {
+        const size_t outBytes = pixelArrayBytes(reduction.width, reduction.height);
+        if (outBytes == 0) failWith(job, "Image too large to be shown");
+        job->row = static_cast<uint8_t*>(std::malloc(rowBytes));
+        job->reducer = new (std::nothrow) RowReducer;
+        job->pixels = static_cast<uint8_t*>(std::malloc(outBytes));
+        if (!job->row || !job->reducer || !job->pixels) failWith(job, "Not enough memory for the image");
+        if (job->reducer->start(int32_t(job->width), int32_t(job->height), job->pixels, reduction.width,
+                                reduction.height, reduction.average)) {
+            job->outWidth = uint32_t(reduction.width);
+            job->outHeight = uint32_t(reduction.height);
+            // Each row composed as the whole picture would be, then reduced.
+            for (uint32_t y = 0; y < job->height; ++y) {
+                png_read_row(job->png, job->row, nullptr);
+                composeOverBackground(job->row, job->width, job->request->background);
+                job->reducer->addRow(job->row);
+            }
+            releaseRows(job);
+            png_destroy_read_struct(&job->png, &job->info, nullptr);
+            return true;
+        }
+        // A reduction the rows cannot make: the whole picture, as below.
+        std::free(job->pixels);
+        job->pixels = nullptr;
+        releaseRows(job);
+    }
     job->pixels = static_cast<uint8_t*>(std::malloc(bytes));
     if (job->pixels == nullptr) failWith(job, "Not enough memory for the image");
     // An interlaced file's later passes fill in the rows of the earlier ones,
@@ -147,9 +221,24 @@ bool decodeRaw(PngJob* job) {
     for (int pass = 0; pass < passes; ++pass)
         for (uint32_t y = 0; y < job->height; ++y)
             png_read_row(job->png, job->pixels + size_t(job->height - 1 - y) * rowBytes, nullptr);
+    composeOverBackground(job->pixels, size_t(job->width) * job->height, job->request->background);
     // What follows the image (texts, the end chunk) is not needed to show it.
     png_destroy_read_struct(&job->png, &job->info, nullptr);
     return true;
+}
+
+std::optional<DecodedPicture> decodeWith(PngJob& job, const DecodeErrorReport& report) {
+    if (!decodeRaw(&job)) {
+        if (report) report(job.message);
+        return std::nullopt;
+    }
+    DecodedPicture picture;
+    picture.pixels.data.reset(job.pixels);
+    picture.pixels.width = static_cast<int32_t>(job.outWidth);
+    picture.pixels.height = static_cast<int32_t>(job.outHeight);
+    picture.fullWidth = static_cast<int32_t>(job.width);
+    picture.fullHeight = static_cast<int32_t>(job.height);
+    return picture;
 }
 
 } // namespace
@@ -159,19 +248,20 @@ std::optional<DecodedPicture> decodePngPicture(std::span<const uint8_t> file, co
     PngJob job;
     job.file = file;
     job.readPos = 0;
+    job.stream = nullptr;
+    job.request = &request;
     job.budget = budget;
-    if (!decodeRaw(&job)) {
-        if (report) report(job.message);
-        return std::nullopt;
-    }
-    DecodedPicture picture;
-    picture.pixels.data.reset(job.pixels);
-    picture.pixels.width = static_cast<int32_t>(job.width);
-    picture.pixels.height = static_cast<int32_t>(job.height);
-    picture.fullWidth = picture.pixels.width;
-    picture.fullHeight = picture.pixels.height;
-    composeOverBackground(job.pixels, size_t(job.width) * job.height, request.background);
-    return picture;
+    return decodeWith(job, report);
+}
+
+std::optional<DecodedPicture> decodePngFile(std::FILE* file, const DecodeRequest& request,
+                                            const DecodeErrorReport& report, uint64_t budget) {
+    PngJob job;
+    job.readPos = 0;
+    job.stream = file;
+    job.request = &request;
+    job.budget = budget;
+    return decodeWith(job, report);
 }
 
 } // namespace folvane

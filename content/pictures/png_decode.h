@@ -1,10 +1,11 @@
-// PNG files in memory to pixels with libpng: every colour type and depth
-// (palettes, grey, 16-bit samples scaled to 8, transparency by alpha or by a
-// tRNS chunk), interlaced or not, composed over a background, always at the
-// picture's own size.
+// PNG files to pixels with libpng: every colour type and depth (palettes,
+// grey, 16-bit samples scaled to 8, transparency by alpha or by a tRNS
+// chunk), interlaced or not, composed over a background; at the picture's
+// own size, or reduced row by row as the request asks (not interlaced).
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 
@@ -21,5 +22,12 @@ constexpr uint64_t PNG_DECODE_BUDGET = MAX_PIXEL_BYTES + (uint64_t{64} << 20);
 // more than `budget` bytes to decode.
 std::optional<DecodedPicture> decodePngPicture(std::span<const uint8_t> file, const DecodeRequest& request,
                                                const DecodeErrorReport& report, uint64_t budget = PNG_DECODE_BUDGET);
+
+// The same read from an open file, from its current place, in pieces as the
+// library asks for them: with a reduction, the decode holds one row of the
+// picture at its own size and the reduced array, never the file or the
+// whole picture.
+std::optional<DecodedPicture> decodePngFile(std::FILE* file, const DecodeRequest& request,
+                                            const DecodeErrorReport& report, uint64_t budget = PNG_DECODE_BUDGET);
 
 } // namespace folvane

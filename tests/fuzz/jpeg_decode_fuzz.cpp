@@ -2,7 +2,10 @@
 // own source under the sanitizers: it either gives a picture of the size the
 // header declares, every byte of which can be read, and reports nothing, or
 // gives none and reports exactly one message ending in a line break; and the
-// heap it holds at its peak stays within the budget it was given.
+// heap it holds at its peak stays within the budget it was given. The same
+// rules hold for the same file decoded from memory at 1/8, where a
+// progressive one is read by its DC scans alone, and what is refused as
+// damaged at the full size is refused at 1/8 as well.
 //
 // Input: the file. The budget is FOLVANE_FUZZ_JPEG_BUDGET bytes, 4 MB unless
 // set: the DLL's own is some 640 MB, but the rule is the same at any scale,
@@ -97,7 +100,8 @@ bool readDeclaredSize(std::span<const uint8_t> file, DeclaredSize* out) {
 
 volatile uint8_t pixelSink; // keeps the reads of every pixel byte
 
-void checkDecode(std::span<const uint8_t> file, const char* path) {
+// True when the file was refused as damaged (not for the budget's sake).
+bool checkDecode(std::span<const uint8_t> file, const char* path) {
     int reports = 0;
     std::string message;
     message.reserve(512); // before the watch starts, so the report's copy adds nothing
@@ -118,7 +122,7 @@ void checkDecode(std::span<const uint8_t> file, const char* path) {
         if (reports != 1) fail("no picture and %d reports", reports);
         if (message.empty() || message.back() != '\n' || message.find('\n') != message.size() - 1)
             fail("report \"%s\" is not one line ending in a line break", shown(message).c_str());
-        return;
+        return message.rfind("Image too large", 0) != 0;
     }
     if (reports != 0) fail("a picture and %d reports (\"%s\")", reports, shown(message).c_str());
     DeclaredSize declared{};
@@ -130,6 +134,48 @@ void checkDecode(std::span<const uint8_t> file, const char* path) {
     // Reading every byte lets AddressSanitizer see an array shorter than its size.
     uint8_t sum = 0;
     const uint8_t* p = picture->data.get();
+    for (size_t i = 0; i < bytes; ++i) sum = static_cast<uint8_t>(sum + p[i]);
+    pixelSink = sum;
+    return false;
+}
+
+// The same file from memory at 1/8, where a progressive one goes to the DC
+// reader: the same rules, the picture of the size the scale gives; and a
+// file refused as damaged at the full size is refused at 1/8 too.
+void checkEighth(std::span<const uint8_t> file, bool refusedAsDamaged) {
+    int reports = 0;
+    std::string message;
+    message.reserve(512);
+    const JpegErrorReport report = [&](const char* text) {
+        ++reports;
+        message = text;
+    };
+    const CoverFor smallest = [](int32_t, int32_t) { return CoverSize{0, 0}; };
+    const uint64_t budget = decodeBudget();
+    heap = {true, 0, 0};
+    std::optional<ScaledPixels> picture = decodeJpegScaled(file, report, smallest, budget);
+    heap.on = false;
+    if (uint64_t(heap.peak) > budget + SMALL_OBJECTS_BYTES)
+        fail("the decode at 1/8 held %lld bytes at its peak, over its budget of %llu",
+             static_cast<long long>(heap.peak), static_cast<unsigned long long>(budget));
+    if (!picture) {
+        if (reports != 1) fail("no picture at 1/8 and %d reports", reports);
+        if (message.empty() || message.back() != '\n' || message.find('\n') != message.size() - 1)
+            fail("report \"%s\" is not one line ending in a line break", shown(message).c_str());
+        return;
+    }
+    if (reports != 0) fail("a picture at 1/8 and %d reports (\"%s\")", reports, shown(message).c_str());
+    if (refusedAsDamaged) fail("a picture at 1/8 of a file refused as damaged at the full size");
+    DeclaredSize declared{};
+    if (!readDeclaredSize(file, &declared)) fail("a picture from a file whose header does not parse");
+    if (uint32_t(picture->fullWidth) != declared.width || uint32_t(picture->fullHeight) != declared.height ||
+        uint32_t(picture->pixels.width) != (declared.width + 7) / 8 ||
+        uint32_t(picture->pixels.height) != (declared.height + 7) / 8)
+        fail("picture %d x %d at 1/8 of %d x %d, header %u x %u", picture->pixels.width, picture->pixels.height,
+             picture->fullWidth, picture->fullHeight, declared.width, declared.height);
+    const size_t bytes = pixelArrayBytes(picture->pixels.width, picture->pixels.height);
+    uint8_t sum = 0;
+    const uint8_t* p = picture->pixels.data.get();
     for (size_t i = 0; i < bytes; ++i) sum = static_cast<uint8_t>(sum + p[i]);
     pixelSink = sum;
 }
@@ -146,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace folvane::fuzz;
     static MemoryFile disk;
     const std::span<const uint8_t> file(data, size);
-    checkDecode(file, disk.write(file));
+    const bool refused = checkDecode(file, disk.write(file));
+    checkEighth(file, refused);
     return 0;
 }

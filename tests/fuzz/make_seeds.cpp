@@ -168,6 +168,10 @@ void jpegSeeds() {
         {"restarts", 16, 24, 3, JCS_RGB, JCS_YCbCr, false, false, false, 1},
         {"arithmetic", 16, 8, 3, JCS_RGB, JCS_YCbCr, false, true, false, 0},
         {"progressive-arithmetic-grey", 8, 16, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, true, true, false, 0},
+        // For the DC reader at 1/8: restarts inside its scans, grey, inks.
+        {"progressive-restarts", 40, 24, 3, JCS_RGB, JCS_YCbCr, true, false, false, 1},
+        {"progressive-grey", 24, 16, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, true, false, false, 0},
+        {"progressive-ycck", 16, 16, 4, JCS_CMYK, JCS_YCCK, true, false, false, 0},
     };
     for (const JpegKind& k : kKinds) writeSeed("jpeg_decode_fuzz", k.name, makeJpeg(k));
     const Bytes whole = makeJpeg(kKinds[0]);

@@ -1,7 +1,8 @@
 // The PNG decoder over any file, with the libpng and zlib of the DLL's own
 // sources under the sanitizers: a picture of the size IHDR declares, or one
 // report; and the heap held at the peak within the budget, which our
-// allocator enforces for the library (its block headers aside).
+// allocator enforces for the library (its block headers aside). The same
+// again with a reduction to a third of each side made as the rows come.
 //
 // Input: the file.
 #include <cstdint>
@@ -31,6 +32,19 @@ void check(std::span<const uint8_t> file) {
     const uint32_t width = be32(file.data() + 16), height = be32(file.data() + 20);
     if (uint32_t(picture->pixels.width) != width || uint32_t(picture->pixels.height) != height)
         fail("picture %d x %d, IHDR %u x %u", picture->pixels.width, picture->pixels.height, width, height);
+
+    DecodeRequest byRows{0x00808080};
+    byRows.reduceFor = [](int32_t w, int32_t h) { return RowReduction{(w + 2) / 3, (h + 2) / 3, (w & 1) == 0}; };
+    ReportLog rowReports;
+    std::optional<DecodedPicture> reduced = decodeWatched(HEADER_ALLOWANCE, [&](uint64_t budget) {
+        return decodePngPicture(file, byRows, rowReports.fn(), budget);
+    });
+    // The whole picture decoded, so the rows do too.
+    if (!checkOutcome(reduced, rowReports)) fail("refused by rows: %s", shown(rowReports.message).c_str());
+    const bool interlaced = file.size() > 28 && file[28] != 0;
+    const uint32_t wantWidth = interlaced ? width : (width + 2) / 3, wantHeight = interlaced ? height : (height + 2) / 3;
+    if (uint32_t(reduced->pixels.width) != wantWidth || uint32_t(reduced->pixels.height) != wantHeight)
+        fail("picture %d x %d by rows, IHDR %u x %u", reduced->pixels.width, reduced->pixels.height, width, height);
 }
 
 } // namespace

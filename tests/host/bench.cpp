@@ -116,7 +116,9 @@ double anchorFor(const std::string& file, int denom) {
 int songChange(const std::string& file, bool fullScreen) {
     writeHostIni({});
     writePluginIni({});
-    std::string images = album("bench-images", {{file, "page.jpg"}});
+    const std::string page = "page" + file.substr(file.rfind('.'));
+    const bool jpeg = page == "page.jpg";
+    std::string images = album("bench-images", {{file, page}});
     std::string text = tempFolder("bench-text");
     makeSong(text + "\\t.mp3");
     TestHost h;
@@ -140,8 +142,8 @@ int songChange(const std::string& file, bool fullScreen) {
     const double med = median(runs);
     // The decode alone, in this process at the same scale, for what the rest costs.
     std::vector<double> decodes;
-    const std::string path = images + "\\page.jpg";
-    for (int i = 0; i < RUNS; ++i) {
+    const std::string path = images + "\\" + page;
+    for (int i = 0; jpeg && i < RUNS; ++i) {
         const double start = nowMs();
         auto p = folvane::decodeJpegScaled(path.c_str(), {}, [denom](int32_t w, int32_t h) {
             return folvane::CoverSize{(w + denom - 1) / denom, (h + denom - 1) / denom};
@@ -396,6 +398,11 @@ int runCase(const std::string& c) {
     if (c == "load-default-scan") return songChange(big, false);
     if (c == "load-full-photo") return songChange("photo.jpg", true);
     if (c == "load-full-scan") return songChange(big, true);
+    if (c == "load-default-progressive") return songChange("progressive.jpg", false);
+    if (c == "load-full-progressive") return songChange("progressive.jpg", true);
+    if (c == "load-default-png") return songChange("page6000.png", false);
+    if (c == "load-default-png-alpha") return songChange("page6000-alpha.png", false);
+    if (c == "load-default-webp-lossless") return songChange("page6000-lossless.webp", false);
     for (const char* f : {"scan600.jpg", "scan3000.jpg", "scan.jpg"}) {
         if (c == std::string("redraw-small-") + f) return redraw(f, 275, 116);
         if (c == std::string("redraw-large-") + f) return redraw(f, 1000, 800);
@@ -412,6 +419,8 @@ int runCase(const std::string& c) {
 const char* const kCases[] = {
     "decode-scan", "decode-photo",
     "load-default-scan", "load-default-photo", "load-full-scan", "load-full-photo",
+    "load-default-progressive", "load-full-progressive", "load-default-png", "load-default-png-alpha",
+    "load-default-webp-lossless",
     "redraw-small-scan600.jpg", "redraw-small-scan3000.jpg", "redraw-small-scan.jpg",
     "redraw-large-scan600.jpg", "redraw-large-scan3000.jpg", "redraw-large-scan.jpg",
     "steps", "same-folder", "nested-folders", "host-repaint", "start",

@@ -1,16 +1,21 @@
 // The rules the PNG, GIF and WebP decoders share: which format a file's
 // first bytes name, the covering size of a reduced decode, composition over
-// the background, and reading a whole file with a bound.
+// the background, and reading a whole file with a bound, in steps or in
+// one block of its size.
 #include "content/pictures/picture_decode.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+
+#include "tests/unit/heap_peak.h"
 
 namespace folvane {
 namespace {
@@ -126,6 +131,39 @@ TEST(ReadWholeFileTest, BoundedByTheLimit) {
     unlink(path);
     EXPECT_FALSE(readWholeFile(path, 1 << 20)) << "a missing file";
     EXPECT_FALSE(readWholeFile("", 1 << 20));
+}
+
+TEST(ReadFileBytesTest, TheFileInOneBlockOfItsOwnSize) {
+    char path[] = "/tmp/folvane-bytes-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string content(70000, 'x');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = char(i * 31 % 251);
+    ASSERT_EQ(write(fd, content.data(), content.size()), ssize_t(content.size()));
+    close(fd);
+    {
+        testing_heap::HeapPeak heap;
+        const std::unique_ptr<FileBytes> bytes = readFileBytes(path, content.size());
+        ASSERT_TRUE(bytes);
+        ASSERT_EQ(bytes->bytes().size(), content.size());
+        EXPECT_EQ(std::memcmp(bytes->bytes().data(), content.data(), content.size()), 0);
+        // The block and the stream's buffer: no growing copy beside it.
+        EXPECT_LT(heap.peak(), content.size() + (16 << 10));
+    }
+    EXPECT_FALSE(readFileBytes(path, content.size() - 1)) << "one byte over the limit";
+    unlink(path);
+    EXPECT_FALSE(readFileBytes(path, 1 << 20)) << "a missing file";
+    EXPECT_FALSE(readFileBytes("", 1 << 20));
+
+    // An empty file is no picture, for its decoder to say so.
+    char emptyPath[] = "/tmp/folvane-bytes-XXXXXX";
+    const int empty = mkstemp(emptyPath);
+    ASSERT_GE(empty, 0);
+    close(empty);
+    const std::unique_ptr<FileBytes> none = readFileBytes(emptyPath, 1 << 20);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->bytes().empty());
+    unlink(emptyPath);
 }
 
 } // namespace

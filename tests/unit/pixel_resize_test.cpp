@@ -2,7 +2,8 @@
 // takes, rows counted from the bottom as the arrays are stored, also through
 // a reduced copy of the picture. Area averaging: flat results where the
 // source is flat on the scale of a destination pixel, means kept, partly
-// covered pixels weighted.
+// covered pixels weighted. Both made row by row as a decoder hands the rows
+// over, top first, against the whole-picture functions.
 #include "content/pictures/pixel_resize.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,65 @@ TEST(AveragePixels, SameSizeIsACopyAndAFlatPictureStaysFlat) {
         for (size_t i = 0; i < size_t(w) * h * 4; ++i)
             ASSERT_EQ(dst->data.get()[i], 255) << "byte " << i;
     }
+}
+
+// Pixels with no pattern a wrong weight or row could hide behind.
+PixelBuffer scrambled(int32_t width, int32_t height) {
+    std::optional<PixelBuffer> p = allocatePixelBuffer(width, height);
+    EXPECT_TRUE(p);
+    uint32_t seed = uint32_t(width * 977 + height);
+    for (size_t i = 0; i < size_t(width) * height * 4; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        p->data.get()[i] = uint8_t(seed >> 24);
+    }
+    return std::move(*p);
+}
+
+TEST(RowReducer, RowByRowFromTheTopEqualsTheWholePicture) {
+    struct Case {
+        int line;
+        int32_t srcWidth, srcHeight, dstWidth, dstHeight;
+        bool average;
+    } const kCases[] = {
+        {__LINE__, 61, 47, 20, 15, true},   // rows on the border of two
+        {__LINE__, 60, 45, 20, 15, true},   // whole ratios: no border rows
+        {__LINE__, 61, 47, 60, 46, true},   // by less than two: the viewer's usual case
+        {__LINE__, 61, 47, 1, 1, true},     // every row into one
+        {__LINE__, 61, 47, 61, 47, true},   // the same size
+        {__LINE__, 10, 47, 33, 9, true},    // wider, and shorter
+        {__LINE__, 61, 47, 20, 15, false},  // the nearest pixel
+        {__LINE__, 7, 5, 20, 13, false},    // the nearest pixel, enlarged: rows repeated
+        {__LINE__, 61, 1, 5, 1, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        const PixelBuffer src = scrambled(c.srcWidth, c.srcHeight);
+        std::optional<PixelBuffer> want = c.average ? averagePixels(src, c.dstWidth, c.dstHeight)
+                                                    : resizePixels(src, c.dstWidth, c.dstHeight);
+        ASSERT_TRUE(want);
+        std::vector<uint8_t> got(size_t(c.dstWidth) * c.dstHeight * 4, 0xEE);
+        RowReducer reducer;
+        ASSERT_TRUE(reducer.start(c.srcWidth, c.srcHeight, got.data(), c.dstWidth, c.dstHeight, c.average));
+        // The top row is the array's last.
+        for (int32_t y = c.srcHeight; y-- > 0;) reducer.addRow(src.data.get() + size_t(y) * src.rowBytes());
+        reducer.addRow(src.data.get()); // one too many: ignored
+        EXPECT_EQ(std::memcmp(got.data(), want->data.get(), got.size()), 0);
+    }
+}
+
+TEST(RowReducer, RefusesWhatItCannotMake) {
+    uint8_t dst[64];
+    RowReducer reducer;
+    EXPECT_FALSE(reducer.start(4, 4, dst, 2, 8, true)) << "averaged to a taller picture";
+    EXPECT_TRUE(reducer.start(4, 4, dst, 2, 8, false)) << "the nearest pixel may repeat rows";
+    EXPECT_FALSE(reducer.start(0, 4, dst, 2, 2, true));
+    EXPECT_FALSE(reducer.start(4, 4, dst, 2, -1, false));
+    EXPECT_FALSE(reducer.start(1 << 25, 4, dst, 2, 2, true));
+    // Refused, it writes nothing.
+    std::memset(dst, 0x11, sizeof dst);
+    const uint8_t row[16] = {};
+    reducer.addRow(row);
+    for (uint8_t b : dst) ASSERT_EQ(b, 0x11);
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 // The PNG decoder on files that the tests write with libpng: each colour
 // type and depth against a plain model of what its samples mean (palettes
 // and their transparency, colour keys, grey widened, 16-bit scaled to 8),
-// composed over a background, interlaced or not; and files that are cut
-// short, damaged or too large for the budget, which are refused once.
+// composed over a background, interlaced or not; files that are cut
+// short, damaged or too large for the budget, which are refused once; and
+// the reduction made row by row from a file, against the whole picture
+// reduced afterwards.
 #include "content/pictures/png_decode.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "content/pictures/pixel_resize.h"
 #include "tests/unit/heap_peak.h"
 #include "tests/unit/picture_test_support.h"
 
@@ -272,6 +277,123 @@ TEST(PngDecodeTest, HoldsNoMoreThanItsBudget) {
     ASSERT_TRUE(picture) << reports.last;
     // Our allocator's headers are the one thing the budget does not see.
     EXPECT_LE(heap.peak(), budget + (16 << 10));
+}
+
+// The file's bytes as an open file, read from its start.
+std::FILE* openBytes(const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::tmpfile();
+    EXPECT_NE(f, nullptr);
+    if (f) {
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::rewind(f);
+    }
+    return f;
+}
+
+std::optional<DecodedPicture> decodeFromFile(const std::vector<uint8_t>& bytes, const DecodeRequest& request,
+                                             const DecodeErrorReport& report) {
+    std::FILE* f = openBytes(bytes);
+    if (!f) return std::nullopt;
+    std::optional<DecodedPicture> picture = decodePngFile(f, request, report);
+    std::fclose(f);
+    return picture;
+}
+
+TEST(PngDecodeTest, RowByRowFromAFileAsTheWholePictureReduced) {
+    struct Case {
+        int line;
+        PngSource source;
+        RowReduction reduction;
+    };
+    const Case kCases[] = {
+        // A third of each side, averaged: most rows on the border of two.
+        {__LINE__, {61, 47, PNG_COLOR_TYPE_RGB, 8}, {20, 15, true}},
+        {__LINE__, {61, 47, PNG_COLOR_TYPE_RGB_ALPHA, 8}, {20, 15, true}},
+        // Straight alpha by a palette's transparency and by a colour key.
+        {__LINE__, {40, 30, PNG_COLOR_TYPE_PALETTE, 8, false, 12, 5}, {13, 9, true}},
+        {__LINE__, {40, 30, PNG_COLOR_TYPE_PALETTE, 2, false, 4, 4}, {7, 29, true}},
+        {__LINE__, {33, 21, PNG_COLOR_TYPE_RGB, 8, false, 0, 0, true}, {8, 5, true}},
+        {__LINE__, {33, 21, PNG_COLOR_TYPE_GRAY, 4}, {32, 20, true}},
+        {__LINE__, {33, 21, PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {11, 7, true}},
+        {__LINE__, {33, 21, PNG_COLOR_TYPE_RGB_ALPHA, 16}, {3, 2, true}},
+        // Down to a single row and a single column.
+        {__LINE__, {25, 19, PNG_COLOR_TYPE_RGB, 8}, {1, 1, true}},
+        // Narrower and no shorter; and wider than the picture, only shorter.
+        {__LINE__, {25, 19, PNG_COLOR_TYPE_RGB, 8}, {9, 19, true}},
+        {__LINE__, {25, 19, PNG_COLOR_TYPE_RGB_ALPHA, 8}, {40, 6, true}},
+        // The nearest pixel, smaller, and taller than the picture.
+        {__LINE__, {61, 47, PNG_COLOR_TYPE_RGB_ALPHA, 8}, {20, 15, false}},
+        {__LINE__, {30, 10, PNG_COLOR_TYPE_PALETTE, 8, false, 12, 5}, {7, 23, false}},
+        // Averaging to a taller picture is not made by rows: whole, as before.
+        {__LINE__, {30, 10, PNG_COLOR_TYPE_RGB, 8}, {12, 23, true}},
+        // Interlaced: whole, reduced afterwards by the caller.
+        {__LINE__, {61, 47, PNG_COLOR_TYPE_RGB_ALPHA, 8, true}, {20, 15, true}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        const PngSource& s = c.source;
+        const std::vector<uint8_t> file = encodePng(s);
+        DecodeRequest whole{BACKGROUND};
+        Reports reports;
+        const std::optional<DecodedPicture> full = decodePngPicture(file, whole, reports.fn());
+        ASSERT_TRUE(full) << reports.last;
+        std::optional<PixelBuffer> want = c.reduction.average
+                                              ? averagePixels(full->pixels, c.reduction.width, c.reduction.height)
+                                              : resizePixels(full->pixels, c.reduction.width, c.reduction.height);
+        ASSERT_TRUE(want);
+
+        DecodeRequest byRows{BACKGROUND};
+        int asked = 0;
+        byRows.reduceFor = [&](int32_t w, int32_t h) {
+            ++asked;
+            EXPECT_EQ(w, s.width);
+            EXPECT_EQ(h, s.height);
+            return c.reduction;
+        };
+        const bool rows = !s.interlace && (!c.reduction.average || c.reduction.height <= s.height);
+        std::optional<DecodedPicture> fromFile = decodeFromFile(file, byRows, reports.fn());
+        std::optional<DecodedPicture> fromMemory = decodePngPicture(file, byRows, reports.fn());
+        EXPECT_EQ(reports.count, 0) << reports.last;
+        EXPECT_EQ(asked, s.interlace ? 0 : 2); // an interlaced file is read whole without asking
+        for (std::optional<DecodedPicture>* got : {&fromFile, &fromMemory}) {
+            ASSERT_TRUE(*got);
+            const DecodedPicture& p = **got;
+            EXPECT_EQ(p.fullWidth, s.width);
+            EXPECT_EQ(p.fullHeight, s.height);
+            const PixelBuffer& expected = rows ? *want : full->pixels;
+            ASSERT_EQ(p.pixels.width, expected.width);
+            ASSERT_EQ(p.pixels.height, expected.height);
+            // The same sums in another order: the same bytes.
+            EXPECT_EQ(std::memcmp(p.pixels.data.get(), expected.data.get(), expected.rowBytes() * size_t(expected.height)),
+                      0);
+        }
+    }
+}
+
+// Damage met while reducing by rows is reported as the whole decode reports it.
+TEST(PngDecodeTest, ADamagedFileReadByRowsIsRefusedWithTheSameMessage) {
+    PngSource big{64, 64, PNG_COLOR_TYPE_RGB_ALPHA, 8};
+    const std::vector<uint8_t> good = encodePng(big);
+    std::vector<uint8_t> badData = good;
+    for (size_t i = FIRST_CHUNK_AFTER_IHDR + 8; i < good.size() - 12; ++i) badData[i] ^= 0xA5;
+    const std::vector<uint8_t> kFiles[] = {
+        {good.begin(), good.begin() + 20},
+        {good.begin(), good.begin() + ptrdiff_t(good.size() / 2)},
+        {good.begin(), good.end() - 13},
+        badData,
+        {},
+    };
+    DecodeRequest byRows;
+    byRows.reduceFor = [](int32_t, int32_t) { return RowReduction{10, 10, true}; };
+    for (const std::vector<uint8_t>& f : kFiles) {
+        SCOPED_TRACE(f.size());
+        Reports whole;
+        EXPECT_FALSE(decodePngPicture(f, {}, whole.fn()));
+        expectRefusedOnce([&](DecodeErrorReport report) { return decodeFromFile(f, byRows, report); });
+        Reports rows;
+        EXPECT_FALSE(decodeFromFile(f, byRows, rows.fn()));
+        EXPECT_EQ(rows.last, whole.last);
+    }
 }
 
 } // namespace

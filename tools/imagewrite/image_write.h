@@ -63,6 +63,17 @@ enum class JpegStored : uint8_t { Default, Cmyk, Ycck };
 struct JpegOptions {
     int quality = 90;
     bool progressive = false;
+    // How a progressive file is cut into scans: libjpeg's own script (the DC
+    // in one scan of every component and its last bit in a later one, then
+    // the AC bands and their refinements), or with no successive
+    // approximation, each coefficient whole in one scan; and the DC of the
+    // components together in one scan or in one scan each.
+    bool successiveApproximation = true;
+    bool interleavedDc = true;
+    // Colour at full resolution (4:4:4) rather than libjpeg's 4:2:0.
+    bool fullColour = false;
+    // A restart marker every so many MCUs; 0 none.
+    unsigned restartInterval = 0;
     JpegStored stored = JpegStored::Default;
     bool adobeMarker = true; // only read when `stored` is not Default
 };

@@ -100,7 +100,36 @@ bool compress(jpeg_compress_struct* cinfo, ErrorJump* err, MemoryDestination* de
         cinfo->write_Adobe_marker = options->adobeMarker ? TRUE : FALSE;
     }
     jpeg_set_quality(cinfo, options->quality, TRUE);
-    if (options->progressive) jpeg_simple_progression(cinfo);
+    if (options->fullColour) {
+        cinfo->comp_info[0].h_samp_factor = 1;
+        cinfo->comp_info[0].v_samp_factor = 1;
+    }
+    cinfo->restart_interval = options->restartInterval;
+    // Lives until jpeg_finish_compress, which reads it scan by scan.
+    jpeg_scan_info scans[1 + 2 * MAX_COMPONENTS];
+    if (options->progressive && options->successiveApproximation && options->interleavedDc) {
+        jpeg_simple_progression(cinfo);
+    } else if (options->progressive) {
+        const int n = cinfo->num_components;
+        const int dcScans = options->interleavedDc ? 1 : n;
+        const int low = options->successiveApproximation ? 1 : 0; // the DC's bits left for later
+        const auto dcScan = [&](int i, int ah, int al) {
+            jpeg_scan_info s{};
+            s.comps_in_scan = options->interleavedDc ? n : 1;
+            for (int c = 0; c < s.comps_in_scan; ++c) s.component_index[c] = options->interleavedDc ? c : i;
+            s.Ah = ah;
+            s.Al = al;
+            return s;
+        };
+        int k = 0;
+        for (int i = 0; i < dcScans; ++i) scans[k++] = dcScan(i, 0, low);
+        for (int c = 0; c < n; ++c) scans[k++] = {1, {c, 0, 0, 0}, 1, 63, 0, 0};
+        // The DC's last bit after the AC bands, as libjpeg's own script has it.
+        if (low)
+            for (int i = 0; i < dcScans; ++i) scans[k++] = dcScan(i, 1, 0);
+        cinfo->scan_info = scans;
+        cinfo->num_scans = k;
+    }
     jpeg_start_compress(cinfo, TRUE);
     const size_t stride = static_cast<size_t>(picture->width) * static_cast<size_t>(picture->components);
     while (cinfo->next_scanline < cinfo->image_height) {

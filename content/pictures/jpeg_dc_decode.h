@@ -1,0 +1,48 @@
+// Progressive JPEG files at 1/8 of their size from the DC coefficients alone.
+// At that scale each 8 x 8 block becomes one pixel, its mean, which is the DC
+// coefficient; a progressive file carries those in its first scans (and in
+// the refinements of their low bits), so the rest of the entropy-coded data
+// is passed over undecoded, and no coefficient but one a block is held. The library would
+// keep the whole picture's coefficients for such a file however small the
+// output. Anything this reader does not take as it is (an unusual frame,
+// damaged data) it declines, and the caller leaves the file to the library,
+// which then shows what it always did, its messages included.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
+
+#include "content/pictures/pixel_buffer.h"
+
+namespace folvane {
+
+// How the samples are to be read, as the library decided from the file's
+// markers when it read the header.
+enum class JpegStoredColour { Grey, YCbCr, Rgb, Cmyk, Ycck };
+
+struct JpegDcRequest {
+    JpegStoredColour colour;
+    bool invertedInks; // an Adobe marker: 255 means no ink
+    // The frame the library read; a file whose own frame says otherwise is declined.
+    uint32_t width;
+    uint32_t height;
+};
+
+// Where the file's bytes come from: an open file from its current place,
+// or the bytes in memory when there is no file.
+struct JpegBytes {
+    std::FILE* file = nullptr;
+    std::span<const uint8_t> memory;
+};
+
+// Bottom-up 4-byte blue, green, red, 255 pixels of (width + 7) / 8 x
+// (height + 7) / 8, or none when declined. Reads every marker to the end of
+// the image, so that what the library would refuse anywhere is declined.
+std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegDcRequest& request);
+
+// Ink values to blue, green, red in place, as both JPEG readers turn them.
+void cmykRowToBgrx(uint8_t* row, uint32_t width, bool inverted);
+
+} // namespace folvane

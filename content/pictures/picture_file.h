@@ -1,0 +1,28 @@
+// A picture file read for the viewer: by its kind, at the least size the
+// area it is shown in needs (a JPEG at the smallest DCT scale that covers
+// it, a WebP reduced while it decodes, a PNG or GIF reduced once to the size
+// drawn). The one path that the viewer's image loader and the benchmarks take.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "content/pictures/image_fitting.h"
+#include "content/pictures/picture_decode.h"
+
+namespace folvane {
+
+// A picture held in memory (one inside a song), by its own first bytes.
+std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes, const DecodeTarget& target,
+                                                  const DecodeErrorReport& report);
+
+// A JPEG, PNG, GIF or WebP file; its extension ("JPG", "PNG", ...) says which
+// reader first takes it. A JPEG and a PNG are read from the file as their
+// libraries ask; a GIF or WebP is decoded from its bytes in place, as
+// `read` has them. None when it cannot be read or is refused (reported).
+std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
+                                                 const DecodeErrorReport& report,
+                                                 FileBytesReader read = readFileBytes);
+
+} // namespace folvane
