@@ -8,6 +8,11 @@
 // The page shown last is selected again at the next opening. The tooltips of
 // a page see the mouse only through relayPageTooltipEvent, which the message
 // hook on the host's thread calls.
+//
+// The dialog is modeless and the player's message loop knows nothing of it,
+// so its keys (Tab, Esc, Enter, the mnemonics) reach the dialog manager only
+// through takePreferencesKey, from the same hook. The pages are control
+// parents, so that Tab walks from the tree and "Close" into the shown page.
 
 #include "prefs/preferences_win.h"
 
@@ -121,6 +126,8 @@ void switchToPage(HWND dialog, int n) {
         GetWindowRect(dialog, &frame);
         entry.page = CreateDialogParamA(pluginModule(), MAKEINTRESOURCEA(entry.templateId), dialog, entry.procedure, 0);
         if (!entry.page) return;
+        LONG ex = GetWindowLongA(entry.page, GWL_EXSTYLE);
+        if (!(ex & WS_EX_CONTROLPARENT)) SetWindowLongA(entry.page, GWL_EXSTYLE, ex | WS_EX_CONTROLPARENT);
         SetWindowPos(entry.page, nullptr, tree.right - frame.left + PAGE_OFFSET_X, PAGE_TOP, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         createPageTooltips(n);
@@ -224,6 +231,14 @@ void closePreferences() {
     prefs.dialog = nullptr;
     closeJumpDialog();
     freeCreditsPicture();
+}
+
+bool takePreferencesKey(const MSG& m) {
+    if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) return false;
+    HWND d = prefs.dialog;
+    if (!d || !m.hwnd || !IsWindow(d) || (m.hwnd != d && !IsChild(d, m.hwnd))) return false;
+    MSG copy = m;
+    return IsDialogMessageA(d, &copy) != FALSE;
 }
 
 void relayPageTooltipEvent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

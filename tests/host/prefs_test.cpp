@@ -412,6 +412,144 @@ TEST_F(Prefs, EachWayOfClosingEndsTheDialogAndTheLastPageComesBack) {
     EXPECT_EQ(pages().size(), 1u);
 }
 
+namespace {
+
+// A key as the user presses it, with Shift or Alt held around it.
+struct Key {
+    WORD vk;
+    WORD held = 0; // VK_SHIFT, VK_MENU or 0
+};
+void press(const Key& k) {
+    if (k.held) keyDown(k.held);
+    keyDown(k.vk);
+    keyUp(k.vk);
+    if (k.held) keyUp(k.held);
+}
+
+// A click with the host's pointer: into a control of the shown page, or
+// (id 0) on the tree's empty foot, which gives the tree the focus and keeps
+// the page.
+void clickOn(HWND page, int id) {
+    HWND target = id ? GetDlgItem(page, id) : tree();
+    RECT r;
+    GetClientRect(target, &r);
+    mouseTo(target, id ? 4 : r.right / 2, id ? r.bottom / 2 : r.bottom - 4);
+    leftDown();
+    leftUp();
+}
+
+// Where the keyboard focus is: a control id of the shown page, or of the
+// dialog itself (the tree, "Close"), as "page:<id>" or "dialog:<id>".
+std::string focusName(HWND page) {
+    HWND f = GetFocus();
+    if (!f) return "<none>";
+    if (GetParent(f) == page) return "page:" + std::to_string(GetDlgCtrlID(f));
+    if (GetParent(f) == prefsDialog()) return "dialog:" + std::to_string(GetDlgCtrlID(f));
+    return "<elsewhere>";
+}
+std::string inPage(int id) { return "page:" + std::to_string(id); }
+std::string inDialog(int id) { return "dialog:" + std::to_string(id); }
+
+} // namespace
+
+// The player's loop only translates and dispatches: the dialog's keys must
+// work all the same.
+TEST_F(Prefs, TabShiftTabAndMnemonicsMoveThroughEveryPage) {
+    struct Case {
+        int line;
+        const char* page;
+        std::vector<std::pair<const char*, std::string>> ini;
+        int start; // the control clicked first; 0: the tree
+        std::vector<Key> keys;
+        std::string wantFocus;
+    } kCases[] = {
+        {__LINE__, "Setup", {}, IDC_SETUP_EMBEDDED_PICTURES, {{VK_TAB}}, inPage(IDC_SETUP_FRONT_COVER_FIRST)},
+        {__LINE__, "Setup", {}, IDC_SETUP_FRONT_COVER_FIRST, {{VK_TAB, VK_SHIFT}},
+         inPage(IDC_SETUP_EMBEDDED_PICTURES)},
+        // From the tree over "Close" into the page, and out of its last control.
+        {__LINE__, "Setup", {}, 0, {{VK_TAB}}, inDialog(IDC_PREFS_CLOSE)},
+        {__LINE__, "Setup", {}, 0, {{VK_TAB}, {VK_TAB}}, inPage(IDC_SETUP_USE_SKIN)},
+        {__LINE__, "Setup", {}, IDC_SETUP_SMOOTH_RESIZE, {{VK_TAB}}, inDialog(IDC_PREFS_TREE)},
+        {__LINE__, "Setup", {{"auto slideshow", "1"}}, IDC_SETUP_AUTO_PLAY, {{'T', VK_MENU}},
+         inPage(IDC_SETUP_SLIDER)}, // a label's mnemonic: the control after it
+        {__LINE__, "Advanced", {}, IDC_ADVANCED_AUTO_HIDE, {{VK_TAB}}, inPage(IDC_ADVANCED_HOR)},
+        {__LINE__, "Advanced", {}, IDC_ADVANCED_TAB_SIZE, {{'V', VK_MENU}}, inPage(IDC_ADVANCED_VER)},
+        {__LINE__, "Substitutions", {}, IDC_SUBST_ART, {{VK_TAB}}, inPage(IDC_SUBST_UNART)},
+        {__LINE__, "Substitutions", {}, IDC_SUBST_ART, {{'Y', VK_MENU}}, inPage(IDC_SUBST_YEAR)},
+        // The click clears the box, which enables the colour buttons.
+        {__LINE__, "Fonts", {}, IDC_FONTS_USE_SKIN_COLOR, {{VK_TAB}}, inPage(IDC_FONTS_TEXT)},
+        {__LINE__, "Fonts", {}, IDC_FONTS_USE_SKIN_COLOR, {{'K', VK_MENU}}, inPage(IDC_FONTS_SEL_BG)},
+        {__LINE__, "Information", {}, 0, {{VK_TAB, VK_SHIFT}}, inPage(IDC_INFO_TEXT)}, // round to the last
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni(c.ini);
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, c.page);
+        ASSERT_NE(p, nullptr);
+        for (HWND each : pages()) EXPECT_NE(GetWindowLongA(each, GWL_EXSTYLE) & WS_EX_CONTROLPARENT, 0);
+        clickOn(p, c.start);
+        EXPECT_EQ(focusName(p), c.start ? inPage(c.start) : inDialog(IDC_PREFS_TREE));
+        for (const Key& k : c.keys) press(k);
+        EXPECT_EQ(focusName(p), c.wantFocus);
+        closePreferencesDialog();
+    }
+}
+
+TEST_F(Prefs, EscCloseAndEnterPressCloseButABoxThatWantsEnterKeepsIt) {
+    struct Case {
+        int line;
+        const char* page;
+        int start;
+        WORD vk;
+        bool wantOpen;
+    } kCases[] = {
+        {__LINE__, "Setup", IDC_SETUP_EMBEDDED_PICTURES, VK_ESCAPE, false},
+        {__LINE__, "Substitutions", IDC_SUBST_ART, VK_ESCAPE, false},
+        {__LINE__, "Setup", IDC_SETUP_EMBEDDED_PICTURES, VK_RETURN, false}, // "Close" is the default
+        {__LINE__, "Advanced", IDC_ADVANCED_ALT_TEXT, VK_RETURN, true},     // a new line of the text
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({{"Alternative text", "ab"}});
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, c.page);
+        clickOn(p, c.start);
+        press({c.vk});
+        EXPECT_EQ(prefsDialog() != nullptr, c.wantOpen);
+        if (c.wantOpen) { EXPECT_NE(textOf(p, c.start).find("\r\n"), std::string::npos) << textOf(p, c.start); }
+        closePreferencesDialog();
+    }
+}
+
+TEST_F(Prefs, AltAndACheckBoxsLetterTicksIt) {
+    struct Case {
+        int line;
+        const char* page;
+        WORD letter;
+        int box;
+    } kCases[] = {
+        {__LINE__, "Setup", 'U', IDC_SETUP_USE_SKIN},
+        {__LINE__, "Setup", 'G', IDC_SETUP_EMBEDDED_PICTURES},
+        {__LINE__, "Advanced", 'E', IDC_ADVANCED_ENTERS},
+        {__LINE__, "Fonts", 'U', IDC_FONTS_USE_SKIN_COLOR}, // letters repeat only across pages
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, c.page);
+        clickOn(p, 0);
+        const bool was = ticked(p, c.box);
+        press({c.letter, VK_MENU});
+        EXPECT_EQ(ticked(p, c.box), !was);
+        EXPECT_EQ(focusName(p), inPage(c.box));
+        closePreferencesDialog();
+    }
+}
+
 TEST_F(Prefs, APageIsMadeOnceAndKeepsWhatItShowsUntilTheDialogCloses) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
