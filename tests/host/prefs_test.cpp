@@ -714,6 +714,54 @@ TEST_F(Prefs, TheMouseReachesTheShownPagesTooltipThroughTheHookButNoDoubleClick)
 
 // ---- Setup -------------------------------------------------------------------
 
+// Every check box of every page, clicked as the user clicks it, changes its
+// own key and no other box's: a box that read a neighbour's id, or a handler
+// that wrote a neighbour's setting, shows here.
+TEST_F(Prefs, EveryCheckBoxOfEveryPageStoresItsOwnKey) {
+    struct Box {
+        int line;
+        const char* page;
+        int id;
+        const char* key;
+        const char* before; // chosen so that every box is enabled
+    } kBoxes[] = {
+        {__LINE__, "Setup", IDC_SETUP_USE_SKIN, "use Winamp skin", "1"}, // so "hide title" is enabled
+        {__LINE__, "Setup", IDC_SETUP_HIDE_TITLE, "hide title", "0"},
+        {__LINE__, "Setup", IDC_SETUP_AUTO_PLAY, "auto play", "1"},
+        {__LINE__, "Setup", IDC_SETUP_AUTO_SLIDESHOW, "auto slideshow", "0"},
+        {__LINE__, "Setup", IDC_SETUP_KEEP_RATIO, "keep ratio", "0"},
+        {__LINE__, "Setup", IDC_SETUP_SMOOTH_RESIZE, "smooth resize", "1"},
+        {__LINE__, "Setup", IDC_SETUP_EMBEDDED_PICTURES, "embedded pictures", "0"},
+        {__LINE__, "Setup", IDC_SETUP_FRONT_COVER_FIRST, "front cover first", "1"},
+        {__LINE__, "Advanced", IDC_ADVANCED_AUTO_HIDE, "auto hide window", "0"},
+        {__LINE__, "Advanced", IDC_ADVANCED_ENTERS, "enters on one line", "0"},
+        {__LINE__, "Fonts", IDC_FONTS_USE_SKIN_COLOR, "use skin color", "1"},
+    };
+    for (const Box& c : kBoxes) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::pair<const char*, std::string>> ini = {{"fit image", "1"}}; // "keep ratio" enabled
+        for (const Box& b : kBoxes)
+            if (std::string(b.key) != c.key) ini.push_back({b.key, b.before});
+        ini.push_back({c.key, c.before});
+        writeIni(ini);
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, c.page);
+        ASSERT_NE(p, nullptr);
+        const bool was = c.before[0] == '1';
+        EXPECT_EQ(ticked(p, c.id), was);
+        ASSERT_TRUE(enabled(p, c.id));
+        clickOn(p, c.id);
+        EXPECT_EQ(ticked(p, c.id), !was);
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(saved(c.key), was ? "0" : "1");
+        for (const Box& other : kBoxes)
+            if (std::string(other.key) != c.key) { EXPECT_EQ(saved(other.key), other.before) << other.key; }
+    }
+}
+
+
 TEST_F(Prefs, SetupShowsTheStoredSettingsAndTheirEnabledStates) {
     struct Case {
         int line;
