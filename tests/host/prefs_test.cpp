@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -568,13 +569,13 @@ TEST_F(Prefs, APageIsMadeOnceAndKeepsWhatItShowsUntilTheDialogCloses) {
 
 TEST_F(Prefs, TipsComeFromTheirPagesRowsAndControlsWithoutOneHaveNone) {
     const std::string alternativeTip =
-        "Write here an alternative text, which will be displayed if a lyrics not exist.\r\n"
-        "You can use this substitutions: (from TAG)\r\n ART - replace by the artist\r\n"
-        " ALB - replace by the album\r\n SNG - replace by the song title\r\n YEAR - replace by the year\r\n"
-        " CMT - replace by the comment\r\n TRK - replace by the track number\r\n\r\n"
-        " %ART - replace by the text in the edit box %ART\r\n ...";
-    const std::string mailTip = std::string("If you have some problems or remarks mail me >>> ") +
-                                folvane::CONTACT_MAIL + " <<<";
+        "The text that the viewer shows for a song without pictures.\r\n"
+        "These words in it are replaced from the song's tag:\r\n ART - the artist\r\n"
+        " ALB - the album\r\n SNG - the song title\r\n YEAR - the year\r\n"
+        " CMT - the comment\r\n TRK - the track number\r\n\r\n"
+        " %ART, %ALB and the others - what their boxes on the Substitutions page make of them";
+    const std::string mailTip =
+        std::string("The plug-in's release history. Problems or ideas? Write to ") + folvane::CONTACT_MAIL + ".";
     struct Case {
         int line;
         const char* page;
@@ -582,37 +583,24 @@ TEST_F(Prefs, TipsComeFromTheirPagesRowsAndControlsWithoutOneHaveNone) {
         std::string tip; // empty: no tip
     } kCases[] = {
         {__LINE__, "Setup", IDC_SETUP_USE_SKIN,
-         "Check this for using the winamp skin, otherwise will be used base skin."},
+         "Draw the viewer's frame from Winamp's skin; clear it for the built-in frame."},
         // 1047 is also a box on Substitutions: each page answers for its own.
         {__LINE__, "Setup", IDC_SETUP_HIDE_TITLE,
-         "If you want to hide title in the middle of the window, check this box."},
+         "Leave out the title in the middle of the viewer's title bar (Winamp's skin only)."},
         {__LINE__, "Substitutions", IDC_SUBST_TRK,
-         "Write here text which will be replaced instead of %TRK. (you can use TRK)."},
+         "What %TRK becomes when the tag has the track number; TRK in it is the number."},
         // 1016 likewise on Setup and Fonts.
-        {__LINE__, "Setup", IDC_SETUP_AUTO_PLAY,
-         "Start playing the song when Winamp started (it's same as click to the play button)."},
+        {__LINE__, "Setup", IDC_SETUP_AUTO_PLAY, "Start playing when Winamp starts, as the Play button does."},
         {__LINE__, "Fonts", IDC_FONTS_USE_SKIN_COLOR,
-         "Check this for using the skin's colors. Otherwise the user colors will be used."},
+         "Use the skin's colours for the text; clear it to choose your own below."},
         // 1024 likewise on Advanced and Fonts.
-        {__LINE__, "Advanced", IDC_ADVANCED_HOR, "Select text alignment."},
-        {__LINE__, "Fonts", IDC_FONTS_SEL_TEXT, "Click here to select user selected text color."},
-        {__LINE__, "Setup", IDC_SETUP_SUBFOLDERS,
-         "Enter how many subfolders (from file folder) you want to search for a lyrics file."},
-        {__LINE__, "Setup", IDC_SETUP_EMBEDDED_PICTURES,
-         "Check this to show the pictures stored in the song's tag too, after the pictures of its folder."},
-        {__LINE__, "Setup", IDC_SETUP_AUTO_SLIDESHOW, ""}, // a control left without a tip
-        {__LINE__, "Setup", IDC_SETUP_SLIDER, ""},
+        {__LINE__, "Advanced", IDC_ADVANCED_HOR, "Where the text stands across the viewer: left, centre or right."},
+        {__LINE__, "Fonts", IDC_FONTS_SEL_TEXT, "Choose the colour of selected text."},
+        {__LINE__, "Setup", IDC_SETUP_SLIDER, "How long each picture of the slide show stays: 0.1 to 30 seconds."},
         {__LINE__, "Setup", IDC_SETUP_SLIDE_LABEL, ""},    // a label
         {__LINE__, "Setup", IDC_SETUP_GROUP, ""},          // a group box
-        {__LINE__, "Advanced", IDC_ADVANCED_ENTERS,
-         "Check this to draw enters (\\r\\n) in a comment on one line (only TAGv2)."},
-        {__LINE__, "Advanced", IDC_ADVANCED_ALT_TEXT, alternativeTip}, // eleven lines
-        {__LINE__, "Advanced", IDC_ADVANCED_VER, "Select modification of the lyrics characters"},
-        {__LINE__, "Substitutions", IDC_SUBST_TAG, "Select version of TAG for substituions."},
-        {__LINE__, "Substitutions", IDC_SUBST_UNYEAR,
-         "Write here text which will be replaced instead of %YEAR. if YEAR is NULL."},
-        {__LINE__, "Fonts", IDC_FONTS_FONT, "Click here to select user font, or use winamp skin's font"},
-        {__LINE__, "Fonts", IDC_FONTS_SEL_BG, "Click here to select user selected background color."},
+        {__LINE__, "Advanced", IDC_ADVANCED_ALT_TEXT, alternativeTip}, // several lines
+        {__LINE__, "Substitutions", IDC_SUBST_UNYEAR, "What %YEAR becomes when the tag has no year."},
         {__LINE__, "Fonts", IDC_FONTS_TEXT_LABEL, ""},
         {__LINE__, "Information", IDC_INFO_TEXT, mailTip}, // names the build's contact e-mail
     };
@@ -626,6 +614,52 @@ TEST_F(Prefs, TipsComeFromTheirPagesRowsAndControlsWithoutOneHaveNone) {
         ASSERT_NE(GetDlgItem(page, c.id), nullptr);
         EXPECT_EQ(tipOf(page, c.id), c.tip);
     }
+}
+
+namespace {
+
+struct PageControls {
+    HWND page;
+    std::vector<int> ids;
+};
+// The controls of a page that its user handles: all but labels and group boxes.
+BOOL CALLBACK collectControl(HWND w, LPARAM param) {
+    auto* found = reinterpret_cast<PageControls*>(param);
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    const bool group = lstrcmpiA(cls, "Button") == 0 && (GetWindowLongA(w, GWL_STYLE) & 0x0F) == BS_GROUPBOX;
+    if (GetParent(w) == found->page && lstrcmpiA(cls, "Static") != 0 && !group) found->ids.push_back(GetDlgCtrlID(w));
+    return TRUE;
+}
+
+} // namespace
+
+TEST_F(Prefs, EveryControlOfEveryPageHasATipOfItsOwnAboutPictures) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    h.pluginRecord()->config();
+    size_t seen = 0;
+    std::vector<std::string> all;
+    for (const char* title : kTreeOrder) {
+        SCOPED_TRACE(title);
+        HWND page = openPage(title);
+        ASSERT_NE(page, nullptr);
+        PageControls controls{page, {}};
+        EnumChildWindows(page, collectControl, reinterpret_cast<LPARAM>(&controls));
+        for (int id : controls.ids) {
+            SCOPED_TRACE(id);
+            const std::string tip = tipOf(page, id);
+            EXPECT_GT(tip.size(), 10u);
+            std::string lower = tip;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            for (const char* foreign : {"lyric", "substituion", "winamp skin,", "null"})
+                EXPECT_EQ(lower.find(foreign), std::string::npos) << tip;
+            EXPECT_EQ(std::count(all.begin(), all.end(), tip), 0) << tip; // no two controls share one
+            all.push_back(tip);
+        }
+        seen += controls.ids.size();
+    }
+    EXPECT_EQ(seen, 13u + 6u + 13u + 6u + 1u); // Setup, Advanced, Substitutions, Fonts, Information
 }
 
 namespace {

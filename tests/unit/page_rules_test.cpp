@@ -133,7 +133,7 @@ TEST(PageTips, AControlIdNamesItsTipWithinItsPageOnly) {
 
 TEST(PageTips, TheMailTipNamesTheBuildsAddress) {
     const std::string tip = pageTip(PAGE_INFORMATION, IDC_INFO_TEXT);
-    EXPECT_EQ(tip, std::string("If you have some problems or remarks mail me >>> ") + CONTACT_MAIL + " <<<");
+    EXPECT_EQ(tip, std::string("The plug-in's release history. Problems or ideas? Write to ") + CONTACT_MAIL + ".");
     // The address is the bare text of the build setting, one word.
     const std::string mail = CONTACT_MAIL;
     EXPECT_NE(mail.find('@'), std::string::npos);
