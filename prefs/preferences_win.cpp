@@ -54,7 +54,7 @@ constexpr PageRow kPageRows[PAGE_COUNT] = {
     {"Setup", 1, IDD_PAGE_SETUP, setupPageProc},
     {"Advanced", 1, IDD_PAGE_ADVANCED, advancedPageProc},
     {"Substitutions", 2, IDD_PAGE_SUBSTITUTIONS, substitutionsPageProc},
-    {"Fonts", 2, IDD_PAGE_FONTS_COLOURS, fontsPageProc},
+    {"Fonts and colours", 2, IDD_PAGE_FONTS_COLOURS, fontsPageProc},
     {"Information", 1, IDD_PAGE_INFORMATION, informationPageProc},
     {"Credits", 2, IDD_PAGE_CREDITS, creditsPageProc},
 };

@@ -34,10 +34,14 @@ void setSliderPosition(HWND page, int32_t tenths) {
     SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_SETPOS, TRUE, tenths);
 }
 
+// The title can only be left out of a frame drawn from the player's skin:
+// the built-in frame (the box cleared, or a player without a skin) keeps it.
+bool titleCanHide() { return settings.useWinampSkin != 0 && !usingBuiltInFrame; }
+
 void onUseSkin(HWND page) {
     settings.useWinampSkin = isTicked(page, IDC_SETUP_USE_SKIN);
-    enable(page, IDC_SETUP_HIDE_TITLE, settings.useWinampSkin != 0);
     reloadSkin();
+    enable(page, IDC_SETUP_HIDE_TITLE, titleCanHide());
     refreshFrame();
 }
 
@@ -94,7 +98,7 @@ INT_PTR onInitDialog(HWND page) {
         Initialising filling(initialising);
         tick(page, IDC_SETUP_USE_SKIN, settings.useWinampSkin != 0);
         tick(page, IDC_SETUP_HIDE_TITLE, settings.hideTitle != 0);
-        enable(page, IDC_SETUP_HIDE_TITLE, settings.useWinampSkin != 0);
+        enable(page, IDC_SETUP_HIDE_TITLE, titleCanHide());
         tick(page, IDC_SETUP_AUTO_PLAY, settings.autoPlay != 0);
         tick(page, IDC_SETUP_AUTO_SLIDESHOW, settings.autoSlideshow != 0);
         SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_SETRANGE, TRUE, MAKELPARAM(SLIDER_MIN, SLIDER_MAX));

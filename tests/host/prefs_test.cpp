@@ -35,7 +35,7 @@ using namespace host;
 namespace {
 
 constexpr const char* SECTION = "QUENTARO Folvane";
-constexpr const char* kTreeOrder[] = {"Setup", "Advanced", "Substitutions", "Fonts", "Information", "Credits"};
+constexpr const char* kTreeOrder[] = {"Setup", "Advanced", "Substitutions", "Fonts and colours", "Information", "Credits"};
 
 HWND viewer() { return FindWindowA("Winamp FV", nullptr); }
 HWND prefsDialog() { return FindWindowA("#32770", "Winamp Folvane Preferences"); }
@@ -401,7 +401,7 @@ TEST_F(Prefs, EachWayOfClosingEndsTheDialogAndTheLastPageComesBack) {
         HWND shown = shownPage();
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(IsWindowVisible(shown));
-        last = c.line % 2 ? "Fonts" : "Credits";
+        last = c.line % 2 ? "Fonts and colours" : "Credits";
         openPage(last);
         SendMessageA(prefsDialog(), c.msg, c.wParam, 0);
         TestHost::pump();
@@ -478,8 +478,8 @@ TEST_F(Prefs, TabShiftTabAndMnemonicsMoveThroughEveryPage) {
         {__LINE__, "Substitutions", {}, IDC_SUBST_ART, {{VK_TAB}}, inPage(IDC_SUBST_UNART)},
         {__LINE__, "Substitutions", {}, IDC_SUBST_ART, {{'Y', VK_MENU}}, inPage(IDC_SUBST_YEAR)},
         // The click clears the box, which enables the colour buttons.
-        {__LINE__, "Fonts", {}, IDC_FONTS_USE_SKIN_COLOR, {{VK_TAB}}, inPage(IDC_FONTS_TEXT)},
-        {__LINE__, "Fonts", {}, IDC_FONTS_USE_SKIN_COLOR, {{'K', VK_MENU}}, inPage(IDC_FONTS_SEL_BG)},
+        {__LINE__, "Fonts and colours", {}, IDC_FONTS_USE_SKIN_COLOR, {{VK_TAB}}, inPage(IDC_FONTS_TEXT)},
+        {__LINE__, "Fonts and colours", {}, IDC_FONTS_USE_SKIN_COLOR, {{'K', VK_MENU}}, inPage(IDC_FONTS_SEL_BG)},
         {__LINE__, "Information", {}, 0, {{VK_TAB, VK_SHIFT}}, inPage(IDC_INFO_TEXT)}, // round to the last
     };
     for (const Case& c : kCases) {
@@ -535,7 +535,7 @@ TEST_F(Prefs, AltAndACheckBoxsLetterTicksIt) {
         {__LINE__, "Setup", 'U', IDC_SETUP_USE_SKIN},
         {__LINE__, "Setup", 'G', IDC_SETUP_EMBEDDED_PICTURES},
         {__LINE__, "Advanced", 'E', IDC_ADVANCED_ENTERS},
-        {__LINE__, "Fonts", 'U', IDC_FONTS_USE_SKIN_COLOR}, // letters repeat only across pages
+        {__LINE__, "Fonts and colours", 'U', IDC_FONTS_USE_SKIN_COLOR}, // letters repeat only across pages
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
@@ -591,17 +591,17 @@ TEST_F(Prefs, TipsComeFromTheirPagesRowsAndControlsWithoutOneHaveNone) {
          "What %TRK becomes when the tag has the track number; TRK in it is the number."},
         // 1016 likewise on Setup and Fonts.
         {__LINE__, "Setup", IDC_SETUP_AUTO_PLAY, "Start playing when Winamp starts, as the Play button does."},
-        {__LINE__, "Fonts", IDC_FONTS_USE_SKIN_COLOR,
+        {__LINE__, "Fonts and colours", IDC_FONTS_USE_SKIN_COLOR,
          "Use the skin's colours for the text; clear it to choose your own below."},
         // 1024 likewise on Advanced and Fonts.
         {__LINE__, "Advanced", IDC_ADVANCED_HOR, "Where the text stands across the viewer: left, centre or right."},
-        {__LINE__, "Fonts", IDC_FONTS_SEL_TEXT, "Choose the colour of selected text."},
+        {__LINE__, "Fonts and colours", IDC_FONTS_SEL_TEXT, "Choose the colour of selected text."},
         {__LINE__, "Setup", IDC_SETUP_SLIDER, "How long each picture of the slide show stays: 0.1 to 30 seconds."},
         {__LINE__, "Setup", IDC_SETUP_SLIDE_LABEL, ""},    // a label
         {__LINE__, "Setup", IDC_SETUP_GROUP, ""},          // a group box
         {__LINE__, "Advanced", IDC_ADVANCED_ALT_TEXT, alternativeTip}, // several lines
         {__LINE__, "Substitutions", IDC_SUBST_UNYEAR, "What %YEAR becomes when the tag has no year."},
-        {__LINE__, "Fonts", IDC_FONTS_TEXT_LABEL, ""},
+        {__LINE__, "Fonts and colours", IDC_FONTS_TEXT_LABEL, ""},
         {__LINE__, "Information", IDC_INFO_TEXT, mailTip}, // names the build's contact e-mail
     };
     TestHost h;
@@ -769,7 +769,7 @@ TEST_F(Prefs, EveryCheckBoxOfEveryPageStoresItsOwnKey) {
         {__LINE__, "Setup", IDC_SETUP_FRONT_COVER_FIRST, "front cover first", "1"},
         {__LINE__, "Advanced", IDC_ADVANCED_AUTO_HIDE, "auto hide window", "0"},
         {__LINE__, "Advanced", IDC_ADVANCED_ENTERS, "enters on one line", "0"},
-        {__LINE__, "Fonts", IDC_FONTS_USE_SKIN_COLOR, "use skin color", "1"},
+        {__LINE__, "Fonts and colours", IDC_FONTS_USE_SKIN_COLOR, "use skin color", "1"},
     };
     for (const Box& c : kBoxes) {
         SCOPED_TRACE(c.line);
@@ -778,7 +778,9 @@ TEST_F(Prefs, EveryCheckBoxOfEveryPageStoresItsOwnKey) {
             if (std::string(b.key) != c.key) ini.push_back({b.key, b.before});
         ini.push_back({c.key, c.before});
         writeIni(ini);
-        TestHost h;
+        HostOptions o;
+        o.skinFolder = makePlaceSkin("prefs-every-box", kSkinText); // so "hide title" is enabled
+        TestHost h(o);
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, c.page);
         ASSERT_NE(p, nullptr);
@@ -815,7 +817,9 @@ TEST_F(Prefs, SetupShowsTheStoredSettingsAndTheirEnabledStates) {
         SCOPED_TRACE(c.line);
         writeIni({{"use Winamp skin", c.useSkin}, {"auto slideshow", c.slideshow}, {"fit image", c.fit},
                   {"slidetime", c.slidetime}, {"hide title", "1"}, {"subfolders to search", "1000"}});
-        TestHost h;
+        HostOptions o;
+        o.skinFolder = makePlaceSkin("prefs-stored", kSkinText); // the title can be hidden from it
+        TestHost h(o);
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Setup");
         const bool skin = c.useSkin[0] == '1', show = c.slideshow[0] == '1', fit = c.fit[0] == '1';
@@ -924,7 +928,9 @@ TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
         writeIni({{c.key, c.before}});
-        TestHost h;
+        HostOptions o;
+        o.skinFolder = makePlaceSkin("prefs-boxes", kSkinText);
+        TestHost h(o);
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Setup");
         const bool was = c.before[0] == '1';
@@ -935,6 +941,50 @@ TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
         closePreferencesDialog();
         closePlayer(h);
         EXPECT_EQ(saved(c.key), was ? "0" : "1");
+    }
+}
+
+TEST_F(Prefs, SetupHideTitleIsGreyedWhereverTheFrameIsNotTheSkins) {
+    struct Case {
+        int line;
+        bool playerSkin; // the player has a skin of its own
+        const char* useSkin;
+        bool wantEnabled;
+        bool wantAfterClick; // after a click on "Use Winamp's skin"
+    } kCases[] = {
+        {__LINE__, true, "1", true, false},
+        {__LINE__, true, "0", false, true},
+        {__LINE__, false, "1", false, false}, // the built-in frame either way: no title to hide
+        {__LINE__, false, "0", false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({{"use Winamp skin", c.useSkin}});
+        HostOptions o;
+        if (c.playerSkin) o.skinFolder = makePlaceSkin("prefs-title-skin", kSkinText);
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Setup");
+        EXPECT_EQ(enabled(p, IDC_SETUP_HIDE_TITLE), c.wantEnabled);
+        clickOn(p, IDC_SETUP_USE_SKIN);
+        EXPECT_EQ(enabled(p, IDC_SETUP_HIDE_TITLE), c.wantAfterClick);
+    }
+}
+
+TEST_F(Prefs, SetupGeneralBoxesStandInOneColumnAndReadAsEnglish) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HWND p = openPreferences(h, "Setup");
+    EXPECT_EQ(textOf(p, IDC_SETUP_AUTO_PLAY), "Auto &play a song when Winamp starts");
+    RECT first;
+    GetWindowRect(GetDlgItem(p, IDC_SETUP_USE_SKIN), &first);
+    for (int id : {IDC_SETUP_HIDE_TITLE, IDC_SETUP_AUTO_PLAY, IDC_SETUP_AUTO_SLIDESHOW}) {
+        SCOPED_TRACE(id);
+        RECT r;
+        GetWindowRect(GetDlgItem(p, id), &r);
+        EXPECT_EQ(r.left, first.left);
+        EXPECT_EQ(r.right, first.right); // their boxes, on the right, line up too
+        EXPECT_EQ(r.bottom - r.top, first.bottom - first.top);
     }
 }
 
@@ -1328,6 +1378,12 @@ uint32_t swatchColour(HWND page, int id) {
 }
 
 uint32_t rgbOf(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+// Half way from one 0x00RRGGBB colour to another, channel by channel.
+uint32_t greyed(uint32_t colour, uint32_t face) {
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16}) out |= (((colour >> shift & 0xFF) + (face >> shift & 0xFF)) / 2) << shift;
+    return out;
+}
 
 } // namespace
 
@@ -1341,14 +1397,14 @@ TEST_F(Prefs, FontsColourControlsFollowTheSkinColoursBox) {
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
     TestHost::pumpFor(300);
-    HWND p = openPreferences(h, "Fonts");
+    HWND p = openPreferences(h, "Fonts and colours");
     const int colourIds[] = {IDC_FONTS_COLOR_GROUP, IDC_FONTS_TEXT_LABEL, IDC_FONTS_BG_LABEL,
                              IDC_FONTS_SEL_TEXT_LABEL, IDC_FONTS_SEL_BG_LABEL, IDC_FONTS_TEXT, IDC_FONTS_BG,
                              IDC_FONTS_SEL_TEXT, IDC_FONTS_SEL_BG};
     EXPECT_TRUE(ticked(p, IDC_FONTS_USE_SKIN_COLOR));
     for (int id : colourIds) EXPECT_FALSE(enabled(p, id)) << id;
     const uint32_t face = rgbOf(GetSysColor(COLOR_BTNFACE));
-    EXPECT_EQ(swatchColour(p, IDC_FONTS_BG), face); // greyed: no swatch
+    EXPECT_EQ(swatchColour(p, IDC_FONTS_BG), greyed(0x504030u, face)); // greyed, the colour still shows
     EXPECT_EQ(captureViewer().at(14, 22), 0x102030u); // the skin's NormalBG
 
     click(p, IDC_FONTS_USE_SKIN_COLOR);
@@ -1377,7 +1433,7 @@ TEST_F(Prefs, FontsColourDialogPicksOrLeavesTheRowsColour) {
         ASSERT_TRUE(h.loadPlugin());
         h.play(0);
         TestHost::pumpFor(300);
-        HWND p = openPreferences(h, "Fonts");
+        HWND p = openPreferences(h, "Fonts and colours");
         EXPECT_TRUE(withCommonDialog(
             [&](HWND box) {
                 // While it is open its row is greyed and the others are not.
@@ -1411,7 +1467,7 @@ TEST_F(Prefs, FontsCustomColoursOfOneColourDialogAreOfferedByTheNext) {
     writeIni({{"use skin color", "0"}});
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
-    HWND p = openPreferences(h, "Fonts");
+    HWND p = openPreferences(h, "Fonts and colours");
     const COLORREF custom = RGB(0x13, 0x57, 0x9B); // in no other place of the dialog
     auto showsCustom = [&](HWND box) {
         UpdateWindow(box);
@@ -1446,7 +1502,7 @@ TEST_F(Prefs, FontsColourButtonHeldDownIsDrawnSunkenAndShifted) {
     writeIni({{"use skin color", "0"}, {"Normal", "ff"}}); // red text colour
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
-    HWND p = openPreferences(h, "Fonts");
+    HWND p = openPreferences(h, "Fonts and colours");
     HWND b = GetDlgItem(p, IDC_FONTS_TEXT);
     RECT r;
     GetClientRect(b, &r);
@@ -1472,13 +1528,16 @@ TEST_F(Prefs, FontsColourButtonHeldDownIsDrawnSunkenAndShifted) {
     EXPECT_EQ(held.at(5, 5), face);      // held: one pixel right and down
     EXPECT_EQ(held.at(6, 6), 0xFF0000u);
     EXPECT_EQ(held.at(r.right - 5, r.bottom - 5), 0xFF0000u);
-    EXPECT_EQ(off.at(r.right / 2, r.bottom / 2), face); // disabled: no swatch
+    // Disabled: the colour greyed half way to the face, framed in the shadow.
+    EXPECT_EQ(off.at(r.right / 2, r.bottom / 2), greyed(0xFF0000u, face));
+    EXPECT_EQ(off.at(5, r.bottom / 2), rgbOf(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(off.at(4, 4), face);
 }
 
 TEST_F(Prefs, FontsFontButtonChoosesTheUsersFontAndItComesBackUnchanged) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
-    HWND p = openPreferences(h, "Fonts");
+    HWND p = openPreferences(h, "Fonts and colours");
     EXPECT_EQ(textOf(p, IDC_FONTS_FONT), "Skin's font");
     EXPECT_FALSE(ticked(p, IDC_FONTS_FONT));
     // The faces differ from machine to machine: whatever the dialog shows is
@@ -1516,7 +1575,7 @@ TEST_F(Prefs, FontsFontButtonChoosesTheUsersFontAndItComesBackUnchanged) {
 TEST_F(Prefs, FontsCancelledFontDialogFallsBackToTheSkinsFont) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
-    HWND p = openPreferences(h, "Fonts");
+    HWND p = openPreferences(h, "Fonts and colours");
     EXPECT_TRUE(withCommonDialog([&](HWND box) { PostMessageA(box, WM_COMMAND, IDCANCEL, 0); },
                                  [&] { click(p, IDC_FONTS_FONT); }));
     EXPECT_FALSE(ticked(p, IDC_FONTS_FONT));
@@ -1547,7 +1606,7 @@ TEST_F(Prefs, FontsButtonTextNamesTheStoredUsersFont) {
                   {"Font Italic", c.italic}, {"Font size", c.size}});
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
-        HWND p = openPreferences(h, "Fonts");
+        HWND p = openPreferences(h, "Fonts and colours");
         EXPECT_TRUE(ticked(p, IDC_FONTS_FONT));
         EXPECT_EQ(textOf(p, IDC_FONTS_FONT), c.want);
     }
