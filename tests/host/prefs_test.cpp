@@ -891,6 +891,76 @@ TEST_F(Prefs, SetupSlideTimeFromTheBoxAndTheSlider) {
     }
 }
 
+namespace {
+
+// Typed with real keys: lower-case letters, digits, point and comma.
+void typeKeys(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        WORD vk = *c == ',' ? VK_OEM_COMMA : *c == '.' ? VK_OEM_PERIOD : static_cast<WORD>(std::toupper(*c));
+        press({vk});
+    }
+}
+
+BOOL CALLBACK findShownBalloon(HWND w, LPARAM param) {
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && (GetWindowLongA(w, GWL_STYLE) & TTS_BALLOON) && IsWindowVisible(w))
+        *reinterpret_cast<HWND*>(param) = w;
+    return TRUE;
+}
+// The balloon tooltip that the thread shows, if any.
+HWND shownBalloon() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findShownBalloon, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+} // namespace
+
+TEST_F(Prefs, SetupTypedTextThatIsNoTimeIsRefusedAndTheTimeInForceComesBack) {
+    struct Case {
+        int line;
+        const char* typed;
+        bool wantBalloon;
+        const char* wantTime; // "slidetime" afterwards
+        const char* wantShownAfter; // the box once the focus has left it
+    } kCases[] = {
+        {__LINE__, "abc", true, "50", "5.0"},
+        // Taken up to six nines; the seventh makes it too long for the timer.
+        {__LINE__, "99999999", true, "9999990", "999999.0"},
+        {__LINE__, "0,", false, "50", "5.0"},      // not yet a time: no complaint while typing
+        {__LINE__, "2,5", false, "25", "2.5"},     // taken, and shown as the slider shows it
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({{"auto slideshow", "1"}, {"slidetime", "50"}});
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Setup");
+        clickOn(p, IDC_SETUP_SLIDE_TIME);
+        press({VK_HOME});
+        press({VK_END, VK_SHIFT});
+        typeKeys(c.typed);
+        EXPECT_EQ(textOf(p, IDC_SETUP_SLIDE_TIME), c.typed); // the box keeps what is typed meanwhile
+        HWND balloon = shownBalloon();
+        EXPECT_EQ(balloon != nullptr, c.wantBalloon);
+        if (balloon) {
+            // It points at the box.
+            RECT b, box;
+            GetWindowRect(balloon, &b);
+            GetWindowRect(GetDlgItem(p, IDC_SETUP_SLIDE_TIME), &box);
+            EXPECT_LT(std::abs((b.top + b.bottom) / 2 - box.bottom), 80);
+        }
+        press({VK_TAB, VK_SHIFT}); // back to the slider
+        EXPECT_EQ(focusName(p), inPage(IDC_SETUP_SLIDER));
+        EXPECT_EQ(textOf(p, IDC_SETUP_SLIDE_TIME), c.wantShownAfter);
+        EXPECT_EQ(shownBalloon(), nullptr);
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(saved("slidetime"), c.wantTime);
+    }
+}
+
 TEST_F(Prefs, SetupTypedSlideTimeReArmsTheRunningSlideShow) {
     std::string album = tempFolder("prefs-slides");
     makeBmp(album + "\\a.bmp", 40, 40, 0xFF0000);
