@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -549,6 +550,157 @@ TEST_F(Prefs, AltAndACheckBoxsLetterTicksIt) {
         EXPECT_EQ(focusName(p), inPage(c.box));
         closePreferencesDialog();
     }
+}
+
+namespace {
+
+// The dialog's font as a dialog sized for another resolution uses it: the
+// same face at the height that resolution gives, and the dialog units (which
+// follow the font's average width and height) that it makes.
+struct DialogFont {
+    HFONT font;
+    bool owned;
+    double unitX, unitY; // pixels per average character width and per line, as dialogs reckon
+};
+DialogFont dialogFontAt(HFONT shown, int dpi, int shownDpi) {
+    LOGFONTA lf{};
+    GetObjectA(shown, sizeof lf, &lf);
+    HFONT font = shown;
+    if (dpi != shownDpi) {
+        lf.lfHeight = MulDiv(lf.lfHeight, dpi, shownDpi);
+        lf.lfWidth = 0;
+        font = CreateFontIndirectA(&lf);
+    }
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE abc{};
+    GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &abc);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return {font, font != shown, (abc.cx / 26.0 + 1) / 2, static_cast<double>(tm.tmHeight)};
+}
+
+std::string withoutMnemonics(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+struct TextFit {
+    std::string name; // the control's text, for the report
+    int need, room;   // pixels, across; for a text of several lines, down
+};
+
+// How a control's text fits it: the text measured with the control's own
+// font in its own DC, against the room its kind leaves (the box of a check
+// box or radio button, a group box's ends, a button's edges); a label that
+// breaks into lines against its height. At a resolution other than the
+// one shown, the control and its text are reckoned as a dialog made there
+// would make them.
+std::vector<TextFit> textFits(HWND control, int dpi, int shownDpi, const DialogFont& shownUnits) {
+    char cls[32] = "", raw[512] = "";
+    GetClassNameA(control, cls, sizeof cls);
+    GetWindowTextA(control, raw, sizeof raw);
+    const LONG style = GetWindowLongA(control, GWL_STYLE);
+    const bool label = lstrcmpiA(cls, "Static") == 0;
+    const bool button = lstrcmpiA(cls, "Button") == 0;
+    if (!raw[0] || (!label && !button)) return {};
+    if (button && (style & 0x0F) == BS_OWNERDRAW) return {};
+    const std::string text = (label && (style & SS_NOPREFIX)) ? raw : withoutMnemonics(raw);
+    auto shownFont = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    DialogFont f = dialogFontAt(shownFont, dpi, shownDpi);
+    RECT r;
+    GetClientRect(control, &r);
+    const int width = static_cast<int>(r.right * f.unitX / shownUnits.unitX);
+    const int height = static_cast<int>(r.bottom * f.unitY / shownUnits.unitY);
+    const int scale100 = MulDiv(100, dpi, 96);
+    int room = width;
+    if (button) {
+        const int kind = style & 0x0F;
+        if (kind == BS_GROUPBOX) room = width - 2 * 10 * scale100 / 100;
+        else if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || (style & BS_PUSHLIKE)) room = width - 2 * 4 * scale100 / 100;
+        else room = width - (13 + 6) * scale100 / 100; // the box and the gap beside it
+    }
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, f.font);
+    std::vector<TextFit> out;
+    const bool lines = label && !(style & SS_LEFTNOWORDWRAP) && ((style & SS_TYPEMASK) == SS_LEFT);
+    SIZE one{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &one);
+    if (lines && (one.cx > room || text.find('\n') != std::string::npos)) {
+        RECT need{0, 0, room, 0};
+        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        out.push_back({text + " (down)", need.bottom, height});
+    } else {
+        // Room to spare: a tenth more than the text itself.
+        out.push_back({text, one.cx + one.cx / 10, room});
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    if (f.owned) DeleteObject(f.font);
+    return out;
+}
+
+struct ChildList {
+    HWND parent;
+    std::vector<HWND> children;
+};
+BOOL CALLBACK collectChild(HWND w, LPARAM param) {
+    auto* list = reinterpret_cast<ChildList*>(param);
+    if (GetParent(w) == list->parent) list->children.push_back(w);
+    return TRUE;
+}
+
+} // namespace
+
+TEST_F(Prefs, EveryTextFitsItsControlWithRoomToSpareAt96And120Dpi) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    h.pluginRecord()->config();
+    TestHost::pump();
+    HDC screen = GetDC(nullptr);
+    const int shownDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    for (const char* title : kTreeOrder) openPage(title);
+    std::vector<HWND> windows = pages();
+    windows.push_back(prefsDialog()); // "Close"
+    ASSERT_EQ(windows.size(), 7u);
+    int measured = 0;
+    for (int dpi : {96, 120}) {
+        SCOPED_TRACE(dpi);
+        for (HWND w : windows) {
+            ChildList list{w, {}};
+            EnumChildWindows(w, collectChild, reinterpret_cast<LPARAM>(&list));
+            for (HWND control : list.children) {
+                char cls[32] = "";
+                GetClassNameA(control, cls, sizeof cls);
+                if (GetWindowTextLengthA(control) == 0 || (lstrcmpiA(cls, "Static") != 0 && lstrcmpiA(cls, "Button") != 0))
+                    continue;
+                auto shownFont = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+                ASSERT_NE(shownFont, nullptr);
+                DialogFont shownUnits = dialogFontAt(shownFont, shownDpi, shownDpi);
+                for (const TextFit& fit : textFits(control, dpi, shownDpi, shownUnits)) {
+                    ++measured;
+                    EXPECT_LE(fit.need, fit.room) << "\"" << fit.name << "\"";
+                }
+            }
+        }
+        // The tree's titles, whole in the tree.
+        RECT client;
+        GetClientRect(tree(), &client);
+        for (const TreeItem& i : visibleItems()) {
+            RECT r{};
+            std::memcpy(&r, &i.item, sizeof i.item); // the item goes in, its text's box comes out
+            SendMessageA(tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+            EXPECT_LE(r.right + (r.right - r.left) / 10, client.right) << i.title;
+        }
+    }
+    EXPECT_GT(measured, 2 * 40); // every page's labels and boxes
 }
 
 TEST_F(Prefs, APageIsMadeOnceAndKeepsWhatItShowsUntilTheDialogCloses) {
