@@ -254,10 +254,7 @@ TEST_F(Jump, NamesInAnyScriptAreListedAsWritten) {
         for (LRESULT i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
             wchar_t text[MAX_PATH] = L"";
             SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-            std::wstring name = text;
-            for (wchar_t& ch : name)
-                if (ch >= L'A' && ch <= L'Z') ch = static_cast<wchar_t>(ch - L'A' + L'a'); // the extension's case aside
-            names.push_back(name);
+            names.push_back(text);
         }
         PostMessageA(jumpDialog(), WM_COMMAND, IDOK, 0);
     }));
