@@ -217,6 +217,10 @@ INT_PTR onCommand(HWND page, WORD id, WORD code) {
         break;
     case IDC_SETUP_SMOOTH_RESIZE:
         settings.smoothResize = isTicked(page, IDC_SETUP_SMOOTH_RESIZE);
+        // A picture reduced as it was read holds only that reduction, made
+        // the old way: it is read again for the new one, which shows when it
+        // comes. One held whole is reduced anew by the redraw.
+        requestSharperImage();
         renderContent();
         break;
     case IDC_SETUP_SLIDE_TIME:

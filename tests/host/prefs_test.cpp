@@ -1281,6 +1281,43 @@ TEST_F(Prefs, SetupFitChoicesRedrawTheImage) {
     EXPECT_EQ(saved("keep ratio"), "0");
 }
 
+namespace {
+
+uint32_t checkerboard(int x, int y) { return (x + y) % 2 ? 0xFFFFFF : 0x000000; }
+
+// The pixels of the viewer's picture that are neither black nor white: an
+// averaged reduction of a checkerboard is grey, one by the nearest pixel is not.
+int greyPixels() {
+    Capture shot = captureViewer();
+    folvane::Rect area = folvane::contentArea(shot.width, shot.height, false);
+    int grey = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const uint32_t g = shot.at(x, y) >> 8 & 0xFF;
+            grey += g > 0x30 && g < 0xD0;
+        }
+    return grey;
+}
+
+} // namespace
+
+TEST_F(Prefs, SetupSmoothResizeShowsAtOnceOnAPictureReducedAsItWasRead) {
+    std::string album = tempFolder("prefs-smooth");
+    makeBmp(album + "\\board.bmp", 800, 400, checkerboard); // reduced to the viewer as it is read
+    makeSong(album + "\\s.mp3");
+    writeIni({{"fit image", "1"}, {"keep ratio", "1"}, {"smooth resize", "1"}});
+    TestHost h;
+    h.playlist = {{album + "\\s.mp3", "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return greyPixels() > 1000; }));
+    HWND p = openPreferences(h, "Setup");
+    clickOn(p, IDC_SETUP_SMOOTH_RESIZE); // the nearest pixels: black and white only
+    EXPECT_TRUE(TestHost::pumpUntil([] { return greyPixels() == 0; })) << greyPixels();
+    clickOn(p, IDC_SETUP_SMOOTH_RESIZE); // averaged again
+    EXPECT_TRUE(TestHost::pumpUntil([] { return greyPixels() > 1000; })) << greyPixels();
+}
+
 TEST_F(Prefs, SetupSubfolderDepthSearchesTheSongAgain) {
     std::string album = tempFolder("prefs-depth");
     CreateDirectoryA((album + "\\scans").c_str(), nullptr);
