@@ -81,6 +81,8 @@ void onCommand(HWND dialog, WORD id, WORD code) {
 INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
     case WM_INITDIALOG:
+        // Over the viewer that opened it, where the eyes are.
+        centreOver(dialog, GetWindow(dialog, GW_OWNER));
         jumpDialog = dialog;
         notifySlideShowHeld(HOLD_FOREVER);
         SendMessageA(dialog, WM_USER, JUMP_REFILL_LIST, 0);

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdint>
 
+#include "ground/settings.h"
 #include "ground/shell_state_win.h"
 #include "prefs/jump_dialog_win.h"
 #include "prefs/page_support_win.h"
@@ -67,6 +68,7 @@ struct PreferencesDialog {
     HTREEITEM lastLevel1;
     HTREEITEM lastLevel2;
     bool closing; // the tree's selection notices while it is taken down are not page switches
+    bool placed;  // from here on, a move of the dialog is the place it is kept at
 };
 
 PreferencesDialog prefs; // zeroed at load: the first opening shows Setup
@@ -137,9 +139,29 @@ void switchToPage(HWND dialog, int n) {
     ShowWindow(entry.page, SW_SHOWNORMAL);
 }
 
+// The dialog's place as the settings keep it, for the next opening and the
+// next start.
+void keepPlace(HWND dialog) {
+    RECT r{};
+    if (!prefs.placed || prefs.dialog != dialog || IsIconic(dialog) || !GetWindowRect(dialog, &r)) return;
+    settings.preferencesX = r.left;
+    settings.preferencesY = r.top;
+}
+
+// Where it was last, else over the player's main window; on the screen either way.
+void placeDialog(HWND dialog) {
+    if (settings.preferencesX != PLACE_UNSET && settings.preferencesY != PLACE_UNSET)
+        placeOnScreen(dialog, settings.preferencesX, settings.preferencesY);
+    else
+        centreOver(dialog, viewer().host.hostMain);
+    prefs.placed = true;
+    keepPlace(dialog);
+}
+
 INT_PTR onInitDialog(HWND dialog) {
     prefs.dialog = dialog;
     prefs.closing = false;
+    prefs.placed = false;
     for (int i = 0; i < PAGE_COUNT; ++i)
         prefs.pages[i] = {nullptr, nullptr, kPageRows[i].templateId, kPageRows[i].procedure};
     char caption[64];
@@ -158,6 +180,7 @@ INT_PTR onInitDialog(HWND dialog) {
     for (int i = 0; i + 1 < PAGE_COUNT; ++i)
         if (kPageRows[i + 1].level == kPageRows[i].level + 1)
             SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(items[i]));
+    placeDialog(dialog);
     return TRUE;
 }
 
@@ -201,6 +224,9 @@ INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         onClose(dialog);
         return TRUE;
+    case WM_MOVE:
+        keepPlace(dialog);
+        return FALSE;
     case WM_DESTROY:
         // Also when its owner, the host's main window, takes it down: no
         // handle of it may stay behind for the relay to use.

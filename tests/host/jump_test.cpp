@@ -232,6 +232,49 @@ TEST_F(Jump, EachWayOfEndingKeepsOrRestoresTheImage) {
     }
 }
 
+TEST_F(Jump, ItOpensOverTheViewerAndWholeOnTheScreen) {
+    struct Case {
+        int line;
+        const char* x;
+        const char* y;
+        bool pushedIn; // the viewer so near the edge that centring would leave the screen
+    } kCases[] = {
+        {__LINE__, "500", "400", false},
+        {__LINE__, "0", "0", true},
+    };
+    Album a = makeAlbum("jump-place", "a", {0xFF0000, 0x00FF00});
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni({{"x", c.x}, {"y", c.y}});
+        TestHost h;
+        h.playlist = {{a.song, "s"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        ASSERT_TRUE(TestHost::pumpUntil([] { return shownColour() != 0; }));
+        RECT v, d{}, work{};
+        GetWindowRect(viewer(), &v);
+        EXPECT_TRUE(withJumpDialog([&] {
+            GetWindowRect(jumpDialog(), &d);
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            GetMonitorInfoA(MonitorFromWindow(jumpDialog(), MONITOR_DEFAULTTONEAREST), &info);
+            work = info.rcWork;
+            PostMessageA(jumpDialog(), WM_COMMAND, IDOK, 0);
+        }));
+        EXPECT_GE(d.left, work.left);
+        EXPECT_GE(d.top, work.top);
+        EXPECT_LE(d.right, work.right);
+        EXPECT_LE(d.bottom, work.bottom);
+        if (c.pushedIn) {
+            EXPECT_EQ(d.left, work.left);
+            EXPECT_EQ(d.top, work.top);
+        } else {
+            EXPECT_LE(std::abs((d.left + d.right) / 2 - (v.left + v.right) / 2), 1);
+            EXPECT_LE(std::abs((d.top + d.bottom) / 2 - (v.top + v.bottom) / 2), 1);
+        }
+    }
+}
+
 TEST_F(Jump, NamesInAnyScriptAreListedAsWritten) {
     // 表紙.bmp, which the system's code page cannot write, beside a plain name.
     const std::string folder = tempFolder("jump-wide");

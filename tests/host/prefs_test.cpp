@@ -381,6 +381,74 @@ TEST_P(PrefsOpening, FromEachEntryWithItsTreeAndTheSetupPage) {
 
 FOLVANE_EACH_PLAYER(PrefsOpening);
 
+namespace {
+
+RECT workAreaOf(HWND w) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoA(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcWork;
+}
+POINT centreOf(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+} // namespace
+
+TEST_F(Prefs, TheDialogOpensWhereItWasLeftAndAlwaysWholeOnTheScreen) {
+    enum Want { OVER_THE_PLAYER, AT_THE_KEYS, PUSHED_IN };
+    struct Case {
+        int line;
+        std::vector<std::pair<const char*, std::string>> ini;
+        Want want;
+    } kCases[] = {
+        {__LINE__, {}, OVER_THE_PLAYER}, // never placed
+        {__LINE__, {{"preferences x", "200"}, {"preferences y", "150"}}, AT_THE_KEYS},
+        {__LINE__, {{"preferences x", "5000"}, {"preferences y", "-300"}}, PUSHED_IN}, // a monitor gone since
+        {__LINE__, {{"preferences x", "200"}}, OVER_THE_PLAYER}, // half a place
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writeIni(c.ini);
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        h.place(MAIN, RECT{300, 200, 575, 316});
+        h.pluginRecord()->config();
+        TestHost::pump();
+        HWND d = prefsDialog();
+        ASSERT_NE(d, nullptr);
+        RECT r, work = workAreaOf(d);
+        GetWindowRect(d, &r);
+        EXPECT_GE(r.left, work.left);
+        EXPECT_GE(r.top, work.top);
+        EXPECT_LE(r.right, work.right);
+        EXPECT_LE(r.bottom, work.bottom);
+        if (c.want == AT_THE_KEYS) {
+            EXPECT_EQ(r.left, 200);
+            EXPECT_EQ(r.top, 150);
+        }
+        if (c.want == PUSHED_IN) {
+            EXPECT_EQ(r.right, work.right);
+            EXPECT_EQ(r.top, work.top);
+        }
+        if (c.want == OVER_THE_PLAYER) {
+            const POINT mine = centreOf(r), player = centreOf(h.rectOf(MAIN));
+            EXPECT_LE(std::abs(mine.x - player.x), 1);
+            EXPECT_LE(std::abs(mine.y - player.y), 1);
+        }
+        // Moved, it opens there again, in this run and the next.
+        SetWindowPos(d, nullptr, 230, 170, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        closePreferencesDialog();
+        h.pluginRecord()->config();
+        TestHost::pump();
+        GetWindowRect(prefsDialog(), &r);
+        EXPECT_EQ(r.left, 230);
+        EXPECT_EQ(r.top, 170);
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(saved("preferences x"), "230");
+        EXPECT_EQ(saved("preferences y"), "170");
+    }
+}
+
 TEST_F(Prefs, EachWayOfClosingEndsTheDialogAndTheLastPageComesBack) {
     struct Case {
         int line;
