@@ -196,6 +196,10 @@ void loadSettings(PluginSettings& s, ProfileStore& store) {
     int32_t h = store.getInt("height", BASE_HEIGHT);
     s.windowRect = gridRect(x, y, w, h);
     s.placeStored = !store.getString("x", "").empty() || !store.getString("y", "").empty();
+    // Both or neither: half a place is none.
+    s.preferencesX = store.getInt("preferences x", PLACE_UNSET);
+    s.preferencesY = store.getInt("preferences y", PLACE_UNSET);
+    if (s.preferencesX == PLACE_UNSET || s.preferencesY == PLACE_UNSET) s.preferencesX = s.preferencesY = PLACE_UNSET;
 
     for (const IntKey& k : kBehaviourKeys) s.*k.field = store.getInt(k.key, k.defaultValue);
     for (const ColourKey& k : kColourKeys) s.*k.field = parseHexColour(store.getString(k.key, k.defaultText));
@@ -226,6 +230,10 @@ void saveSettings(const PluginSettings& s, ProfileStore& store) {
     putInt("y", s.windowRect.top);
     putInt("width", s.width);
     putInt("height", s.height);
+    if (s.preferencesX != PLACE_UNSET && s.preferencesY != PLACE_UNSET) {
+        putInt("preferences x", s.preferencesX);
+        putInt("preferences y", s.preferencesY);
+    }
     for (const IntKey& k : kBehaviourKeys) putInt(k.key, s.*k.field);
     for (const ColourKey& k : kColourKeys) store.putString(k.key, formatHexColour(s.*k.field));
     store.putString("Font name", quoteForProfile(std::string(s.font.lfFaceName, strnlen(s.font.lfFaceName, 32))));

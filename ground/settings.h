@@ -42,6 +42,9 @@ struct LogFont {
 
 enum FieldIndex { FIELD_SONG = 0, FIELD_ARTIST, FIELD_ALBUM, FIELD_YEAR, FIELD_COMMENT, FIELD_TRACK, FIELD_COUNT };
 
+// A place not yet known: the key is absent, and stays absent when saved.
+constexpr int32_t PLACE_UNSET = INT32_MIN;
+
 struct PluginSettings {
     // window geometry
     Rect windowRect;
@@ -51,6 +54,10 @@ struct PluginSettings {
     int32_t normalHeight;
     int32_t windowshade;
     int32_t visible;
+    // "preferences x", "preferences y": the preferences dialog's top left
+    // corner on the screen where it was last, or PLACE_UNSET for none yet
+    int32_t preferencesX;
+    int32_t preferencesY;
     // appearance
     int32_t useWinampSkin;
     int32_t hideTitle;

@@ -220,8 +220,18 @@ LRESULT CALLBACK hostSideProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK messageHookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code >= 0 && hooksActive) {
-        const MSG* m = reinterpret_cast<const MSG*>(lParam);
-        if (m) relayPageTooltipEvent(m->hwnd, m->message, m->wParam, m->lParam);
+        MSG* m = reinterpret_cast<MSG*>(lParam);
+        if (m) {
+            relayPageTooltipEvent(m->hwnd, m->message, m->wParam, m->lParam);
+            // Only a message that leaves the queue: a peek that keeps it would
+            // have the dialog act on it twice. What the dialog took, the
+            // player's loop must not see again.
+            if (wParam == PM_REMOVE && takePreferencesKey(*m)) {
+                m->message = WM_NULL;
+                m->wParam = 0;
+                m->lParam = 0;
+            }
+        }
     }
     return CallNextHookEx(messageHook, code, wParam, lParam);
 }

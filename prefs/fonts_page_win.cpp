@@ -77,15 +77,25 @@ void fillRect(HDC dc, const RECT& r, COLORREF colour) {
     DeleteObject(brush);
 }
 
+COLORREF greyedColour(COLORREF colour, COLORREF face) {
+    return RGB((GetRValue(colour) + GetRValue(face)) / 2, (GetGValue(colour) + GetGValue(face)) / 2,
+               (GetBValue(colour) + GetBValue(face)) / 2);
+}
+
 void drawColorButton(const DRAWITEMSTRUCT& item, COLORREF colour) {
     RECT r = item.rcItem;
     fillRect(item.hDC, r, GetSysColor(COLOR_BTNFACE));
     const bool held = (item.itemState & ODS_SELECTED) != 0;
     DrawEdge(item.hDC, &r, held ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     const int s = held ? 1 : 0; // a held button's inside moves a pixel right and down
-    if (!(item.itemState & ODS_DISABLED)) {
-        RECT swatch{r.left + s + SWATCH_INSET, r.top + s + SWATCH_INSET, r.right + s - SWATCH_INSET,
-                    r.bottom + s - SWATCH_INSET};
+    RECT swatch{r.left + s + SWATCH_INSET, r.top + s + SWATCH_INSET, r.right + s - SWATCH_INSET,
+                r.bottom + s - SWATCH_INSET};
+    if (item.itemState & ODS_DISABLED) {
+        // Greyed, the colour still shows: half way to the button's face, in
+        // a frame of the shadow's colour.
+        fillRect(item.hDC, swatch, greyedColour(colour, GetSysColor(COLOR_BTNFACE)));
+        FrameRect(item.hDC, &swatch, GetSysColorBrush(COLOR_BTNSHADOW));
+    } else {
         fillRect(item.hDC, swatch, colour);
     }
     if (item.itemState & ODS_FOCUS) {

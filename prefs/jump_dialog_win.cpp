@@ -1,6 +1,7 @@
 // "Jump to image": a small modal dialog that lists the shown song's images by
-// name. Selecting an entry shows that image at once; Enter or a double click
-// keeps it, Cancel goes back to the image shown before. The slide show waits
+// name. Selecting an entry shows that image at once; OK (Enter) or a double
+// click keeps it, Cancel goes back to the image shown before. The dialog is
+// made wide, so that its list shows names in any script as they are written. The slide show waits
 // while the dialog is open, and the list follows the content whenever it is
 // loaded again (a song change included), which also makes the new current
 // image the one that Cancel goes back to.
@@ -31,12 +32,11 @@ uint16_t indexToRestore;
 
 void refillList(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_JUMP_LIST);
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
     // A list position is the index of the image it names.
     for (uint16_t i = 0; i < imageList.count && i < imageList.paths.size(); ++i) {
-        // Names are UTF-8; the dialog's list shows the system's code page.
-        std::string name = ansiFromUtf8(imageDisplayName(imageList.paths[i]));
-        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        std::wstring name = wideFromUtf8(imageDisplayName(imageList.paths[i]));
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
         if (i == imageList.current) {
             SendMessageA(list, LB_SETCURSEL, i, 0);
             indexToRestore = i;
@@ -81,12 +81,17 @@ void onCommand(HWND dialog, WORD id, WORD code) {
 INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
     case WM_INITDIALOG:
+        // Over the viewer that opened it, where the eyes are.
+        centreOver(dialog, GetWindow(dialog, GW_OWNER));
         jumpDialog = dialog;
         notifySlideShowHeld(HOLD_FOREVER);
         SendMessageA(dialog, WM_USER, JUMP_REFILL_LIST, 0);
         return TRUE;
     case WM_USER:
-        if (wParam == JUMP_REFILL_LIST) refillList(dialog);
+        // The same number is the dialog manager's DM_GETDEFID: only the
+        // refill is ours, so that Enter finds its default button.
+        if (wParam != JUMP_REFILL_LIST) return FALSE;
+        refillList(dialog);
         return TRUE;
     case WM_COMMAND:
         onCommand(dialog, LOWORD(wParam), HIWORD(wParam));
@@ -112,7 +117,7 @@ INT_PTR CALLBACK jumpProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void showJumpDialog(HWND owner) {
     if (jumpDialog) return; // one at a time
-    DialogBoxParamA(pluginModule(), MAKEINTRESOURCEA(IDD_JUMP_TO_IMAGE), owner, jumpProc, 0);
+    DialogBoxParamW(pluginModule(), MAKEINTRESOURCEW(IDD_JUMP_TO_IMAGE), owner, jumpProc, 0);
 }
 
 void refillJumpDialog() {

@@ -50,6 +50,19 @@ std::optional<int32_t> parseSlideTime(const char* text) {
     return static_cast<int32_t>(digits);
 }
 
+bool slideTimeStillTyping(const char* text) {
+    if (!text) return true;
+    int separators = 0;
+    for (const char* s = text; *s && s < text + PAGE_BOX_READ_CHARS; ++s) {
+        if (*s == '.' || *s == ',') {
+            if (++separators > 1) return false;
+        } else if (*s != '0' && *s != ' ') {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string formatSlideTime(int32_t tenths) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%i.%i", tenths / 10, tenths % 10);

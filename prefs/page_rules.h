@@ -20,6 +20,11 @@ constexpr size_t PAGE_BOX_READ_CHARS = 9;
 // fit a signed 32-bit integer: such a text leaves the setting as it was.
 std::optional<int32_t> parseSlideTime(const char* text);
 
+// A text that parseSlideTime refuses but that more typing can still make a
+// time of: blanks, digits that are all 0 and at most one decimal point or
+// comma ("", "0", "0,", " 0.0"). Any other refused text is no time at all.
+bool slideTimeStillTyping(const char* text);
+
 // Tenths as the box shows them: 50 is "5.0", 5 is "0.5".
 std::string formatSlideTime(int32_t tenths);
 

@@ -65,6 +65,12 @@ INT_PTR runPage(const PageHandlers& handlers, HWND page, UINT msg, WPARAM wParam
 // The text of a control, at most maxChars characters.
 int controlText(HWND page, int id, char* buffer, int maxChars);
 
+// A dialog's top left corner put at (x, y), moved as little as it takes for
+// the whole dialog to stand in the work area of the monitor it is mostly on.
+void placeOnScreen(HWND window, int x, int y);
+// A dialog centred over another window, and then kept on the screen.
+void centreOver(HWND window, HWND over);
+
 // The text is built again from the settings when the viewer shows text (no
 // new image search), the viewer redrawn and an open jump list refilled.
 void refreshContent();

@@ -14,68 +14,75 @@ struct TipRow {
 };
 
 constexpr const char* ALTERNATIVE_TEXT_TIP =
-    "Write here an alternative text, which will be displayed if a lyrics not exist.\r\n"
-    "You can use this substitutions: (from TAG)\r\n"
-    " ART - replace by the artist\r\n"
-    " ALB - replace by the album\r\n"
-    " SNG - replace by the song title\r\n"
-    " YEAR - replace by the year\r\n"
-    " CMT - replace by the comment\r\n"
-    " TRK - replace by the track number\r\n"
+    "The text that the viewer shows for a song without pictures.\r\n"
+    "These words in it are replaced from the song's tag:\r\n"
+    " ART - the artist\r\n"
+    " ALB - the album\r\n"
+    " SNG - the song title\r\n"
+    " YEAR - the year\r\n"
+    " CMT - the comment\r\n"
+    " TRK - the track number\r\n"
     "\r\n"
-    " %ART - replace by the text in the edit box %ART\r\n"
-    " ...";
+    " %ART, %ALB and the others - what their boxes on the Substitutions page make of them";
 
+// One tip for every control of every page but the labels and group boxes.
 constexpr TipRow kTips[] = {
-    {PAGE_SETUP, IDC_SETUP_USE_SKIN, "Check this for using the winamp skin, otherwise will be used base skin."},
-    {PAGE_SETUP, IDC_SETUP_HIDE_TITLE, "If you want to hide title in the middle of the window, check this box."},
-    {PAGE_SETUP, IDC_SETUP_AUTO_PLAY,
-     "Start playing the song when Winamp started (it's same as click to the play button)."},
+    {PAGE_SETUP, IDC_SETUP_USE_SKIN, "Draw the viewer's frame from Winamp's skin; clear it for the built-in frame."},
+    {PAGE_SETUP, IDC_SETUP_HIDE_TITLE, "Leave out the title in the middle of the viewer's title bar (Winamp's skin only)."},
+    {PAGE_SETUP, IDC_SETUP_AUTO_PLAY, "Start playing when Winamp starts, as the Play button does."},
+    {PAGE_SETUP, IDC_SETUP_AUTO_SLIDESHOW, "Show the next picture by itself after every slide time."},
+    {PAGE_SETUP, IDC_SETUP_SLIDER, "How long each picture of the slide show stays: 0.1 to 30 seconds."},
+    {PAGE_SETUP, IDC_SETUP_SLIDE_TIME,
+     "The slide time in seconds, typed: 0.1 or more, with a decimal point or comma."},
+    {PAGE_SETUP, IDC_SETUP_DONT_FIT, "Show every picture at its own size."},
+    {PAGE_SETUP, IDC_SETUP_FIT, "Make every picture as large as the viewer's window."},
+    {PAGE_SETUP, IDC_SETUP_KEEP_RATIO, "Keep the picture's proportions when it is fitted to the window."},
     {PAGE_SETUP, IDC_SETUP_SUBFOLDERS,
-     "Enter how many subfolders (from file folder) you want to search for a lyrics file."},
+     "How many levels of subfolders below the song's folder are searched for pictures: 0 for the song's folder "
+     "only, 999 for all."},
     {PAGE_SETUP, IDC_SETUP_EMBEDDED_PICTURES,
-     "Check this to show the pictures stored in the song's tag too, after the pictures of its folder."},
+     "Show the pictures stored inside the song file too, after the pictures of its folder."},
     {PAGE_SETUP, IDC_SETUP_FRONT_COVER_FIRST,
-     "Check this to show the front cover first (a picture named as the cover, else the one in the song's tag)."},
+     "Show the front cover first: a picture named cover, front or folder, else the song's own front cover."},
     {PAGE_SETUP, IDC_SETUP_SMOOTH_RESIZE,
-     "Check this for a smooth picture when an image is made smaller, otherwise the nearest pixels are taken (faster)."},
+     "Average the pixels of a picture made smaller, for a smoother picture; clear it for speed."},
 
-    {PAGE_ADVANCED, IDC_ADVANCED_AUTO_HIDE, "Check this to hide window if lyrics not exist"},
-    {PAGE_ADVANCED, IDC_ADVANCED_HOR, "Select text alignment."},
-    {PAGE_ADVANCED, IDC_ADVANCED_VER, "Select modification of the lyrics characters"},
-    {PAGE_ADVANCED, IDC_ADVANCED_TAB_SIZE, "Write how many spaces represent one tab"},
-    {PAGE_ADVANCED, IDC_ADVANCED_ENTERS,
-     "Check this to draw enters (\\r\\n) in a comment on one line (only TAGv2)."},
+    {PAGE_ADVANCED, IDC_ADVANCED_AUTO_HIDE, "Hide the viewer while the song has no picture to show."},
+    {PAGE_ADVANCED, IDC_ADVANCED_HOR, "Where the text stands across the viewer: left, centre or right."},
+    {PAGE_ADVANCED, IDC_ADVANCED_VER, "Where the text stands from top to bottom: top, centre or bottom."},
+    {PAGE_ADVANCED, IDC_ADVANCED_TAB_SIZE, "How many spaces a tab in the text stands for."},
+    {PAGE_ADVANCED, IDC_ADVANCED_ENTERS, "Draw a comment that has line breaks on one line (ID3v2 comments)."},
     {PAGE_ADVANCED, IDC_ADVANCED_ALT_TEXT, ALTERNATIVE_TEXT_TIP},
 
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_TAG, "Select version of TAG for substituions."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_ART, "Write here text which will be replaced instead of %ART. (you can use ART)."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_ALB, "Write here text which will be replaced instead of %ALB. (you can use ALB)."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_SNG, "Write here text which will be replaced instead of %SNG. (you can use SNG)."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_YEAR,
-     "Write here text which will be replaced instead of %YEAR. (you can use YEAR)."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_CMT, "Write here text which will be replaced instead of %CMT. (you can use CMT)."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_TRK, "Write here text which will be replaced instead of %TRK. (you can use TRK)."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNART, "Write here text which will be replaced instead of %ART. if ART is NULL."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNALB, "Write here text which will be replaced instead of %ALB. if ALB is NULL."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNSNG, "Write here text which will be replaced instead of %SNG. if SNG is NULL."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNYEAR, "Write here text which will be replaced instead of %YEAR. if YEAR is NULL."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNCMT, "Write here text which will be replaced instead of %CMT. if CMT is NULL."},
-    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNTRK, "Write here text which will be replaced instead of %TRK. if TRK is NULL."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_TAG, "The tag the text is read from: ID3v1, ID3v2, or ID3v2 and else ID3v1."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_ART, "What %ART becomes when the tag names the artist; ART in it is the artist."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_ALB, "What %ALB becomes when the tag names the album; ALB in it is the album."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_SNG,
+     "What %SNG becomes when the tag names the song title; SNG in it is the title."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_YEAR, "What %YEAR becomes when the tag has the year; YEAR in it is the year."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_CMT,
+     "What %CMT becomes when the tag has a comment; CMT in it is the comment."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_TRK,
+     "What %TRK becomes when the tag has the track number; TRK in it is the number."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNART, "What %ART becomes when the tag has no artist."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNALB, "What %ALB becomes when the tag has no album."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNSNG, "What %SNG becomes when the tag has no song title."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNYEAR, "What %YEAR becomes when the tag has no year."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNCMT, "What %CMT becomes when the tag has no comment."},
+    {PAGE_SUBSTITUTIONS, IDC_SUBST_UNTRK, "What %TRK becomes when the tag has no track number."},
 
-    {PAGE_FONTS, IDC_FONTS_FONT, "Click here to select user font, or use winamp skin's font"},
-    {PAGE_FONTS, IDC_FONTS_USE_SKIN_COLOR,
-     "Check this for using the skin's colors. Otherwise the user colors will be used."},
-    {PAGE_FONTS, IDC_FONTS_TEXT, "Click here to select user text color."},
-    {PAGE_FONTS, IDC_FONTS_BG, "Click here to select user background color."},
-    {PAGE_FONTS, IDC_FONTS_SEL_TEXT, "Click here to select user selected text color."},
-    {PAGE_FONTS, IDC_FONTS_SEL_BG, "Click here to select user selected background color."},
+    {PAGE_FONTS, IDC_FONTS_FONT, "Push it to choose your own font for the text; release it for the skin's font."},
+    {PAGE_FONTS, IDC_FONTS_USE_SKIN_COLOR, "Use the skin's colours for the text; clear it to choose your own below."},
+    {PAGE_FONTS, IDC_FONTS_TEXT, "Choose the colour of the text."},
+    {PAGE_FONTS, IDC_FONTS_BG, "Choose the colour of the text's background."},
+    {PAGE_FONTS, IDC_FONTS_SEL_TEXT, "Choose the colour of selected text."},
+    {PAGE_FONTS, IDC_FONTS_SEL_BG, "Choose the colour of selected text's background."},
 };
 
 // The one tip that carries a build setting, made once.
 const std::string& informationTip() {
     static const std::string tip =
-        std::string("If you have some problems or remarks mail me >>> ") + CONTACT_MAIL + " <<<";
+        std::string("The plug-in's release history. Problems or ideas? Write to ") + CONTACT_MAIL + ".";
     return tip;
 }
 

@@ -8,6 +8,11 @@
 // The page shown last is selected again at the next opening. The tooltips of
 // a page see the mouse only through relayPageTooltipEvent, which the message
 // hook on the host's thread calls.
+//
+// The dialog is modeless and the player's message loop knows nothing of it,
+// so its keys (Tab, Esc, Enter, the mnemonics) reach the dialog manager only
+// through takePreferencesKey, from the same hook. The pages are control
+// parents, so that Tab walks from the tree and "Close" into the shown page.
 
 #include "prefs/preferences_win.h"
 
@@ -16,6 +21,7 @@
 #include <cstdio>
 #include <cstdint>
 
+#include "ground/settings.h"
 #include "ground/shell_state_win.h"
 #include "prefs/jump_dialog_win.h"
 #include "prefs/page_support_win.h"
@@ -49,7 +55,7 @@ constexpr PageRow kPageRows[PAGE_COUNT] = {
     {"Setup", 1, IDD_PAGE_SETUP, setupPageProc},
     {"Advanced", 1, IDD_PAGE_ADVANCED, advancedPageProc},
     {"Substitutions", 2, IDD_PAGE_SUBSTITUTIONS, substitutionsPageProc},
-    {"Fonts", 2, IDD_PAGE_FONTS_COLOURS, fontsPageProc},
+    {"Fonts and colours", 2, IDD_PAGE_FONTS_COLOURS, fontsPageProc},
     {"Information", 1, IDD_PAGE_INFORMATION, informationPageProc},
     {"Credits", 2, IDD_PAGE_CREDITS, creditsPageProc},
 };
@@ -62,6 +68,7 @@ struct PreferencesDialog {
     HTREEITEM lastLevel1;
     HTREEITEM lastLevel2;
     bool closing; // the tree's selection notices while it is taken down are not page switches
+    bool placed;  // from here on, a move of the dialog is the place it is kept at
 };
 
 PreferencesDialog prefs; // zeroed at load: the first opening shows Setup
@@ -121,6 +128,8 @@ void switchToPage(HWND dialog, int n) {
         GetWindowRect(dialog, &frame);
         entry.page = CreateDialogParamA(pluginModule(), MAKEINTRESOURCEA(entry.templateId), dialog, entry.procedure, 0);
         if (!entry.page) return;
+        LONG ex = GetWindowLongA(entry.page, GWL_EXSTYLE);
+        if (!(ex & WS_EX_CONTROLPARENT)) SetWindowLongA(entry.page, GWL_EXSTYLE, ex | WS_EX_CONTROLPARENT);
         SetWindowPos(entry.page, nullptr, tree.right - frame.left + PAGE_OFFSET_X, PAGE_TOP, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         createPageTooltips(n);
@@ -130,9 +139,29 @@ void switchToPage(HWND dialog, int n) {
     ShowWindow(entry.page, SW_SHOWNORMAL);
 }
 
+// The dialog's place as the settings keep it, for the next opening and the
+// next start.
+void keepPlace(HWND dialog) {
+    RECT r{};
+    if (!prefs.placed || prefs.dialog != dialog || IsIconic(dialog) || !GetWindowRect(dialog, &r)) return;
+    settings.preferencesX = r.left;
+    settings.preferencesY = r.top;
+}
+
+// Where it was last, else over the player's main window; on the screen either way.
+void placeDialog(HWND dialog) {
+    if (settings.preferencesX != PLACE_UNSET && settings.preferencesY != PLACE_UNSET)
+        placeOnScreen(dialog, settings.preferencesX, settings.preferencesY);
+    else
+        centreOver(dialog, viewer().host.hostMain);
+    prefs.placed = true;
+    keepPlace(dialog);
+}
+
 INT_PTR onInitDialog(HWND dialog) {
     prefs.dialog = dialog;
     prefs.closing = false;
+    prefs.placed = false;
     for (int i = 0; i < PAGE_COUNT; ++i)
         prefs.pages[i] = {nullptr, nullptr, kPageRows[i].templateId, kPageRows[i].procedure};
     char caption[64];
@@ -151,6 +180,7 @@ INT_PTR onInitDialog(HWND dialog) {
     for (int i = 0; i + 1 < PAGE_COUNT; ++i)
         if (kPageRows[i + 1].level == kPageRows[i].level + 1)
             SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(items[i]));
+    placeDialog(dialog);
     return TRUE;
 }
 
@@ -194,6 +224,9 @@ INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         onClose(dialog);
         return TRUE;
+    case WM_MOVE:
+        keepPlace(dialog);
+        return FALSE;
     case WM_DESTROY:
         // Also when its owner, the host's main window, takes it down: no
         // handle of it may stay behind for the relay to use.
@@ -224,6 +257,14 @@ void closePreferences() {
     prefs.dialog = nullptr;
     closeJumpDialog();
     freeCreditsPicture();
+}
+
+bool takePreferencesKey(const MSG& m) {
+    if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) return false;
+    HWND d = prefs.dialog;
+    if (!d || !m.hwnd || !IsWindow(d) || (m.hwnd != d && !IsChild(d, m.hwnd))) return false;
+    MSG copy = m;
+    return IsDialogMessageA(d, &copy) != FALSE;
 }
 
 void relayPageTooltipEvent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

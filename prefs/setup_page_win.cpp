@@ -34,10 +34,14 @@ void setSliderPosition(HWND page, int32_t tenths) {
     SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_SETPOS, TRUE, tenths);
 }
 
+// The title can only be left out of a frame drawn from the player's skin:
+// the built-in frame (the box cleared, or a player without a skin) keeps it.
+bool titleCanHide() { return settings.useWinampSkin != 0 && !usingBuiltInFrame; }
+
 void onUseSkin(HWND page) {
     settings.useWinampSkin = isTicked(page, IDC_SETUP_USE_SKIN);
-    enable(page, IDC_SETUP_HIDE_TITLE, settings.useWinampSkin != 0);
     reloadSkin();
+    enable(page, IDC_SETUP_HIDE_TITLE, titleCanHide());
     refreshFrame();
 }
 
@@ -62,16 +66,73 @@ void onSlider(HWND page) {
     SetDlgItemTextA(page, IDC_SETUP_SLIDE_TIME, formatSlideTime(settings.slidetime).c_str());
 }
 
+// The refusal of a typed text that is no time: a beep and a balloon under
+// the box, made on the first refusal (the system's own balloon for edit
+// boxes needs a newer common controls library than every player has). It
+// belongs to the dialog and goes with it.
+HWND slideTimeBalloon;
+constexpr const char* SLIDE_TIME_REFUSED_TITLE = "Not a slide time";
+constexpr const char* SLIDE_TIME_REFUSED =
+    "Type the time in seconds, 0.1 or more, with a decimal point or comma: 2.5 or 2,5.";
+
+TOOLINFOA balloonTool(HWND page) {
+    TOOLINFOA ti{};
+    ti.cbSize = TTTOOLINFOA_V2_SIZE;
+    ti.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
+    ti.hwnd = page;
+    ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(page, IDC_SETUP_SLIDE_TIME));
+    ti.lpszText = const_cast<char*>(SLIDE_TIME_REFUSED);
+    return ti;
+}
+
+void showSlideTimeRefusal(HWND page) {
+    MessageBeep(MB_ICONWARNING);
+    TOOLINFOA ti = balloonTool(page);
+    if (!slideTimeBalloon || !IsWindow(slideTimeBalloon)) {
+        slideTimeBalloon = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                                           WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, page, nullptr,
+                                           pluginModule(), nullptr);
+        if (!slideTimeBalloon) return; // the beep alone, then
+        SendMessageA(slideTimeBalloon, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageA(slideTimeBalloon, TTM_SETTITLEA, TTI_WARNING, reinterpret_cast<LPARAM>(SLIDE_TIME_REFUSED_TITLE));
+    }
+    RECT box{};
+    GetWindowRect(GetDlgItem(page, IDC_SETUP_SLIDE_TIME), &box);
+    SendMessageA(slideTimeBalloon, TTM_TRACKPOSITION, 0, MAKELPARAM((box.left + box.right) / 2, box.bottom));
+    SendMessageA(slideTimeBalloon, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+}
+
+void hideSlideTimeRefusal(HWND page) {
+    if (!slideTimeBalloon || !IsWindow(slideTimeBalloon)) return;
+    TOOLINFOA ti = balloonTool(page);
+    SendMessageA(slideTimeBalloon, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+}
+
 // At every change of the box, so while typing: a text that is no time yet
-// (empty, "0", "0,") leaves everything as it was.
+// (empty, "0", "0,") leaves everything as it was; one that can never become
+// a time ("abc") is refused aloud, and the time in force stays.
 void onSlideTimeText(HWND page) {
     char text[PAGE_BOX_READ_CHARS + 1];
     controlText(page, IDC_SETUP_SLIDE_TIME, text, PAGE_BOX_READ_CHARS);
     std::optional<int32_t> tenths = parseSlideTime(text);
-    if (!tenths) return;
+    if (!tenths) {
+        if (slideTimeStillTyping(text))
+            hideSlideTimeRefusal(page);
+        else
+            showSlideTimeRefusal(page);
+        return;
+    }
+    hideSlideTimeRefusal(page);
     settings.slidetime = *tenths;
     notifySlideTimeChanged();
     setSliderPosition(page, settings.slidetime); // above 300 it stands at its right end
+}
+
+// Leaving the box shows the time in force, whatever was left in it.
+void onSlideTimeLeft(HWND page) {
+    hideSlideTimeRefusal(page);
+    SetDlgItemTextA(page, IDC_SETUP_SLIDE_TIME, formatSlideTime(settings.slidetime).c_str());
 }
 
 // What the search takes, or its order, changed: the song's images are
@@ -90,11 +151,12 @@ void onSubfolders(HWND page) {
 }
 
 INT_PTR onInitDialog(HWND page) {
+    slideTimeBalloon = nullptr; // the last one went with its dialog
     {
         Initialising filling(initialising);
         tick(page, IDC_SETUP_USE_SKIN, settings.useWinampSkin != 0);
         tick(page, IDC_SETUP_HIDE_TITLE, settings.hideTitle != 0);
-        enable(page, IDC_SETUP_HIDE_TITLE, settings.useWinampSkin != 0);
+        enable(page, IDC_SETUP_HIDE_TITLE, titleCanHide());
         tick(page, IDC_SETUP_AUTO_PLAY, settings.autoPlay != 0);
         tick(page, IDC_SETUP_AUTO_SLIDESHOW, settings.autoSlideshow != 0);
         SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_SETRANGE, TRUE, MAKELPARAM(SLIDER_MIN, SLIDER_MAX));
@@ -155,10 +217,15 @@ INT_PTR onCommand(HWND page, WORD id, WORD code) {
         break;
     case IDC_SETUP_SMOOTH_RESIZE:
         settings.smoothResize = isTicked(page, IDC_SETUP_SMOOTH_RESIZE);
+        // A picture reduced as it was read holds only that reduction, made
+        // the old way: it is read again for the new one, which shows when it
+        // comes. One held whole is reduced anew by the redraw.
+        requestSharperImage();
         renderContent();
         break;
     case IDC_SETUP_SLIDE_TIME:
-        onSlideTimeText(page);
+        if (code == EN_CHANGE) onSlideTimeText(page);
+        if (code == EN_KILLFOCUS) onSlideTimeLeft(page);
         break;
     case IDC_SETUP_SUBFOLDERS:
         // Only a change: a stored depth the box cannot show whole (say 1000)

@@ -27,8 +27,8 @@ enum class PictureFormat { Unknown, Bmp, Jpeg, Png, Gif, Webp };
 // says.
 PictureFormat pictureFormatOf(std::span<const uint8_t> file) noexcept;
 
-// The short upper-case name of a format as the image list shows extensions
-// ("PNG"), or "" for Unknown.
+// The short upper-case name of a format, as the image list's loader is given
+// extensions ("PNG"), or "" for Unknown.
 const char* pictureFormatName(PictureFormat format) noexcept;
 
 struct PictureSize {

@@ -119,8 +119,10 @@ void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLi
             continue;
         }
         // The name first: a name without '.' must not take an extension
-        // from the folder part of the path.
-        if (!isImageFileName(entry.name.data()))
+        // from the folder part of the path. The extension is matched without
+        // regard to case, on a copy: the list keeps the name as written.
+        std::string probe = entry.name;
+        if (!isImageFileName(probe.data()))
             continue;
         std::string path = joinPath(top.path, entry.name);
         if (utf16Length(path) > MAX_PATH_CHARS)
@@ -252,12 +254,23 @@ const char* entryExtension(char* entry) {
 const char* copyEntryForLoading(const std::string& path, char (&name)[MAX_ENTRY_BYTES + 1]) {
     if (path.size() > MAX_ENTRY_BYTES || path.find('\0') != std::string::npos)
         return nullptr;
+    // The extension is read from a scratch copy that it may upper-case; the
+    // name handed on stays as written.
+    char scratch[MAX_ENTRY_BYTES + 1];
+    std::memcpy(scratch, path.c_str(), path.size() + 1);
+    const char* extension = entryExtension(scratch);
+    if (!extension)
+        return nullptr;
     std::memcpy(name, path.c_str(), path.size() + 1);
-    return entryExtension(name);
+    if (extension == EMBEDDED_EXTENSION)
+        return EMBEDDED_EXTENSION;
+    for (const char* known : IMAGE_EXTENSIONS)
+        if (std::strcmp(extension, known) == 0)
+            return known;
+    return nullptr;
 }
 
 int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader) {
-    // A copy, since the extension is upper-cased in place.
     char name[MAX_ENTRY_BYTES + 1];
     const char* extension = copyEntryForLoading(path, name);
     if (!extension)

@@ -82,9 +82,10 @@ char* isImageFileName(char* name);
 // place, as isImageFileName), EMBEDDED_EXTENSION for a picture in the song,
 // else nullptr.
 const char* entryExtension(char* entry);
-// Copies an entry of the list into name for loading (its extension
-// upper-cased there) and returns that extension, as entryExtension; nullptr
-// when the entry is too long, holds a zero byte or is not loadable.
+// Copies an entry of the list into name for loading, as it is written, and
+// returns its extension upper-cased (a constant that outlives the call), as
+// entryExtension gives it; nullptr when the entry is too long, holds a zero
+// byte or is not loadable.
 const char* copyEntryForLoading(const std::string& path, char (&name)[MAX_ENTRY_BYTES + 1]);
 
 // Stores a copy of path (at most MAX_PATH_CHARS, at most MAX_IMAGES entries;

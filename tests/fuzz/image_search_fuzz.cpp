@@ -170,11 +170,11 @@ void checkFound(FakeSystem& fs, const ImageList& list, int32_t depth) {
             fail("\"%s\" is %zu levels down, depth %d", shown(path).c_str(), levels, depth);
         const std::optional<size_t> folder = fs.resolve(folderPath);
         if (!folder) fail("\"%s\" is in no folder of the system", shown(path).c_str());
-        // Listed with its extension upper-cased.
+        // Listed by its name as written, an image file by its extension.
         const auto& entries = fs.folders[*folder].entries;
         const bool listed = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
             std::string upper = e.name;
-            return !e.isDirectory && isImageFileName(upper.data()) && upper == name;
+            return !e.isDirectory && isImageFileName(upper.data()) && e.name == name;
         });
         if (!listed) fail("\"%s\" is no image file of its folder", shown(path).c_str());
         if (fs.folders[*folder].hasId && !seenInFoldersWithId.emplace(*folder, name).second)

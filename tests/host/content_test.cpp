@@ -33,12 +33,6 @@ std::vector<WIN32_FIND_DATAA> listing(const std::string& folder) {
     return out;
 }
 
-std::string upperExtension(std::string name) {
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos) CharUpperA(name.data() + dot + 1);
-    return name;
-}
-
 } // namespace
 
 TEST(ContentWalk, RealFoldersInListingOrderWithTheDepthRule) {
@@ -62,10 +56,10 @@ TEST(ContentWalk, RealFoldersInListingOrderWithTheDepthRule) {
     for (const WIN32_FIND_DATAA& e : listing(root)) {
         std::string name = e.cFileName;
         if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            depth1.push_back(root + "\\scans\\a.BMP");
+            depth1.push_back(root + "\\scans\\a.bmp");
         } else if (name == "cover.jpg" || name == "back.jpeg") {
-            depth1.push_back(root + "\\" + upperExtension(name));
-            depth0.push_back(root + "\\" + upperExtension(name));
+            depth1.push_back(root + "\\" + name); // as written, the extension's case too
+            depth0.push_back(root + "\\" + name);
         }
     }
 
@@ -75,8 +69,8 @@ TEST(ContentWalk, RealFoldersInListingOrderWithTheDepthRule) {
     EXPECT_EQ(list.paths, depth1);
     EXPECT_EQ(folvane::searchImages(list, root, 0, lister), 2);
     EXPECT_EQ(list.paths, depth0);
-    EXPECT_EQ(folvane::searchImages(list, root, -1, lister), 4); // no limit reaches deeper\b.BMP
-    EXPECT_TRUE(std::count(list.paths.begin(), list.paths.end(), root + "\\scans\\deeper\\b.BMP"));
+    EXPECT_EQ(folvane::searchImages(list, root, -1, lister), 4); // no limit reaches deeper\b.Bmp
+    EXPECT_TRUE(std::count(list.paths.begin(), list.paths.end(), root + "\\scans\\deeper\\b.Bmp"));
     EXPECT_EQ(folvane::searchImages(list, root + "\\missing", 1, lister), 0);
 
     GetCurrentDirectoryA(MAX_PATH, cwdAfter);

@@ -103,13 +103,14 @@ TEST_F(Jump, ListsTheImagesInTheirOwnOrderAndEachEntryShowsItsImage) {
 }
 
 TEST_F(Jump, EachWayOfEndingKeepsOrRestoresTheImage) {
-    enum End { BY_ENTER, BY_DOUBLE_CLICK, BY_ESC, BY_CANCEL_BUTTON, BY_CLOSE_BOX };
+    enum End { BY_ENTER, BY_OK_BUTTON, BY_DOUBLE_CLICK, BY_ESC, BY_CANCEL_BUTTON, BY_CLOSE_BOX };
     struct Case {
         int line;
         End end;
         bool keep;
     } kCases[] = {
         {__LINE__, BY_ENTER, true},
+        {__LINE__, BY_OK_BUTTON, true}, // the way to keep it that can be seen
         {__LINE__, BY_DOUBLE_CLICK, true},
         {__LINE__, BY_ESC, false},
         {__LINE__, BY_CANCEL_BUTTON, false},
@@ -140,6 +141,17 @@ TEST_F(Jump, EachWayOfEndingKeepsOrRestoresTheImage) {
             case BY_ESC:
                 PostMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0);
                 break;
+            case BY_OK_BUTTON: {
+                HWND ok = GetDlgItem(dialog, IDOK);
+                char text[16] = "";
+                GetWindowTextA(ok, text, sizeof text);
+                EXPECT_STREQ(text, "OK");
+                EXPECT_EQ(LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0)), IDOK); // Enter's button
+                mouseTo(ok, 5, 5);
+                leftDown();
+                leftUp();
+                break;
+            }
             case BY_DOUBLE_CLICK: {
                 RECT item{};
                 SendMessageA(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&item));
@@ -159,6 +171,80 @@ TEST_F(Jump, EachWayOfEndingKeepsOrRestoresTheImage) {
         EXPECT_EQ(viewerCentre(), c.keep ? order[3] : order[2]);
         EXPECT_EQ(jumpDialog(), nullptr);
     }
+}
+
+TEST_F(Jump, ItOpensOverTheViewerAndWholeOnTheScreen) {
+    struct Case {
+        int line;
+        const char* x;
+        const char* y;
+        bool pushedIn; // the viewer so near the edge that centring would leave the screen
+    } kCases[] = {
+        {__LINE__, "500", "400", false},
+        {__LINE__, "0", "0", true},
+    };
+    Album a = makeAlbum("jump-place", "a", {0xFF0000, 0x00FF00});
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(600, 300, {{"x", c.x}, {"y", c.y}}));
+        TestHost h;
+        h.playlist = {{a.song, "s"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
+        RECT v, d{}, work{};
+        GetWindowRect(viewer(), &v);
+        EXPECT_TRUE(withJumpDialog([&] {
+            GetWindowRect(jumpDialog(), &d);
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            GetMonitorInfoA(MonitorFromWindow(jumpDialog(), MONITOR_DEFAULTTONEAREST), &info);
+            work = info.rcWork;
+            PostMessageA(jumpDialog(), WM_COMMAND, IDOK, 0);
+        }));
+        EXPECT_GE(d.left, work.left);
+        EXPECT_GE(d.top, work.top);
+        EXPECT_LE(d.right, work.right);
+        EXPECT_LE(d.bottom, work.bottom);
+        if (c.pushedIn) {
+            EXPECT_EQ(d.left, work.left);
+            EXPECT_EQ(d.top, work.top);
+        } else {
+            EXPECT_LE(std::abs((d.left + d.right) / 2 - (v.left + v.right) / 2), 1);
+            EXPECT_LE(std::abs((d.top + d.bottom) / 2 - (v.top + v.bottom) / 2), 1);
+        }
+    }
+}
+
+TEST_F(Jump, NamesInAnyScriptAreListedAsWritten) {
+    // 表紙.bmp, which the system's code page cannot write, beside a plain name.
+    const std::string folder = tempFolder("jump-wide");
+    const std::wstring cover = L"\u8868\u7D19.bmp";
+    ASSERT_TRUE(makeBmp(folder + "\\plain.bmp", 40, 40, 0xFF0000));
+    ASSERT_TRUE(makeBmp(folder + "\\wide.tmp", 40, 40, 0x0000FF));
+    const std::wstring wfolder(folder.begin(), folder.end());
+    // Over one left by an earlier run: the host clears folders by their ANSI names.
+    ASSERT_TRUE(MoveFileExW((wfolder + L"\\wide.tmp").c_str(), (wfolder + L"\\" + cover).c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
+    makeSong(folder + "\\s.mp3", "Title", "Artist");
+    TestHost h;
+    h.playlist = {{folder + "\\s.mp3", "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
+    std::vector<std::wstring> names;
+    EXPECT_TRUE(withJumpDialog([&] {
+        HWND list = jumpList();
+        for (LRESULT i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+            wchar_t text[MAX_PATH] = L"";
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+            names.push_back(text);
+        }
+        PostMessageA(jumpDialog(), WM_COMMAND, IDOK, 0);
+    }));
+    std::sort(names.begin(), names.end());
+    const std::vector<std::wstring> want = {L"plain.bmp", cover};
+    EXPECT_TRUE(names == want) << names.size();
 }
 
 TEST_F(Jump, CancelAfterChoosingTheCurrentEntryLoadsNothing) {

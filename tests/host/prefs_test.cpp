@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,7 +36,8 @@ using namespace host;
 
 namespace {
 
-constexpr const char* kTreeOrder[] = {"Setup", "Advanced", "Substitutions", "Fonts", "Information", "Credits"};
+constexpr const char* SECTION = "QUENTARO Folvane";
+constexpr const char* kTreeOrder[] = {"Setup", "Advanced", "Substitutions", "Fonts and colours", "Information", "Credits"};
 
 HWND prefsDialog() { return FindWindowA("#32770", "Winamp Folvane Preferences"); }
 HWND tree() { return GetDlgItem(prefsDialog(), IDC_PREFS_TREE); }
@@ -349,6 +352,74 @@ TEST_P(PrefsOpening, FromEachEntryWithItsTreeAndTheSetupPage) {
 
 FOLVANE_EACH_PLAYER(PrefsOpening);
 
+namespace {
+
+RECT workAreaOf(HWND w) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoA(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcWork;
+}
+POINT centreOf(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+} // namespace
+
+TEST_F(Prefs, TheDialogOpensWhereItWasLeftAndAlwaysWholeOnTheScreen) {
+    enum Want { OVER_THE_PLAYER, AT_THE_KEYS, PUSHED_IN };
+    struct Case {
+        int line;
+        IniKeys ini;
+        Want want;
+    } kCases[] = {
+        {__LINE__, {}, OVER_THE_PLAYER}, // never placed
+        {__LINE__, {{"preferences x", "200"}, {"preferences y", "150"}}, AT_THE_KEYS},
+        {__LINE__, {{"preferences x", "5000"}, {"preferences y", "-300"}}, PUSHED_IN}, // a monitor gone since
+        {__LINE__, {{"preferences x", "200"}}, OVER_THE_PLAYER}, // half a place
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(600, 300, c.ini));
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        h.place(MAIN, RECT{300, 200, 575, 316});
+        h.pluginRecord()->config();
+        TestHost::pump();
+        HWND d = prefsDialog();
+        ASSERT_NE(d, nullptr);
+        RECT r, work = workAreaOf(d);
+        GetWindowRect(d, &r);
+        EXPECT_GE(r.left, work.left);
+        EXPECT_GE(r.top, work.top);
+        EXPECT_LE(r.right, work.right);
+        EXPECT_LE(r.bottom, work.bottom);
+        if (c.want == AT_THE_KEYS) {
+            EXPECT_EQ(r.left, 200);
+            EXPECT_EQ(r.top, 150);
+        }
+        if (c.want == PUSHED_IN) {
+            EXPECT_EQ(r.right, work.right);
+            EXPECT_EQ(r.top, work.top);
+        }
+        if (c.want == OVER_THE_PLAYER) {
+            const POINT mine = centreOf(r), player = centreOf(h.rectOf(MAIN));
+            EXPECT_LE(std::abs(mine.x - player.x), 1);
+            EXPECT_LE(std::abs(mine.y - player.y), 1);
+        }
+        // Moved, it opens there again, in this run and the next.
+        SetWindowPos(d, nullptr, 230, 170, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        closePreferencesDialog();
+        h.pluginRecord()->config();
+        TestHost::pump();
+        GetWindowRect(prefsDialog(), &r);
+        EXPECT_EQ(r.left, 230);
+        EXPECT_EQ(r.top, 170);
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(pluginIniValue("preferences x"), "230");
+        EXPECT_EQ(pluginIniValue("preferences y"), "170");
+    }
+}
+
 TEST_F(Prefs, EachWayOfClosingEndsTheDialogAndTheLastPageComesBack) {
     struct Case {
         int line;
@@ -370,7 +441,7 @@ TEST_F(Prefs, EachWayOfClosingEndsTheDialogAndTheLastPageComesBack) {
         HWND shown = shownPage();
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(IsWindowVisible(shown));
-        last = c.line % 2 ? "Fonts" : "Credits";
+        last = c.line % 2 ? "Fonts and colours" : "Credits";
         openPage(last);
         SendMessageA(prefsDialog(), c.msg, c.wParam, 0);
         TestHost::pump();
@@ -380,6 +451,295 @@ TEST_F(Prefs, EachWayOfClosingEndsTheDialogAndTheLastPageComesBack) {
     TestHost::pump();
     EXPECT_EQ(selectedTitle(), last);
     EXPECT_EQ(pages().size(), 1u);
+}
+
+namespace {
+
+// A key as the user presses it, with Shift or Alt held around it.
+struct Key {
+    WORD vk;
+    WORD held = 0; // VK_SHIFT, VK_MENU or 0
+};
+void press(const Key& k) {
+    if (k.held) keyDown(k.held);
+    keyDown(k.vk);
+    keyUp(k.vk);
+    if (k.held) keyUp(k.held);
+}
+
+// A click with the host's pointer: into a control of the shown page, or
+// (id 0) on the tree's empty foot, which gives the tree the focus and keeps
+// the page.
+void clickOn(HWND page, int id) {
+    HWND target = id ? GetDlgItem(page, id) : tree();
+    RECT r;
+    GetClientRect(target, &r);
+    mouseTo(target, id ? 4 : r.right / 2, id ? r.bottom / 2 : r.bottom - 4);
+    leftDown();
+    leftUp();
+}
+
+// Where the keyboard focus is: a control id of the shown page, or of the
+// dialog itself (the tree, "Close"), as "page:<id>" or "dialog:<id>".
+std::string focusName(HWND page) {
+    HWND f = GetFocus();
+    if (!f) return "<none>";
+    if (GetParent(f) == page) return "page:" + std::to_string(GetDlgCtrlID(f));
+    if (GetParent(f) == prefsDialog()) return "dialog:" + std::to_string(GetDlgCtrlID(f));
+    return "<elsewhere>";
+}
+std::string inPage(int id) { return "page:" + std::to_string(id); }
+std::string inDialog(int id) { return "dialog:" + std::to_string(id); }
+
+} // namespace
+
+// The player's loop only translates and dispatches: the dialog's keys must
+// work all the same.
+TEST_F(Prefs, TabShiftTabAndMnemonicsMoveThroughEveryPage) {
+    struct Case {
+        int line;
+        const char* page;
+        IniKeys ini;
+        int start; // the control clicked first; 0: the tree
+        std::vector<Key> keys;
+        std::string wantFocus;
+    } kCases[] = {
+        {__LINE__, "Setup", {}, IDC_SETUP_EMBEDDED_PICTURES, {{VK_TAB}}, inPage(IDC_SETUP_FRONT_COVER_FIRST)},
+        {__LINE__, "Setup", {}, IDC_SETUP_FRONT_COVER_FIRST, {{VK_TAB, VK_SHIFT}},
+         inPage(IDC_SETUP_EMBEDDED_PICTURES)},
+        // From the tree over "Close" into the page, and out of its last control.
+        {__LINE__, "Setup", {}, 0, {{VK_TAB}}, inDialog(IDC_PREFS_CLOSE)},
+        {__LINE__, "Setup", {}, 0, {{VK_TAB}, {VK_TAB}}, inPage(IDC_SETUP_USE_SKIN)},
+        {__LINE__, "Setup", {}, IDC_SETUP_SMOOTH_RESIZE, {{VK_TAB}}, inDialog(IDC_PREFS_TREE)},
+        {__LINE__, "Setup", {{"auto slideshow", "1"}}, IDC_SETUP_AUTO_PLAY, {{'T', VK_MENU}},
+         inPage(IDC_SETUP_SLIDER)}, // a label's mnemonic: the control after it
+        {__LINE__, "Advanced", {}, IDC_ADVANCED_AUTO_HIDE, {{VK_TAB}}, inPage(IDC_ADVANCED_HOR)},
+        {__LINE__, "Advanced", {}, IDC_ADVANCED_TAB_SIZE, {{'V', VK_MENU}}, inPage(IDC_ADVANCED_VER)},
+        {__LINE__, "Substitutions", {}, IDC_SUBST_ART, {{VK_TAB}}, inPage(IDC_SUBST_UNART)},
+        {__LINE__, "Substitutions", {}, IDC_SUBST_ART, {{'Y', VK_MENU}}, inPage(IDC_SUBST_YEAR)},
+        // The click clears the box, which enables the colour buttons.
+        {__LINE__, "Fonts and colours", {}, IDC_FONTS_USE_SKIN_COLOR, {{VK_TAB}}, inPage(IDC_FONTS_TEXT)},
+        {__LINE__, "Fonts and colours", {}, IDC_FONTS_USE_SKIN_COLOR, {{'K', VK_MENU}}, inPage(IDC_FONTS_SEL_BG)},
+        {__LINE__, "Information", {}, 0, {{VK_TAB, VK_SHIFT}}, inPage(IDC_INFO_TEXT)}, // round to the last
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(600, 300, c.ini));
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, c.page);
+        ASSERT_NE(p, nullptr);
+        for (HWND each : pages()) EXPECT_NE(GetWindowLongA(each, GWL_EXSTYLE) & WS_EX_CONTROLPARENT, 0);
+        clickOn(p, c.start);
+        EXPECT_EQ(focusName(p), c.start ? inPage(c.start) : inDialog(IDC_PREFS_TREE));
+        for (const Key& k : c.keys) press(k);
+        EXPECT_EQ(focusName(p), c.wantFocus);
+        closePreferencesDialog();
+    }
+}
+
+TEST_F(Prefs, EscCloseAndEnterPressCloseButABoxThatWantsEnterKeepsIt) {
+    struct Case {
+        int line;
+        const char* page;
+        int start;
+        WORD vk;
+        bool wantOpen;
+    } kCases[] = {
+        {__LINE__, "Setup", IDC_SETUP_EMBEDDED_PICTURES, VK_ESCAPE, false},
+        {__LINE__, "Substitutions", IDC_SUBST_ART, VK_ESCAPE, false},
+        {__LINE__, "Setup", IDC_SETUP_EMBEDDED_PICTURES, VK_RETURN, false}, // "Close" is the default
+        {__LINE__, "Advanced", IDC_ADVANCED_ALT_TEXT, VK_RETURN, true},     // a new line of the text
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(600, 300, {{"Alternative text", "ab"}}));
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, c.page);
+        clickOn(p, c.start);
+        press({c.vk});
+        EXPECT_EQ(prefsDialog() != nullptr, c.wantOpen);
+        if (c.wantOpen) { EXPECT_NE(textOf(p, c.start).find("\r\n"), std::string::npos) << textOf(p, c.start); }
+        closePreferencesDialog();
+    }
+}
+
+TEST_F(Prefs, AltAndACheckBoxsLetterTicksIt) {
+    struct Case {
+        int line;
+        const char* page;
+        WORD letter;
+        int box;
+    } kCases[] = {
+        {__LINE__, "Setup", 'U', IDC_SETUP_USE_SKIN},
+        {__LINE__, "Setup", 'G', IDC_SETUP_EMBEDDED_PICTURES},
+        {__LINE__, "Advanced", 'E', IDC_ADVANCED_ENTERS},
+        {__LINE__, "Fonts and colours", 'U', IDC_FONTS_USE_SKIN_COLOR}, // letters repeat only across pages
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, c.page);
+        clickOn(p, 0);
+        const bool was = ticked(p, c.box);
+        press({c.letter, VK_MENU});
+        EXPECT_EQ(ticked(p, c.box), !was);
+        EXPECT_EQ(focusName(p), inPage(c.box));
+        closePreferencesDialog();
+    }
+}
+
+namespace {
+
+// The dialog's font as a dialog sized for another resolution uses it: the
+// same face at the height that resolution gives, and the dialog units (which
+// follow the font's average width and height) that it makes.
+struct DialogFont {
+    HFONT font;
+    bool owned;
+    double unitX, unitY; // pixels per average character width and per line, as dialogs reckon
+};
+DialogFont dialogFontAt(HFONT shown, int dpi, int shownDpi) {
+    LOGFONTA lf{};
+    GetObjectA(shown, sizeof lf, &lf);
+    HFONT font = shown;
+    if (dpi != shownDpi) {
+        lf.lfHeight = MulDiv(lf.lfHeight, dpi, shownDpi);
+        lf.lfWidth = 0;
+        font = CreateFontIndirectA(&lf);
+    }
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE abc{};
+    GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &abc);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return {font, font != shown, (abc.cx / 26.0 + 1) / 2, static_cast<double>(tm.tmHeight)};
+}
+
+std::string withoutMnemonics(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+struct TextFit {
+    std::string name; // the control's text, for the report
+    int need, room;   // pixels, across; for a text of several lines, down
+};
+
+// How a control's text fits it: the text measured with the control's own
+// font in its own DC, against the room its kind leaves (the box of a check
+// box or radio button, a group box's ends, a button's edges); a label that
+// breaks into lines against its height. At a resolution other than the
+// one shown, the control and its text are reckoned as a dialog made there
+// would make them.
+std::vector<TextFit> textFits(HWND control, int dpi, int shownDpi, const DialogFont& shownUnits) {
+    char cls[32] = "", raw[512] = "";
+    GetClassNameA(control, cls, sizeof cls);
+    GetWindowTextA(control, raw, sizeof raw);
+    const LONG style = GetWindowLongA(control, GWL_STYLE);
+    const bool label = lstrcmpiA(cls, "Static") == 0;
+    const bool button = lstrcmpiA(cls, "Button") == 0;
+    if (!raw[0] || (!label && !button)) return {};
+    if (button && (style & 0x0F) == BS_OWNERDRAW) return {};
+    const std::string text = (label && (style & SS_NOPREFIX)) ? raw : withoutMnemonics(raw);
+    auto shownFont = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    DialogFont f = dialogFontAt(shownFont, dpi, shownDpi);
+    RECT r;
+    GetClientRect(control, &r);
+    const int width = static_cast<int>(r.right * f.unitX / shownUnits.unitX);
+    const int height = static_cast<int>(r.bottom * f.unitY / shownUnits.unitY);
+    const int scale100 = MulDiv(100, dpi, 96);
+    int room = width;
+    if (button) {
+        const int kind = style & 0x0F;
+        if (kind == BS_GROUPBOX) room = width - 2 * 10 * scale100 / 100;
+        else if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || (style & BS_PUSHLIKE)) room = width - 2 * 4 * scale100 / 100;
+        else room = width - (13 + 6) * scale100 / 100; // the box and the gap beside it
+    }
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, f.font);
+    std::vector<TextFit> out;
+    const bool lines = label && !(style & SS_LEFTNOWORDWRAP) && ((style & SS_TYPEMASK) == SS_LEFT);
+    SIZE one{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &one);
+    if (lines && (one.cx > room || text.find('\n') != std::string::npos)) {
+        RECT need{0, 0, room, 0};
+        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        out.push_back({text + " (down)", need.bottom, height});
+    } else {
+        // Room to spare: a tenth more than the text itself.
+        out.push_back({text, one.cx + one.cx / 10, room});
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    if (f.owned) DeleteObject(f.font);
+    return out;
+}
+
+struct ChildList {
+    HWND parent;
+    std::vector<HWND> children;
+};
+BOOL CALLBACK collectChild(HWND w, LPARAM param) {
+    auto* list = reinterpret_cast<ChildList*>(param);
+    if (GetParent(w) == list->parent) list->children.push_back(w);
+    return TRUE;
+}
+
+} // namespace
+
+TEST_F(Prefs, EveryTextFitsItsControlWithRoomToSpareAt96And120Dpi) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    h.pluginRecord()->config();
+    TestHost::pump();
+    HDC screen = GetDC(nullptr);
+    const int shownDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    for (const char* title : kTreeOrder) openPage(title);
+    std::vector<HWND> windows = pages();
+    windows.push_back(prefsDialog()); // "Close"
+    ASSERT_EQ(windows.size(), 7u);
+    int measured = 0;
+    for (int dpi : {96, 120}) {
+        SCOPED_TRACE(dpi);
+        for (HWND w : windows) {
+            ChildList list{w, {}};
+            EnumChildWindows(w, collectChild, reinterpret_cast<LPARAM>(&list));
+            for (HWND control : list.children) {
+                char cls[32] = "";
+                GetClassNameA(control, cls, sizeof cls);
+                if (GetWindowTextLengthA(control) == 0 || (lstrcmpiA(cls, "Static") != 0 && lstrcmpiA(cls, "Button") != 0))
+                    continue;
+                auto shownFont = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+                ASSERT_NE(shownFont, nullptr);
+                DialogFont shownUnits = dialogFontAt(shownFont, shownDpi, shownDpi);
+                for (const TextFit& fit : textFits(control, dpi, shownDpi, shownUnits)) {
+                    ++measured;
+                    EXPECT_LE(fit.need, fit.room) << "\"" << fit.name << "\"";
+                }
+            }
+        }
+        // The tree's titles, whole in the tree.
+        RECT client;
+        GetClientRect(tree(), &client);
+        for (const TreeItem& i : visibleItems()) {
+            RECT r{};
+            std::memcpy(&r, &i.item, sizeof i.item); // the item goes in, its text's box comes out
+            SendMessageA(tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+            EXPECT_LE(r.right + (r.right - r.left) / 10, client.right) << i.title;
+        }
+    }
+    EXPECT_GT(measured, 2 * 40); // every page's labels and boxes
 }
 
 TEST_F(Prefs, APageIsMadeOnceAndKeepsWhatItShowsUntilTheDialogCloses) {
@@ -400,13 +760,13 @@ TEST_F(Prefs, APageIsMadeOnceAndKeepsWhatItShowsUntilTheDialogCloses) {
 
 TEST_F(Prefs, TipsComeFromTheirPagesRowsAndControlsWithoutOneHaveNone) {
     const std::string alternativeTip =
-        "Write here an alternative text, which will be displayed if a lyrics not exist.\r\n"
-        "You can use this substitutions: (from TAG)\r\n ART - replace by the artist\r\n"
-        " ALB - replace by the album\r\n SNG - replace by the song title\r\n YEAR - replace by the year\r\n"
-        " CMT - replace by the comment\r\n TRK - replace by the track number\r\n\r\n"
-        " %ART - replace by the text in the edit box %ART\r\n ...";
-    const std::string mailTip = std::string("If you have some problems or remarks mail me >>> ") +
-                                folvane::CONTACT_MAIL + " <<<";
+        "The text that the viewer shows for a song without pictures.\r\n"
+        "These words in it are replaced from the song's tag:\r\n ART - the artist\r\n"
+        " ALB - the album\r\n SNG - the song title\r\n YEAR - the year\r\n"
+        " CMT - the comment\r\n TRK - the track number\r\n\r\n"
+        " %ART, %ALB and the others - what their boxes on the Substitutions page make of them";
+    const std::string mailTip =
+        std::string("The plug-in's release history. Problems or ideas? Write to ") + folvane::CONTACT_MAIL + ".";
     struct Case {
         int line;
         const char* page;
@@ -414,38 +774,25 @@ TEST_F(Prefs, TipsComeFromTheirPagesRowsAndControlsWithoutOneHaveNone) {
         std::string tip; // empty: no tip
     } kCases[] = {
         {__LINE__, "Setup", IDC_SETUP_USE_SKIN,
-         "Check this for using the winamp skin, otherwise will be used base skin."},
+         "Draw the viewer's frame from Winamp's skin; clear it for the built-in frame."},
         // 1047 is also a box on Substitutions: each page answers for its own.
         {__LINE__, "Setup", IDC_SETUP_HIDE_TITLE,
-         "If you want to hide title in the middle of the window, check this box."},
+         "Leave out the title in the middle of the viewer's title bar (Winamp's skin only)."},
         {__LINE__, "Substitutions", IDC_SUBST_TRK,
-         "Write here text which will be replaced instead of %TRK. (you can use TRK)."},
+         "What %TRK becomes when the tag has the track number; TRK in it is the number."},
         // 1016 likewise on Setup and Fonts.
-        {__LINE__, "Setup", IDC_SETUP_AUTO_PLAY,
-         "Start playing the song when Winamp started (it's same as click to the play button)."},
-        {__LINE__, "Fonts", IDC_FONTS_USE_SKIN_COLOR,
-         "Check this for using the skin's colors. Otherwise the user colors will be used."},
+        {__LINE__, "Setup", IDC_SETUP_AUTO_PLAY, "Start playing when Winamp starts, as the Play button does."},
+        {__LINE__, "Fonts and colours", IDC_FONTS_USE_SKIN_COLOR,
+         "Use the skin's colours for the text; clear it to choose your own below."},
         // 1024 likewise on Advanced and Fonts.
-        {__LINE__, "Advanced", IDC_ADVANCED_HOR, "Select text alignment."},
-        {__LINE__, "Fonts", IDC_FONTS_SEL_TEXT, "Click here to select user selected text color."},
-        {__LINE__, "Setup", IDC_SETUP_SUBFOLDERS,
-         "Enter how many subfolders (from file folder) you want to search for a lyrics file."},
-        {__LINE__, "Setup", IDC_SETUP_EMBEDDED_PICTURES,
-         "Check this to show the pictures stored in the song's tag too, after the pictures of its folder."},
-        {__LINE__, "Setup", IDC_SETUP_AUTO_SLIDESHOW, ""}, // a control left without a tip
-        {__LINE__, "Setup", IDC_SETUP_SLIDER, ""},
+        {__LINE__, "Advanced", IDC_ADVANCED_HOR, "Where the text stands across the viewer: left, centre or right."},
+        {__LINE__, "Fonts and colours", IDC_FONTS_SEL_TEXT, "Choose the colour of selected text."},
+        {__LINE__, "Setup", IDC_SETUP_SLIDER, "How long each picture of the slide show stays: 0.1 to 30 seconds."},
         {__LINE__, "Setup", IDC_SETUP_SLIDE_LABEL, ""},    // a label
         {__LINE__, "Setup", IDC_SETUP_GROUP, ""},          // a group box
-        {__LINE__, "Advanced", IDC_ADVANCED_ENTERS,
-         "Check this to draw enters (\\r\\n) in a comment on one line (only TAGv2)."},
-        {__LINE__, "Advanced", IDC_ADVANCED_ALT_TEXT, alternativeTip}, // eleven lines
-        {__LINE__, "Advanced", IDC_ADVANCED_VER, "Select modification of the lyrics characters"},
-        {__LINE__, "Substitutions", IDC_SUBST_TAG, "Select version of TAG for substituions."},
-        {__LINE__, "Substitutions", IDC_SUBST_UNYEAR,
-         "Write here text which will be replaced instead of %YEAR. if YEAR is NULL."},
-        {__LINE__, "Fonts", IDC_FONTS_FONT, "Click here to select user font, or use winamp skin's font"},
-        {__LINE__, "Fonts", IDC_FONTS_SEL_BG, "Click here to select user selected background color."},
-        {__LINE__, "Fonts", IDC_FONTS_TEXT_LABEL, ""},
+        {__LINE__, "Advanced", IDC_ADVANCED_ALT_TEXT, alternativeTip}, // several lines
+        {__LINE__, "Substitutions", IDC_SUBST_UNYEAR, "What %YEAR becomes when the tag has no year."},
+        {__LINE__, "Fonts and colours", IDC_FONTS_TEXT_LABEL, ""},
         {__LINE__, "Information", IDC_INFO_TEXT, mailTip}, // names the build's contact e-mail
     };
     TestHost h;
@@ -458,6 +805,52 @@ TEST_F(Prefs, TipsComeFromTheirPagesRowsAndControlsWithoutOneHaveNone) {
         ASSERT_NE(GetDlgItem(page, c.id), nullptr);
         EXPECT_EQ(tipOf(page, c.id), c.tip);
     }
+}
+
+namespace {
+
+struct PageControls {
+    HWND page;
+    std::vector<int> ids;
+};
+// The controls of a page that its user handles: all but labels and group boxes.
+BOOL CALLBACK collectControl(HWND w, LPARAM param) {
+    auto* found = reinterpret_cast<PageControls*>(param);
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    const bool group = lstrcmpiA(cls, "Button") == 0 && (GetWindowLongA(w, GWL_STYLE) & 0x0F) == BS_GROUPBOX;
+    if (GetParent(w) == found->page && lstrcmpiA(cls, "Static") != 0 && !group) found->ids.push_back(GetDlgCtrlID(w));
+    return TRUE;
+}
+
+} // namespace
+
+TEST_F(Prefs, EveryControlOfEveryPageHasATipOfItsOwnAboutPictures) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    h.pluginRecord()->config();
+    size_t seen = 0;
+    std::vector<std::string> all;
+    for (const char* title : kTreeOrder) {
+        SCOPED_TRACE(title);
+        HWND page = openPage(title);
+        ASSERT_NE(page, nullptr);
+        PageControls controls{page, {}};
+        EnumChildWindows(page, collectControl, reinterpret_cast<LPARAM>(&controls));
+        for (int id : controls.ids) {
+            SCOPED_TRACE(id);
+            const std::string tip = tipOf(page, id);
+            EXPECT_GT(tip.size(), 10u);
+            std::string lower = tip;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            for (const char* foreign : {"lyric", "substituion", "winamp skin,", "null"})
+                EXPECT_EQ(lower.find(foreign), std::string::npos) << tip;
+            EXPECT_EQ(std::count(all.begin(), all.end(), tip), 0) << tip; // no two controls share one
+            all.push_back(tip);
+        }
+        seen += controls.ids.size();
+    }
+    EXPECT_EQ(seen, 13u + 6u + 13u + 6u + 1u); // Setup, Advanced, Substitutions, Fonts, Information
 }
 
 namespace {
@@ -546,6 +939,56 @@ TEST_F(Prefs, TheMouseReachesTheShownPagesTooltipThroughTheHookButNoDoubleClick)
 
 // ---- Setup -------------------------------------------------------------------
 
+// Every check box of every page, clicked as the user clicks it, changes its
+// own key and no other box's: a box that read a neighbour's id, or a handler
+// that wrote a neighbour's setting, shows here.
+TEST_F(Prefs, EveryCheckBoxOfEveryPageStoresItsOwnKey) {
+    struct Box {
+        int line;
+        const char* page;
+        int id;
+        const char* key;
+        const char* before; // chosen so that every box is enabled
+    } kBoxes[] = {
+        {__LINE__, "Setup", IDC_SETUP_USE_SKIN, "use Winamp skin", "1"}, // so "hide title" is enabled
+        {__LINE__, "Setup", IDC_SETUP_HIDE_TITLE, "hide title", "0"},
+        {__LINE__, "Setup", IDC_SETUP_AUTO_PLAY, "auto play", "1"},
+        {__LINE__, "Setup", IDC_SETUP_AUTO_SLIDESHOW, "auto slideshow", "0"},
+        {__LINE__, "Setup", IDC_SETUP_KEEP_RATIO, "keep ratio", "0"},
+        {__LINE__, "Setup", IDC_SETUP_SMOOTH_RESIZE, "smooth resize", "1"},
+        {__LINE__, "Setup", IDC_SETUP_EMBEDDED_PICTURES, "embedded pictures", "0"},
+        {__LINE__, "Setup", IDC_SETUP_FRONT_COVER_FIRST, "front cover first", "1"},
+        {__LINE__, "Advanced", IDC_ADVANCED_AUTO_HIDE, "auto hide window", "0"},
+        {__LINE__, "Advanced", IDC_ADVANCED_ENTERS, "enters on one line", "0"},
+        {__LINE__, "Fonts and colours", IDC_FONTS_USE_SKIN_COLOR, "use skin color", "1"},
+    };
+    for (const Box& c : kBoxes) {
+        SCOPED_TRACE(c.line);
+        IniKeys ini = {{"fit image", "1"}}; // "keep ratio" enabled
+        for (const Box& b : kBoxes)
+            if (std::string(b.key) != c.key) ini.push_back({b.key, b.before});
+        ini.push_back({c.key, c.before});
+        writePluginIni(placedAt(600, 300, ini));
+        HostOptions o;
+        o.skinFolder = makeTestSkin("prefs-every-box", kSkinText); // so "hide title" is enabled
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, c.page);
+        ASSERT_NE(p, nullptr);
+        const bool was = c.before[0] == '1';
+        EXPECT_EQ(ticked(p, c.id), was);
+        ASSERT_TRUE(enabled(p, c.id));
+        clickOn(p, c.id);
+        EXPECT_EQ(ticked(p, c.id), !was);
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(pluginIniValue(c.key), was ? "0" : "1");
+        for (const Box& other : kBoxes)
+            if (std::string(other.key) != c.key) { EXPECT_EQ(pluginIniValue(other.key), other.before) << other.key; }
+    }
+}
+
+
 TEST_F(Prefs, SetupShowsTheStoredSettingsAndTheirEnabledStates) {
     struct Case {
         int line;
@@ -566,7 +1009,9 @@ TEST_F(Prefs, SetupShowsTheStoredSettingsAndTheirEnabledStates) {
         writePluginIni(placedAt(600, 300,
                                 {{"use Winamp skin", c.useSkin}, {"auto slideshow", c.slideshow}, {"fit image", c.fit},
                                  {"slidetime", c.slidetime}, {"hide title", "1"}, {"subfolders to search", "1000"}}));
-        TestHost h;
+        HostOptions o;
+        o.skinFolder = makeTestSkin("prefs-stored", kSkinText); // the title can be hidden from it
+        TestHost h(o);
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Setup");
         const bool skin = c.useSkin[0] == '1', show = c.slideshow[0] == '1', fit = c.fit[0] == '1';
@@ -638,6 +1083,76 @@ TEST_F(Prefs, SetupSlideTimeFromTheBoxAndTheSlider) {
     }
 }
 
+namespace {
+
+// Typed with real keys: lower-case letters, digits, point and comma.
+void typeKeys(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        WORD vk = *c == ',' ? VK_OEM_COMMA : *c == '.' ? VK_OEM_PERIOD : static_cast<WORD>(std::toupper(*c));
+        press({vk});
+    }
+}
+
+BOOL CALLBACK findShownBalloon(HWND w, LPARAM param) {
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && (GetWindowLongA(w, GWL_STYLE) & TTS_BALLOON) && IsWindowVisible(w))
+        *reinterpret_cast<HWND*>(param) = w;
+    return TRUE;
+}
+// The balloon tooltip that the thread shows, if any.
+HWND shownBalloon() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findShownBalloon, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+} // namespace
+
+TEST_F(Prefs, SetupTypedTextThatIsNoTimeIsRefusedAndTheTimeInForceComesBack) {
+    struct Case {
+        int line;
+        const char* typed;
+        bool wantBalloon;
+        const char* wantTime; // "slidetime" afterwards
+        const char* wantShownAfter; // the box once the focus has left it
+    } kCases[] = {
+        {__LINE__, "abc", true, "50", "5.0"},
+        // Taken up to six nines; the seventh makes it too long for the timer.
+        {__LINE__, "99999999", true, "9999990", "999999.0"},
+        {__LINE__, "0,", false, "50", "5.0"},      // not yet a time: no complaint while typing
+        {__LINE__, "2,5", false, "25", "2.5"},     // taken, and shown as the slider shows it
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(600, 300, {{"auto slideshow", "1"}, {"slidetime", "50"}}));
+        TestHost h;
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Setup");
+        clickOn(p, IDC_SETUP_SLIDE_TIME);
+        press({VK_HOME});
+        press({VK_END, VK_SHIFT});
+        typeKeys(c.typed);
+        EXPECT_EQ(textOf(p, IDC_SETUP_SLIDE_TIME), c.typed); // the box keeps what is typed meanwhile
+        HWND balloon = shownBalloon();
+        EXPECT_EQ(balloon != nullptr, c.wantBalloon);
+        if (balloon) {
+            // It points at the box.
+            RECT b, box;
+            GetWindowRect(balloon, &b);
+            GetWindowRect(GetDlgItem(p, IDC_SETUP_SLIDE_TIME), &box);
+            EXPECT_LT(std::abs((b.top + b.bottom) / 2 - box.bottom), 80);
+        }
+        press({VK_TAB, VK_SHIFT}); // back to the slider
+        EXPECT_EQ(focusName(p), inPage(IDC_SETUP_SLIDER));
+        EXPECT_EQ(textOf(p, IDC_SETUP_SLIDE_TIME), c.wantShownAfter);
+        EXPECT_EQ(shownBalloon(), nullptr);
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(pluginIniValue("slidetime"), c.wantTime);
+    }
+}
+
 TEST_F(Prefs, SetupTypedSlideTimeReArmsTheRunningSlideShow) {
     std::string album = tempFolder("prefs-slides");
     makeBmp(album + "\\a.bmp", 40, 40, 0xFF0000);
@@ -675,7 +1190,9 @@ TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
         writePluginIni(placedAt(600, 300, {{c.key, c.before}}));
-        TestHost h;
+        HostOptions o;
+        o.skinFolder = makeTestSkin("prefs-boxes", kSkinText);
+        TestHost h(o);
         ASSERT_TRUE(h.loadPlugin());
         HWND p = openPreferences(h, "Setup");
         const bool was = c.before[0] == '1';
@@ -686,6 +1203,50 @@ TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
         closePreferencesDialog();
         closePlayer(h);
         EXPECT_EQ(pluginIniValue(c.key), was ? "0" : "1");
+    }
+}
+
+TEST_F(Prefs, SetupHideTitleIsGreyedWhereverTheFrameIsNotTheSkins) {
+    struct Case {
+        int line;
+        bool playerSkin; // the player has a skin of its own
+        const char* useSkin;
+        bool wantEnabled;
+        bool wantAfterClick; // after a click on "Use Winamp's skin"
+    } kCases[] = {
+        {__LINE__, true, "1", true, false},
+        {__LINE__, true, "0", false, true},
+        {__LINE__, false, "1", false, false}, // the built-in frame either way: no title to hide
+        {__LINE__, false, "0", false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(600, 300, {{"use Winamp skin", c.useSkin}}));
+        HostOptions o;
+        if (c.playerSkin) o.skinFolder = makeTestSkin("prefs-title-skin", kSkinText);
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        HWND p = openPreferences(h, "Setup");
+        EXPECT_EQ(enabled(p, IDC_SETUP_HIDE_TITLE), c.wantEnabled);
+        clickOn(p, IDC_SETUP_USE_SKIN);
+        EXPECT_EQ(enabled(p, IDC_SETUP_HIDE_TITLE), c.wantAfterClick);
+    }
+}
+
+TEST_F(Prefs, SetupGeneralBoxesStandInOneColumnAndReadAsEnglish) {
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    HWND p = openPreferences(h, "Setup");
+    EXPECT_EQ(textOf(p, IDC_SETUP_AUTO_PLAY), "Auto &play a song when Winamp starts");
+    RECT first;
+    GetWindowRect(GetDlgItem(p, IDC_SETUP_USE_SKIN), &first);
+    for (int id : {IDC_SETUP_HIDE_TITLE, IDC_SETUP_AUTO_PLAY, IDC_SETUP_AUTO_SLIDESHOW}) {
+        SCOPED_TRACE(id);
+        RECT r;
+        GetWindowRect(GetDlgItem(p, id), &r);
+        EXPECT_EQ(r.left, first.left);
+        EXPECT_EQ(r.right, first.right); // their boxes, on the right, line up too
+        EXPECT_EQ(r.bottom - r.top, first.bottom - first.top);
     }
 }
 
@@ -758,6 +1319,43 @@ TEST_F(Prefs, SetupFitChoicesRedrawTheImage) {
     closePlayer(h);
     EXPECT_EQ(pluginIniValue("fit image"), "1");
     EXPECT_EQ(pluginIniValue("keep ratio"), "0");
+}
+
+namespace {
+
+uint32_t checkerboard(int x, int y) { return (x + y) % 2 ? 0xFFFFFF : 0x000000; }
+
+// The pixels of the viewer's picture that are neither black nor white: an
+// averaged reduction of a checkerboard is grey, one by the nearest pixel is not.
+int greyPixels() {
+    Capture shot = captureViewer();
+    folvane::Rect area = folvane::contentArea(shot.width, shot.height, false);
+    int grey = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const uint32_t g = shot.at(x, y) >> 8 & 0xFF;
+            grey += g > 0x30 && g < 0xD0;
+        }
+    return grey;
+}
+
+} // namespace
+
+TEST_F(Prefs, SetupSmoothResizeShowsAtOnceOnAPictureReducedAsItWasRead) {
+    std::string album = tempFolder("prefs-smooth");
+    makeBmp(album + "\\board.bmp", 800, 400, checkerboard); // reduced to the viewer as it is read
+    makeSong(album + "\\s.mp3");
+    writePluginIni(placedAt(600, 300, {{"fit image", "1"}, {"keep ratio", "1"}, {"smooth resize", "1"}}));
+    TestHost h;
+    h.playlist = {{album + "\\s.mp3", "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return greyPixels() > 1000; }));
+    HWND p = openPreferences(h, "Setup");
+    clickOn(p, IDC_SETUP_SMOOTH_RESIZE); // the nearest pixels: black and white only
+    EXPECT_TRUE(TestHost::pumpUntil([] { return greyPixels() == 0; })) << greyPixels();
+    clickOn(p, IDC_SETUP_SMOOTH_RESIZE); // averaged again
+    EXPECT_TRUE(TestHost::pumpUntil([] { return greyPixels() > 1000; })) << greyPixels();
 }
 
 TEST_F(Prefs, SetupSubfolderDepthSearchesTheSongAgain) {
@@ -1075,6 +1673,12 @@ uint32_t swatchColour(HWND page, int id) {
 }
 
 uint32_t rgbOf(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+// Half way from one 0x00RRGGBB colour to another, channel by channel.
+uint32_t greyed(uint32_t colour, uint32_t face) {
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16}) out |= (((colour >> shift & 0xFF) + (face >> shift & 0xFF)) / 2) << shift;
+    return out;
+}
 
 } // namespace
 
@@ -1088,14 +1692,14 @@ TEST_F(Prefs, FontsColourControlsFollowTheSkinColoursBox) {
     h.playlist = {{textSong("prefs-colours-song"), "s"}};
     ASSERT_TRUE(h.loadPlugin());
     ASSERT_TRUE(playAndWait(h, 0));
-    HWND p = openPreferences(h, "Fonts");
+    HWND p = openPreferences(h, "Fonts and colours");
     const int colourIds[] = {IDC_FONTS_COLOR_GROUP, IDC_FONTS_TEXT_LABEL, IDC_FONTS_BG_LABEL,
                              IDC_FONTS_SEL_TEXT_LABEL, IDC_FONTS_SEL_BG_LABEL, IDC_FONTS_TEXT, IDC_FONTS_BG,
                              IDC_FONTS_SEL_TEXT, IDC_FONTS_SEL_BG};
     EXPECT_TRUE(ticked(p, IDC_FONTS_USE_SKIN_COLOR));
     for (int id : colourIds) EXPECT_FALSE(enabled(p, id)) << id;
     const uint32_t face = rgbOf(GetSysColor(COLOR_BTNFACE));
-    EXPECT_EQ(swatchColour(p, IDC_FONTS_BG), face); // greyed: no swatch
+    EXPECT_EQ(swatchColour(p, IDC_FONTS_BG), greyed(0x504030u, face)); // greyed, the colour still shows
     EXPECT_EQ(captureViewer().at(14, 22), 0x102030u); // the skin's NormalBG
 
     click(p, IDC_FONTS_USE_SKIN_COLOR);
@@ -1124,7 +1728,7 @@ TEST_F(Prefs, FontsColourDialogPicksOrLeavesTheRowsColour) {
         h.playlist = {{textSong("prefs-pick"), "s"}};
         ASSERT_TRUE(h.loadPlugin());
         ASSERT_TRUE(playAndWait(h, 0));
-        HWND p = openPreferences(h, "Fonts");
+        HWND p = openPreferences(h, "Fonts and colours");
         EXPECT_TRUE(withCommonDialog(
             [&](HWND box) {
                 // While it is open its row is greyed and the others are not.
@@ -1158,7 +1762,7 @@ TEST_F(Prefs, FontsCustomColoursOfOneColourDialogAreOfferedByTheNext) {
     writePluginIni(placedAt(600, 300, {{"use skin color", "0"}}));
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
-    HWND p = openPreferences(h, "Fonts");
+    HWND p = openPreferences(h, "Fonts and colours");
     const COLORREF custom = RGB(0x13, 0x57, 0x9B); // in no other place of the dialog
     auto showsCustom = [&](HWND box) {
         UpdateWindow(box);
@@ -1193,7 +1797,7 @@ TEST_F(Prefs, FontsColourButtonHeldDownIsDrawnSunkenAndShifted) {
     writePluginIni(placedAt(600, 300, {{"use skin color", "0"}, {"Normal", "ff"}})); // red text colour
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
-    HWND p = openPreferences(h, "Fonts");
+    HWND p = openPreferences(h, "Fonts and colours");
     HWND b = GetDlgItem(p, IDC_FONTS_TEXT);
     RECT r;
     GetClientRect(b, &r);
@@ -1219,13 +1823,16 @@ TEST_F(Prefs, FontsColourButtonHeldDownIsDrawnSunkenAndShifted) {
     EXPECT_EQ(held.at(5, 5), face);      // held: one pixel right and down
     EXPECT_EQ(held.at(6, 6), 0xFF0000u);
     EXPECT_EQ(held.at(r.right - 5, r.bottom - 5), 0xFF0000u);
-    EXPECT_EQ(off.at(r.right / 2, r.bottom / 2), face); // disabled: no swatch
+    // Disabled: the colour greyed half way to the face, framed in the shadow.
+    EXPECT_EQ(off.at(r.right / 2, r.bottom / 2), greyed(0xFF0000u, face));
+    EXPECT_EQ(off.at(5, r.bottom / 2), rgbOf(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(off.at(4, 4), face);
 }
 
 TEST_F(Prefs, FontsFontButtonChoosesTheUsersFontAndItComesBackUnchanged) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
-    HWND p = openPreferences(h, "Fonts");
+    HWND p = openPreferences(h, "Fonts and colours");
     EXPECT_EQ(textOf(p, IDC_FONTS_FONT), "Skin's font");
     EXPECT_FALSE(ticked(p, IDC_FONTS_FONT));
     // The faces differ from machine to machine: whatever the dialog shows is
@@ -1263,7 +1870,7 @@ TEST_F(Prefs, FontsFontButtonChoosesTheUsersFontAndItComesBackUnchanged) {
 TEST_F(Prefs, FontsCancelledFontDialogFallsBackToTheSkinsFont) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
-    HWND p = openPreferences(h, "Fonts");
+    HWND p = openPreferences(h, "Fonts and colours");
     EXPECT_TRUE(withCommonDialog([&](HWND box) { PostMessageA(box, WM_COMMAND, IDCANCEL, 0); },
                                  [&] { click(p, IDC_FONTS_FONT); }));
     EXPECT_FALSE(ticked(p, IDC_FONTS_FONT));
@@ -1295,7 +1902,7 @@ TEST_F(Prefs, FontsButtonTextNamesTheStoredUsersFont) {
                                  {"Font Italic", c.italic}, {"Font size", c.size}}));
         TestHost h;
         ASSERT_TRUE(h.loadPlugin());
-        HWND p = openPreferences(h, "Fonts");
+        HWND p = openPreferences(h, "Fonts and colours");
         EXPECT_TRUE(ticked(p, IDC_FONTS_FONT));
         EXPECT_EQ(textOf(p, IDC_FONTS_FONT), c.want);
     }

@@ -80,11 +80,11 @@ TEST(Probe, ListsTheImagesAndTheOneThatLoads) {
 
     std::string out = runProbe("\"" + album + "\\01.mp3\" \"" + ini + "\"");
     EXPECT_NE(out.find("images: 2"), std::string::npos) << out;
-    EXPECT_NE(out.find("broken.JPG"), std::string::npos) << out;
-    EXPECT_NE(out.find("page.BMP"), std::string::npos) << out;
+    EXPECT_NE(out.find("broken.jpg"), std::string::npos) << out;
+    EXPECT_NE(out.find("page.bmp"), std::string::npos) << out;
     EXPECT_NE(out.find("decoder: Not a JPEG file"), std::string::npos) << out;
     EXPECT_NE(out.find("shown: image"), std::string::npos) << out;
-    EXPECT_NE(out.find("page.BMP, 30 x 20"), std::string::npos) << out;
+    EXPECT_NE(out.find("page.bmp, 30 x 20"), std::string::npos) << out;
 
     // Without the setting the subfolder is not searched and the text is shown.
     out = runProbe("\"" + album + "\\01.mp3\"");
@@ -120,7 +120,7 @@ TEST(Probe, AcceptsAPathInAnyScript) {
     }
     std::string out = runProbeWide(L"\"" + folder + L"\\\u66F2.mp3\"");
     // Found under its own name, in UTF-8 (an empty file does not load).
-    EXPECT_NE(out.find("\xE8\xA1\xA8\xE7\xB4\x99.PNG"), std::string::npos) << out;
+    EXPECT_NE(out.find("\xE8\xA1\xA8\xE7\xB4\x99.png"), std::string::npos) << out;
 }
 
 TEST(Probe, AJpegThatDecodesIsShown) {
@@ -129,7 +129,7 @@ TEST(Probe, AJpegThatDecodesIsShown) {
     ASSERT_TRUE(makeSong(album + "\\01.mp3", "T", "A"));
     std::string out = runProbe("\"" + album + "\\01.mp3\"");
     EXPECT_NE(out.find("images: 1"), std::string::npos) << out;
-    EXPECT_NE(out.find("shown: image 1, cover.JPG, 40 x 30"), std::string::npos) << out;
+    EXPECT_NE(out.find("shown: image 1, cover.jpg, 40 x 30"), std::string::npos) << out;
     EXPECT_EQ(out.find("not loadable"), std::string::npos) << out;
 }
 
@@ -145,7 +145,7 @@ TEST(Probe, ASongAtADrivesRootSearchesTheRoot) {
     std::string out = runProbe("\"" + song + "\"", cwd.c_str());
     EXPECT_NE(out.find("folder: C:\\ (subfolders"), std::string::npos) << out;
     EXPECT_NE(out.find("shown: image"), std::string::npos) << out;
-    EXPECT_NE(out.find("folvane-probe-root.JPG, 24 x 16"), std::string::npos) << out;
+    EXPECT_NE(out.find("folvane-probe-root.jpg, 24 x 16"), std::string::npos) << out;
     EXPECT_EQ(out.find("elsewhere"), std::string::npos) << out;
     DeleteFileA(song.c_str());
     DeleteFileA(image.c_str());
@@ -299,7 +299,7 @@ TEST(Probe, ItsListAndItsChoiceAreTheViewers) {
           {"01.jpg", Kind::JPEG, kBlue, 32, 18}, {"02.jpg", Kind::JPEG, kCyan, 26, 26}},
          std::nullopt,
          {},
-         "cover.JPG"},
+         "cover.jpg"},
         {__LINE__,
          {{"03.jpg", Kind::JPEG, kRed, 20, 28}, {"cover.jpg", Kind::JPEG, kYellow, 44, 24},
           {"01.jpg", Kind::JPEG, kBlue, 32, 18}, {"02.jpg", Kind::JPEG, kCyan, 26, 26}},
@@ -317,7 +317,7 @@ TEST(Probe, ItsListAndItsChoiceAreTheViewers) {
          {{"scan.jpg", Kind::JPEG, kOrange, 30, 22}},
          Picture{"", Kind::JPEG, kMagenta, 36, 20},
          {{"embedded pictures", "0"}},
-         "scan.JPG"},
+         "scan.jpg"},
         // A folder image that does not load, then the song's cover in the
         // order found.
         {__LINE__,
@@ -348,10 +348,8 @@ TEST(Probe, ItsListAndItsChoiceAreTheViewers) {
                         : p.kind == Kind::BMP ? makeBmp(path, p.width, p.height, p.rgb)
                                               : writeFile(path, "BM but no bitmap");
             ASSERT_TRUE(made) << path;
-            // The list's name: after the last backslash, its extension upper-cased.
-            std::string name = path.substr(path.rfind('\\') + 1);
-            for (size_t i = name.rfind('.') + 1; i < name.size(); ++i) name[i] = char(toupper(name[i]));
-            byName[name] = &p;
+            // The list's name: after the last backslash, as written.
+            byName[path.substr(path.rfind('\\') + 1)] = &p;
         }
         std::vector<uint8_t> cover;
         if (c.inSong) {

@@ -60,9 +60,13 @@ PluginSettings settingsWith(int32_t depth, bool embedded, bool frontFirst) {
 }
 
 // The extension the loader must be given for an entry.
+// The extension the loader is given: the entry's own, upper-cased.
 std::string extensionOf(const std::string& entry) {
     if (parseEmbeddedEntry(entry)) return EMBEDDED_EXTENSION;
-    return entry.substr(entry.rfind('.') + 1);
+    std::string extension = entry.substr(entry.rfind('.') + 1);
+    for (char& ch : extension)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return extension;
 }
 
 struct SongRun {
@@ -107,48 +111,48 @@ TEST(BuildSongContent, TheListInSteppingOrderAndTheFirstEntryThatLoads) {
         // Folder images only, the subfolder's in the place of its entry.
         {__LINE__, {file("b.bmp"), dir("scans"), file("a.png"), file("notes.txt")}, {file("p1.jpeg")},
          std::nullopt, 1, true, true, {},
-         {"C:\\Album\\b.BMP", "C:\\Album\\scans\\p1.JPEG", "C:\\Album\\a.PNG"}, 0},
+         {"C:\\Album\\b.bmp", "C:\\Album\\scans\\p1.jpeg", "C:\\Album\\a.png"}, 0},
         // Depth 0: the subfolder is not searched.
         {__LINE__, {file("b.bmp"), dir("scans")}, {file("p1.jpeg")}, std::nullopt, 0, true, true, {},
-         {"C:\\Album\\b.BMP"}, 0},
+         {"C:\\Album\\b.bmp"}, 0},
         // 999 searches every level.
         {__LINE__, {dir("scans")}, {file("p1.jpeg")}, std::nullopt, NO_DEPTH_LIMIT, true, true, {},
-         {"C:\\Album\\scans\\p1.JPEG"}, 0},
+         {"C:\\Album\\scans\\p1.jpeg"}, 0},
         // The song's front cover and no folder image: the cover instead of the text.
         {__LINE__, {file("01.mp3")}, {}, std::vector{picture(PICTURE_FRONT_COVER)}, 0, true, true, {}, {kCover}, 0},
         // cover.jpg among numbered scans leads with the front cover first...
         {__LINE__, numberedScans, {}, std::nullopt, 0, true, true, {},
-         {"C:\\Album\\cover.JPG", "C:\\Album\\03.JPG", "C:\\Album\\01.JPG"}, 0},
+         {"C:\\Album\\cover.jpg", "C:\\Album\\03.jpg", "C:\\Album\\01.jpg"}, 0},
         // ... and keeps its place without.
         {__LINE__, numberedScans, {}, std::nullopt, 0, true, false, {},
-         {"C:\\Album\\03.JPG", "C:\\Album\\cover.JPG", "C:\\Album\\01.JPG"}, 0},
+         {"C:\\Album\\03.jpg", "C:\\Album\\cover.jpg", "C:\\Album\\01.jpg"}, 0},
         // The song's pictures follow the folder's; its front cover leads
         // when the folder has no cover by name.
         {__LINE__, {file("03.jpg"), file("01.jpg")}, {},
          std::vector{picture(PICTURE_FRONT_COVER), picture(4)}, 0, true, true, {},
-         {kCover, "C:\\Album\\03.JPG", "C:\\Album\\01.JPG", kBack}, 0},
+         {kCover, "C:\\Album\\03.jpg", "C:\\Album\\01.jpg", kBack}, 0},
         {__LINE__, {file("03.jpg"), file("01.jpg")}, {},
          std::vector{picture(PICTURE_FRONT_COVER), picture(4)}, 0, true, false, {},
-         {"C:\\Album\\03.JPG", "C:\\Album\\01.JPG", kCover, kBack}, 0},
+         {"C:\\Album\\03.jpg", "C:\\Album\\01.jpg", kCover, kBack}, 0},
         // A cover by name in the folder wins over the song's own.
         {__LINE__, numberedScans, {}, std::vector{picture(PICTURE_FRONT_COVER)}, 0, true, true, {},
-         {"C:\\Album\\cover.JPG", "C:\\Album\\03.JPG", "C:\\Album\\01.JPG", kCover}, 0},
+         {"C:\\Album\\cover.jpg", "C:\\Album\\03.jpg", "C:\\Album\\01.jpg", kCover}, 0},
         // A cover by name in a subfolder is no cover of this song.
         {__LINE__, {file("03.jpg"), dir("scans")}, {file("cover.jpg")}, std::nullopt, 1, true, true, {},
-         {"C:\\Album\\03.JPG", "C:\\Album\\scans\\cover.JPG"}, 0},
+         {"C:\\Album\\03.jpg", "C:\\Album\\scans\\cover.jpg"}, 0},
         // Embedded pictures off: the song's pictures are not listed.
         {__LINE__, {file("scan.jpg")}, {}, std::vector{picture(PICTURE_FRONT_COVER)}, 0, false, true, {},
-         {"C:\\Album\\scan.JPG"}, 0},
+         {"C:\\Album\\scan.jpg"}, 0},
         {__LINE__, {}, {}, std::vector{picture(PICTURE_FRONT_COVER)}, 0, false, true, {}, {}, -1},
         // A song that cannot be read has no pictures.
-        {__LINE__, {file("scan.jpg")}, {}, std::nullopt, 0, true, true, {}, {"C:\\Album\\scan.JPG"}, 0},
+        {__LINE__, {file("scan.jpg")}, {}, std::nullopt, 0, true, true, {}, {"C:\\Album\\scan.jpg"}, 0},
         // The first entries fail: the first that loads is shown.
         {__LINE__, numberedScans, {}, std::vector{picture(PICTURE_FRONT_COVER)}, 0, true, true,
-         {"C:\\Album\\cover.JPG", "C:\\Album\\03.JPG"},
-         {"C:\\Album\\cover.JPG", "C:\\Album\\03.JPG", "C:\\Album\\01.JPG", kCover}, 2},
+         {"C:\\Album\\cover.jpg", "C:\\Album\\03.jpg"},
+         {"C:\\Album\\cover.jpg", "C:\\Album\\03.jpg", "C:\\Album\\01.jpg", kCover}, 2},
         // None loads: the text, with every entry kept for the Jump list.
         {__LINE__, {file("a.jpg"), file("b.bmp")}, {}, std::nullopt, 0, true, true,
-         {"C:\\Album\\a.JPG", "C:\\Album\\b.BMP"}, {"C:\\Album\\a.JPG", "C:\\Album\\b.BMP"}, -1},
+         {"C:\\Album\\a.jpg", "C:\\Album\\b.bmp"}, {"C:\\Album\\a.jpg", "C:\\Album\\b.bmp"}, -1},
         // Nothing at all: the text.
         {__LINE__, {file("01.mp3"), file("notes.txt")}, {}, std::vector<EmbeddedPicture>{}, 0, true, true, {}, {}, -1},
         // A folder that cannot be listed counts as one without images.
@@ -212,7 +216,7 @@ TEST(BuildSongContent, AStopOnTheWayPublishesNothing) {
         {__LINE__, AFTER_THE_SEARCH, {}},
         // Superseded while the first entry fails to load: the walk goes no
         // further and no text is built in its place.
-        {__LINE__, AT_THE_FIRST_LOAD, {"C:\\Album\\a.JPG"}},
+        {__LINE__, AT_THE_FIRST_LOAD, {"C:\\Album\\a.jpg"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);

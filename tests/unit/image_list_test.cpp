@@ -318,9 +318,11 @@ TEST(LoadImageFile, ReleasesTheOldBitmapOnlyForImagePaths) {
         const char* loadedPath;  // nullptr: the loader is not asked
         const char* extension;
     } const kCases[] = {
-        {__LINE__, "C:\\a\\x.jpg", false, 1, "C:\\a\\x.JPG", "JPG"},
-        {__LINE__, "C:\\a\\x.Jpeg", false, 1, "C:\\a\\x.JPEG", "JPEG"},
-        {__LINE__, "C:\\a.b\\x.bmp", false, 1, "C:\\a.b\\x.BMP", "BMP"},
+        // The file is opened by its name as written; the loader is told the
+        // kind by the extension upper-cased.
+        {__LINE__, "C:\\a\\x.jpg", false, 1, "C:\\a\\x.jpg", "JPG"},
+        {__LINE__, "C:\\a\\x.Jpeg", false, 1, "C:\\a\\x.Jpeg", "JPEG"},
+        {__LINE__, "C:\\a.b\\x.bmp", false, 1, "C:\\a.b\\x.bmp", "BMP"},
         {__LINE__, "C:\\a\\x.JPG", true, 0, "C:\\a\\x.JPG", "JPG"}, // a file that does not load
         {__LINE__, "C:\\a\\x.txt", false, 0, nullptr, nullptr},
         {__LINE__, "C:\\a.jpg\\readme", false, 0, nullptr, nullptr}, // the '.' is in the folder

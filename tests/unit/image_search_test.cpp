@@ -28,7 +28,7 @@ std::string repeated(const std::string& part, int times) {
 }
 DirectoryEntry dir(const char* name) { return {name, true}; }
 
-TEST(SearchImages, DepthFirstInListingOrderWithUpperCasedExtensions) {
+TEST(SearchImages, DepthFirstInListingOrderWithNamesAsWritten) {
     FakeLister fs;
     fs.add("C:\\music\\album", {file("cover.jpg"), dir("scans"), file("back.jpeg")});
     fs.add("C:\\music\\album\\scans", {file("a.bmp")});
@@ -39,11 +39,11 @@ TEST(SearchImages, DepthFirstInListingOrderWithUpperCasedExtensions) {
         bool scansOpened;
     } const kCases[] = {
         {__LINE__, 1,
-         {"C:\\music\\album\\cover.JPG", "C:\\music\\album\\scans\\a.BMP", "C:\\music\\album\\back.JPEG"},
+         {"C:\\music\\album\\cover.jpg", "C:\\music\\album\\scans\\a.bmp", "C:\\music\\album\\back.jpeg"},
          true},
-        {__LINE__, 0, {"C:\\music\\album\\cover.JPG", "C:\\music\\album\\back.JPEG"}, false},
+        {__LINE__, 0, {"C:\\music\\album\\cover.jpg", "C:\\music\\album\\back.jpeg"}, false},
         {__LINE__, -1, // no limit
-         {"C:\\music\\album\\cover.JPG", "C:\\music\\album\\scans\\a.BMP", "C:\\music\\album\\back.JPEG"},
+         {"C:\\music\\album\\cover.jpg", "C:\\music\\album\\scans\\a.bmp", "C:\\music\\album\\back.jpeg"},
          true},
     };
     for (const Case& c : kCases) {
@@ -55,7 +55,7 @@ TEST(SearchImages, DepthFirstInListingOrderWithUpperCasedExtensions) {
         EXPECT_EQ(list.count, c.paths.size());
         bool scansOpened = std::count(fs.opened.begin(), fs.opened.end(), "C:\\music\\album\\scans") == 1;
         EXPECT_EQ(scansOpened, c.scansOpened);
-        EXPECT_EQ(imageDisplayName(list.paths[0]), "cover.JPG");
+        EXPECT_EQ(imageDisplayName(list.paths[0]), "cover.jpg");
         EXPECT_EQ(fs.openListings, 0); // every listing closed
     }
 }
@@ -74,17 +74,17 @@ TEST(SearchImages, RemainingDepthGoesDownOnEntryAndBackUpOnLeaving) {
         std::vector<std::string> names; // below C:\r
         int mostOpen;
     } const kCases[] = {
-        {__LINE__, 0, {"r.JPG", "z.JPG"}, 1},
+        {__LINE__, 0, {"r.jpg", "z.jpg"}, 1},
         // s2 is entered with the depth that s1 had: leaving s1 gives it back.
-        {__LINE__, 1, {"s1\\x.JPG", "r.JPG", "s2\\w.JPG", "z.JPG"}, 2},
-        {__LINE__, 2, {"s1\\x.JPG", "s1\\deep\\y.JPG", "r.JPG", "s2\\deep2\\u.JPG", "s2\\w.JPG", "z.JPG"}, 3},
+        {__LINE__, 1, {"s1\\x.jpg", "r.jpg", "s2\\w.jpg", "z.jpg"}, 2},
+        {__LINE__, 2, {"s1\\x.jpg", "s1\\deep\\y.jpg", "r.jpg", "s2\\deep2\\u.jpg", "s2\\w.jpg", "z.jpg"}, 3},
         {__LINE__, 3,
-         {"s1\\x.JPG", "s1\\deep\\y.JPG", "s1\\deep\\deeper\\v.JPG", "r.JPG", "s2\\deep2\\u.JPG", "s2\\w.JPG",
-          "z.JPG"},
+         {"s1\\x.jpg", "s1\\deep\\y.jpg", "s1\\deep\\deeper\\v.jpg", "r.jpg", "s2\\deep2\\u.jpg", "s2\\w.jpg",
+          "z.jpg"},
          4},
         {__LINE__, -1,
-         {"s1\\x.JPG", "s1\\deep\\y.JPG", "s1\\deep\\deeper\\v.JPG", "r.JPG", "s2\\deep2\\u.JPG", "s2\\w.JPG",
-          "z.JPG"},
+         {"s1\\x.jpg", "s1\\deep\\y.jpg", "s1\\deep\\deeper\\v.jpg", "r.jpg", "s2\\deep2\\u.jpg", "s2\\w.jpg",
+          "z.jpg"},
          4},
     };
     for (const Case& c : kCases) {
@@ -111,8 +111,8 @@ TEST(SearchImages, PassesOverDotEntriesOtherFilesAndFoldersNamedLikeImages) {
         std::vector<std::string> paths;
         std::vector<std::string> opened;
     } const kCases[] = {
-        {__LINE__, 0, {"C:\\a\\ok.JPG"}, {"C:\\a"}},
-        {__LINE__, -1, {"C:\\a\\folder.jpg\\inner.BMP", "C:\\a\\ok.JPG"}, {"C:\\a", "C:\\a\\folder.jpg"}},
+        {__LINE__, 0, {"C:\\a\\ok.Jpg"}, {"C:\\a"}},
+        {__LINE__, -1, {"C:\\a\\folder.jpg\\inner.bmp", "C:\\a\\ok.Jpg"}, {"C:\\a", "C:\\a\\folder.jpg"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
@@ -135,10 +135,10 @@ TEST(SearchImages, JoinsWithOneBackslashAndResolvesRelativeFolders) {
         const char* folder;
         std::vector<std::string> paths;
     } const kCases[] = {
-        {__LINE__, "C:\\", {"C:\\cover.JPG", "C:\\scans\\a.BMP"}}, // a root already ends in one
+        {__LINE__, "C:\\", {"C:\\cover.jpg", "C:\\scans\\a.bmp"}}, // a root already ends in one
         // A CD track's title is taken as a folder below the current one; the
         // paths are absolute, so a later change of that folder does not matter.
-        {__LINE__, "Track 01", {"D:\\cwd\\Track 01\\t.JPG"}},
+        {__LINE__, "Track 01", {"D:\\cwd\\Track 01\\t.jpg"}},
         {__LINE__, "Track 02", {}}, // no such folder
         {__LINE__, "", {}},
     };
@@ -155,7 +155,7 @@ TEST(SearchImages, FoldersThatCannotBeListedAreEmpty) {
     fs.add("C:\\a", {file("1.jpg"), dir("gone"), file("2.jpg")});
     ImageList list;
     EXPECT_EQ(searchImages(list, "C:\\a", -1, fs), 2);
-    EXPECT_EQ(list.paths, (std::vector<std::string>{"C:\\a\\1.JPG", "C:\\a\\2.JPG"}));
+    EXPECT_EQ(list.paths, (std::vector<std::string>{"C:\\a\\1.jpg", "C:\\a\\2.jpg"}));
 
     // The search empties the list first; the shown image is not its business.
     list.current = 1;
@@ -218,19 +218,19 @@ TEST(SearchImages, NeverEntersAFolderItHasWalkedAgain) {
         std::vector<std::string> paths; // below C:\r
     } const kCases[] = {
         // A link in the song's folder back to itself.
-        {__LINE__, -1, {{"C:\\r\\loop", "C:\\r"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
+        {__LINE__, -1, {{"C:\\r\\loop", "C:\\r"}}, {"top.jpg", "a\\in.jpg", "b\\in.jpg"}},
         // A link two levels down back to the song's folder.
-        {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
+        {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r"}}, {"top.jpg", "a\\in.jpg", "b\\in.jpg"}},
         // A link back to its own parent, a.
-        {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r\\a"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
+        {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r\\a"}}, {"top.jpg", "a\\in.jpg", "b\\in.jpg"}},
         // A link across to a sibling: b is walked where the walk first
         // reaches it, through the link, and not again under its own name.
-        {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r\\b"}}, {"top.JPG", "a\\in.JPG", "a\\loop\\in.JPG"}},
+        {__LINE__, -1, {{"C:\\r\\a\\loop", "C:\\r\\b"}}, {"top.jpg", "a\\in.jpg", "a\\loop\\in.jpg"}},
         // A link to a plain folder walked before the first link was met:
         // the folders walked so far are asked their ids then.
-        {__LINE__, -1, {{"C:\\r\\b\\loop", "C:\\r\\a"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
+        {__LINE__, -1, {{"C:\\r\\b\\loop", "C:\\r\\a"}}, {"top.jpg", "a\\in.jpg", "b\\in.jpg"}},
         // With two links back up, every level would double the work.
-        {__LINE__, 6, {{"C:\\r\\a\\loop", "C:\\r"}, {"C:\\r\\b\\loop", "C:\\r"}}, {"top.JPG", "a\\in.JPG", "b\\in.JPG"}},
+        {__LINE__, 6, {{"C:\\r\\a\\loop", "C:\\r"}, {"C:\\r\\b\\loop", "C:\\r"}}, {"top.jpg", "a\\in.jpg", "b\\in.jpg"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
@@ -297,7 +297,7 @@ TEST(SearchImages, LinksThatConvergeAreWalkedOnce) {
         searchImages(list, "C:\\d0", c.depth, fs);
         EXPECT_EQ(list.count, c.images);
         if (c.images == 1) {
-            EXPECT_EQ(list.paths[0], "C:\\d0" + repeated("\\x", c.levels) + "\\cover.JPG"); // the first way there
+            EXPECT_EQ(list.paths[0], "C:\\d0" + repeated("\\x", c.levels) + "\\cover.jpg"); // the first way there
         }
         // Each level is listed once; its second link is only opened.
         EXPECT_LE(fs.opened.size(), size_t(2 * c.levels + 1));
@@ -311,7 +311,7 @@ TEST(SearchImages, FoldersWithoutIdentityAreEntered) {
     fs.addWithoutId("C:\\r\\a", {file("a.jpg")});
     ImageList list;
     searchImages(list, "C:\\r", -1, fs);
-    EXPECT_EQ(list.paths, (std::vector<std::string>{"C:\\r\\a\\a.JPG", "C:\\r\\r.JPG"}));
+    EXPECT_EQ(list.paths, (std::vector<std::string>{"C:\\r\\a\\a.jpg", "C:\\r\\r.jpg"}));
 }
 
 TEST(SearchImages, FoldersWithoutIdentityAreNeverTakenForOneAnother) {
@@ -324,7 +324,7 @@ TEST(SearchImages, FoldersWithoutIdentityAreNeverTakenForOneAnother) {
     fs.links["C:\\r\\link"] = "C:\\r\\a";
     ImageList list;
     searchImages(list, "C:\\r", 1, fs);
-    EXPECT_EQ(list.paths, (std::vector<std::string>{"C:\\r\\a\\a.JPG", "C:\\r\\b\\b.JPG", "C:\\r\\link\\a.JPG"}));
+    EXPECT_EQ(list.paths, (std::vector<std::string>{"C:\\r\\a\\a.jpg", "C:\\r\\b\\b.jpg", "C:\\r\\link\\a.jpg"}));
 }
 
 TEST(FolderIdOf, AFileIndexOfZeroIsNoIdentity) {
@@ -387,7 +387,7 @@ TEST(SearchImages, CapacityAndTheSixteenBitLimit) {
     fs.add("C:\\many\\later", {file("x.jpg")});
     fs.opened.clear();
     EXPECT_EQ(searchImages(list, "C:\\many", -1, fs), 65535);
-    EXPECT_EQ(list.paths.back(), "C:\\many\\65534.BMP");
+    EXPECT_EQ(list.paths.back(), "C:\\many\\65534.bmp");
     EXPECT_EQ(fs.opened, std::vector<std::string>{"C:\\many"}); // a full list ends the walk
 }
 

@@ -52,6 +52,32 @@ TEST(PageRules, SlideTimeTyped) {
     EXPECT_EQ(parseSlideTime(nullptr), std::nullopt);
 }
 
+TEST(PageRules, ARefusedSlideTimeIsEitherHalfTypedOrNoTime) {
+    struct Case {
+        int line;
+        const char* text;
+        bool stillTyping;
+    } kCases[] = {
+        {__LINE__, "", true},
+        {__LINE__, "0", true},
+        {__LINE__, "0,", true},   // the next digit may make it a time
+        {__LINE__, " 0.0", true},
+        {__LINE__, ",", true},
+        {__LINE__, "abc", false}, // no digit can follow into a time
+        {__LINE__, "0.0a", false},
+        {__LINE__, "-3", false},
+        {__LINE__, "0.0.", false}, // a second separator
+        {__LINE__, "99999999", false}, // too long a time: more digits make it longer
+        {__LINE__, "0.09", false},     // below a tenth, and more digits keep it there
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(parseSlideTime(c.text), std::nullopt) << c.text; // only refused texts are asked about
+        EXPECT_EQ(slideTimeStillTyping(c.text), c.stillTyping) << c.text;
+    }
+    EXPECT_TRUE(slideTimeStillTyping(nullptr));
+}
+
 TEST(PageRules, SlideTimeShownAsTheBoxShowsIt) {
     struct Case {
         int line;
@@ -133,7 +159,7 @@ TEST(PageTips, AControlIdNamesItsTipWithinItsPageOnly) {
 
 TEST(PageTips, TheMailTipNamesTheBuildsAddress) {
     const std::string tip = pageTip(PAGE_INFORMATION, IDC_INFO_TEXT);
-    EXPECT_EQ(tip, std::string("If you have some problems or remarks mail me >>> ") + CONTACT_MAIL + " <<<");
+    EXPECT_EQ(tip, std::string("The plug-in's release history. Problems or ideas? Write to ") + CONTACT_MAIL + ".");
     // The address is the bare text of the build setting, one word.
     const std::string mail = CONTACT_MAIL;
     EXPECT_NE(mail.find('@'), std::string::npos);

@@ -274,6 +274,39 @@ TEST(SettingsLoad, KeysAddedLaterAreOnUnlessTheFileSaysZero) {
     }
 }
 
+TEST(SettingsLoad, ThePreferencesPlaceIsKeptOnlyWhenBothKeysAreThere) {
+    struct Case {
+        int line;
+        const char* x; // nullptr: no such key in the file
+        const char* y;
+        int32_t wantX, wantY;
+    } const kCases[] = {
+        {__LINE__, nullptr, nullptr, PLACE_UNSET, PLACE_UNSET}, // never opened: no keys written either
+        {__LINE__, "200", "150", 200, 150},
+        {__LINE__, "-1500", "40", -1500, 40}, // a monitor left of the main one
+        {__LINE__, "200", nullptr, PLACE_UNSET, PLACE_UNSET}, // half a place is none
+        {__LINE__, nullptr, "150", PLACE_UNSET, PLACE_UNSET},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        FakeProfile p;
+        if (c.x) p.values["preferences x"] = c.x;
+        if (c.y) p.values["preferences y"] = c.y;
+        PluginSettings s = loaded(p);
+        EXPECT_EQ(s.preferencesX, c.wantX);
+        EXPECT_EQ(s.preferencesY, c.wantY);
+        FakeProfile out;
+        saveSettings(s, out);
+        const bool placed = c.wantX != PLACE_UNSET;
+        EXPECT_EQ(out.values.count("preferences x"), placed ? 1u : 0u);
+        EXPECT_EQ(out.values.count("preferences y"), placed ? 1u : 0u);
+        if (placed) {
+            EXPECT_EQ(out.values["preferences x"], std::to_string(c.wantX));
+            EXPECT_EQ(out.values["preferences y"], std::to_string(c.wantY));
+        }
+    }
+}
+
 TEST(SettingsRanges, SlideTimerPeriodIsATenthOfASecondToADay) {
     struct Case {
         int line;

@@ -1,7 +1,7 @@
 // Names looked up in folders without regard to ASCII case, as the player's
-// file systems match them, on a file system that does not: the image list
-// holds upper-cased extensions. Each folder is listed once, however many of
-// its names are looked up.
+// file systems match them, on a file system that does not: a path given on
+// the command line or kept in a tag may differ in case from the file. Each
+// folder is listed once, however many of its names are looked up.
 #pragma once
 
 #include <functional>

@@ -103,8 +103,9 @@ std::vector<std::string> listNames(const std::string& folder) {
     return names;
 }
 
-// The list holds names with upper-cased extensions, as the platform's file
-// systems ignore case; here the file is found by its name without regard to case.
+// The player's file systems ignore case, and a path handed to the probe may
+// not match the file's own; here the file is found by its name without
+// regard to case.
 std::string onDisk(const std::string& listed) {
     static FolderNames names(listNames);
     std::string p = toPosix(listed);
