@@ -53,14 +53,19 @@ public:
     explicit VisitedFolders(DirectoryLister& lister) : lister_(lister) {}
 
     // True when the folder has not been walked yet; it now counts as walked.
-    bool firstVisit(DirectoryListing& listing, const std::string& path, bool plain) {
+    // The folders still open are asked through their own listings.
+    bool firstVisit(DirectoryListing& listing, const std::string& path, bool plain,
+                    const std::vector<OpenFolder>& open) {
         if (!asking_) {
             if (plain) {
                 unasked_.push_back(path);
                 return true;
             }
             asking_ = true;
-            for (const std::string& walked : unasked_) remember(lister_.folderIdAt(walked));
+            for (const std::string& walked : unasked_) {
+                auto still = std::find_if(open.begin(), open.end(), [&](const OpenFolder& f) { return f.path == walked; });
+                remember(still != open.end() ? still->listing->folderId() : lister_.folderIdAt(walked));
+            }
             unasked_.clear();
         }
         return remember(listing.folderId());
@@ -86,8 +91,8 @@ void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLi
 
     // The root counts as plain: only a link can lead back to it.
     VisitedFolders visited(lister);
-    visited.firstVisit(*rootListing, *root, true);
     std::vector<OpenFolder> stack;
+    visited.firstVisit(*rootListing, *root, true, stack);
     stack.push_back({std::move(rootListing), *root});
     int32_t remaining = depth;
     DirectoryEntry entry;
@@ -112,7 +117,7 @@ void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLi
             std::unique_ptr<DirectoryListing> sub = lister.open(path);
             if (!sub)
                 continue;
-            if (!visited.firstVisit(*sub, path, entry.plainFolder))
+            if (!visited.firstVisit(*sub, path, entry.plainFolder, stack))
                 continue;
             stack.push_back({std::move(sub), std::move(path)});
             --remaining;
