@@ -105,9 +105,14 @@ void drawColorButton(const DRAWITEMSTRUCT& item, COLORREF colour) {
     }
 }
 
-int pickColor(COLORREF& colour) {
+// The colour and font dialogs belong to the preferences, so that they open
+// above it and every window of the player and the viewer.
+HWND dialogOwner(HWND page) { return page ? GetAncestor(page, GA_ROOT) : nullptr; }
+
+int pickColor(HWND page, COLORREF& colour) {
     CHOOSECOLORA cc{};
     cc.lStructSize = sizeof cc;
+    cc.hwndOwner = dialogOwner(page);
     cc.rgbResult = colour;
     cc.lpCustColors = customColours;
     cc.Flags = CC_RGBINIT | CC_FULLOPEN;
@@ -120,7 +125,7 @@ void onColourButton(HWND page, const ColourRow& row) {
     enable(page, row.button, false);
     enable(page, row.label, false);
     COLORREF colour = settings.*row.userColour;
-    if (pickColor(colour)) {
+    if (pickColor(page, colour)) {
         settings.*row.userColour = colour;
         activeColours[row.active] = colour;
         if (IsWindow(page)) UpdateWindow(GetDlgItem(page, row.button));
@@ -150,6 +155,7 @@ void chooseUserFont(HWND page) {
     lf.lfFaceName[sizeof lf.lfFaceName - 1] = '\0';
     CHOOSEFONTA cf{};
     cf.lStructSize = sizeof cf;
+    cf.hwndOwner = dialogOwner(page);
     cf.lpLogFont = &lf;
     cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
     cf.nFontType = SCREEN_FONTTYPE;

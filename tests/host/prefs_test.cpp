@@ -1735,6 +1735,8 @@ TEST_F(Prefs, FontsColourDialogPicksOrLeavesTheRowsColour) {
                 EXPECT_FALSE(enabled(p, IDC_FONTS_BG));
                 EXPECT_FALSE(enabled(p, IDC_FONTS_BG_LABEL));
                 EXPECT_TRUE(enabled(p, IDC_FONTS_TEXT));
+                // The preferences own it: above them and the viewer.
+                EXPECT_EQ(GetWindow(box, GW_OWNER), prefsDialog());
                 // It opens on the row's colour.
                 EXPECT_EQ(GetDlgItemInt(box, COLOR_RED, nullptr, FALSE), 0x50u);
                 EXPECT_EQ(GetDlgItemInt(box, COLOR_BLUE, nullptr, FALSE), 0x30u);
@@ -1842,6 +1844,7 @@ TEST_F(Prefs, FontsFontButtonChoosesTheUsersFontAndItComesBackUnchanged) {
         SCOPED_TRACE(round);
         EXPECT_TRUE(withCommonDialog(
             [&](HWND box) {
+                EXPECT_EQ(GetWindow(box, GW_OWNER), prefsDialog()); // above the preferences and the viewer
                 EXPECT_FALSE(enabled(p, IDC_FONTS_FONT)); // while the dialog is open
                 face[round] = textOf(box, cmb1);
                 size[round] = textOf(box, cmb3);
