@@ -20,6 +20,7 @@
 #include <png.h>
 #include <webp/encode.h>
 
+#include "bench/png_rows.h"
 #include "bench/process_timing.h"
 #include "content/pictures/picture_file.h"
 #include "display/content_layout.h"
@@ -56,28 +57,12 @@ void pageRow(int y, uint32_t& seed, bool alpha, std::vector<uint8_t>& row) {
 }
 
 bool writePng(const std::string& path, bool alpha) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, WIDTH, HEIGHT, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(size_t(WIDTH) * 4);
     uint32_t seed = 777;
-    for (int y = 0; y < HEIGHT; ++y) {
+    std::vector<uint8_t> row(size_t(WIDTH) * 4);
+    return bench::writePngRows(path, WIDTH, HEIGHT, alpha, [&](int y, uint8_t* bytes) {
         pageRow(y, seed, alpha, row);
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+        std::memcpy(bytes, row.data(), size_t(WIDTH) * (alpha ? 4 : 3));
+    });
 }
 
 // Lossless at the encoder's fastest: the file is made once, and its size,

@@ -12,6 +12,7 @@
 #include <png.h>
 #include <webp/encode.h>
 
+#include "bench/png_rows.h"
 #include "bench/process_timing.h"
 #include "content/pictures/picture_decode.h"
 
@@ -45,23 +46,9 @@ std::vector<uint8_t> pagePixels() {
 }
 
 bool writePng(const std::string& path, const std::vector<uint8_t>& rgb) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, SIDE, SIDE, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < SIDE; ++y) png_write_row(png, const_cast<uint8_t*>(&rgb[size_t(y) * SIDE * 3]));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return bench::writePngRows(path, SIDE, SIDE, false, [&rgb](int y, uint8_t* row) {
+        std::memcpy(row, &rgb[size_t(y) * SIDE * 3], size_t(SIDE) * 3);
+    });
 }
 
 bool writeWebp(const std::string& path, const std::vector<uint8_t>& rgb, bool lossless) {
