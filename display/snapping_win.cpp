@@ -103,8 +103,11 @@ LRESULT CALLBACK followLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     if (link && msg == WM_MOVE && followActive) {
         link->previous = link->current;
         link->current = windowRect(hwnd);
-        int dy = link->current.top - link->previous.top;
-        if (dy) moveViewerBy(0, dy);
+        // The player moves its windows up and down after a roll-up, but the
+        // user may drag the window before a release ends the link: the viewer
+        // goes along the whole way, not left floating beside it.
+        int dx = link->current.left - link->previous.left, dy = link->current.top - link->previous.top;
+        if (dx || dy) moveViewerBy(dx, dy);
     }
     return passOn(hwnd, msg, wParam, lParam, followLinkProc);
 }

@@ -118,7 +118,9 @@ TEST_P(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonReleas
     o.al = false;
     TestHost h(o);
     ASSERT_TRUE(h.loadPlugin());
-    h.rollUp(MAIN, true);
+    // The main window rolls up; the player moves the others after it.
+    SetWindowPos(h.main(), nullptr, 0, 0, 275, 14, SWP_NOZORDER | SWP_NOACTIVATE);
+    TestHost::pump();
     EXPECT_EQ(viewerAt().y, 348); // it does not touch the main window
     // The player moves the windows under its main window up after it.
     h.place(EQ, {0, 14, 275, 130});
@@ -130,6 +132,30 @@ TEST_P(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonReleas
     leftUp();
     h.place(PE, {0, 232, 275, 348});
     EXPECT_EQ(viewerAt().y, 246);
+}
+
+TEST_P(Docking, AfterARollUpAndDownTheViewerFollowsTheWholeDragOfTheWindowItHangsUnder) {
+    // The playlist editor under the main window, the viewer under the editor.
+    writePluginIni(placedAt(0, 232));
+    HostOptions o;
+    o.eq = o.al = false;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    h.place(PE, {0, 116, 275, 232});
+    h.rollUp(MAIN, true);
+    ASSERT_EQ(h.rectOf(PE).top, 14);
+    EXPECT_EQ(viewerAt().y, 130);
+    h.rollUp(MAIN, false);
+    ASSERT_EQ(h.rectOf(PE).top, 116);
+    EXPECT_EQ(viewerAt().y, 232);
+    // The user drags the editor by its title bar.
+    std::vector<POINT> path;
+    for (int i = 1; i <= 4; ++i) path.push_back({100 + 400 * i / 4, 7 + 300 * i / 4});
+    dragInWindow(h.window(PE), {100, 7}, path);
+    ASSERT_EQ(h.rectOf(PE).left, 400);
+    ASSERT_EQ(h.rectOf(PE).top, 416);
+    EXPECT_EQ(viewerAt().x, 400);
+    EXPECT_EQ(viewerAt().y, 532);
 }
 
 TEST_P(Docking, ThePlayersWindowsSnapToTheViewerInTheirDrags) {
