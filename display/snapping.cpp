@@ -179,14 +179,14 @@ bool touchTest(const Rect& R, const Rect& V, DockAxis axis) {
 }
 
 RollUpReaction rollUpReaction(const Rect& O, int32_t newTop, int32_t newHeight, bool sizeChanges, bool keepsPlace,
-                              const Rect& V) {
+                              bool belowStays, const Rect& V) {
     RollUpReaction none;
     if (!sizeChanges || (newHeight != WINDOWSHADE_HEIGHT && O.height() != WINDOWSHADE_HEIGHT)) return none;
     if (keepsPlace) newTop = O.top;
     if (touchTest(O, V, DockAxis::Y)) {
         if (newTop == O.top) {
             int32_t dy = newHeight - O.height();
-            if (V.top == O.bottom && dy != 0) return {RollUpReaction::MOVE, dy};
+            if (V.top == O.bottom && dy != 0 && !belowStays) return {RollUpReaction::MOVE, dy};
             return none;
         }
         if (newTop + newHeight == O.bottom) {

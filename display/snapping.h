@@ -88,8 +88,11 @@ struct RollUpReaction {
     bool operator==(const RollUpReaction&) const = default;
 };
 // newTop and newHeight are the window's place after the change; keepsPlace
-// is set when the change does not move the window (its top stays).
+// is set when the change does not move the window (its top stays);
+// belowStays when another of the player's windows hangs under it that the
+// player leaves in place (it moves only those under its main window): the
+// viewer hanging there stays beside it.
 RollUpReaction rollUpReaction(const Rect& O, int32_t newTop, int32_t newHeight, bool sizeChanges, bool keepsPlace,
-                              const Rect& V);
+                              bool belowStays, const Rect& V);
 
 } // namespace folvane

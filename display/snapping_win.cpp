@@ -142,6 +142,21 @@ void listHostThreadWindows(std::vector<HWND>& out) {
     }
 }
 
+// Whether another of the player's shown windows hangs under the window O of
+// hwnd that rolls up or down and stays in place: the player moves the windows
+// under its main window by the change, and leaves those under its others.
+bool playerWindowStaysBelow(HWND hwnd, const Rect& O) {
+    const HostWindows& host = viewer().host;
+    if (hwnd == host.hostMain) return false;
+    for (HWND w : {host.hostMain, host.hostEq, host.hostPe, host.hostAl}) {
+        if (!w || w == hwnd || !(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
+        Rect R = windowRect(w);
+        if (isParkedHostWindow(R.left, R.top)) continue;
+        if (R.top == O.bottom && R.left <= O.right && R.right >= O.left) return true;
+    }
+    return false;
+}
+
 // The screens' edges are their monitors' work areas, not a shell's window
 // that a system may not have.
 void listWorkAreas() {
@@ -263,7 +278,7 @@ void onHostWindowPosChanging(HWND hwnd, const WINDOWPOS* wp) {
     if (!wp || !viewer().window) return;
     Rect O = windowRect(hwnd);
     RollUpReaction r = rollUpReaction(O, wp->y, wp->cy, !(wp->flags & SWP_NOSIZE), (wp->flags & SWP_NOMOVE) != 0,
-                                      viewerRect());
+                                      playerWindowStaysBelow(hwnd, O), viewerRect());
     if (r.kind == RollUpReaction::MOVE) {
         moveViewerBy(0, r.dy);
     } else if (r.kind == RollUpReaction::FOLLOW) {

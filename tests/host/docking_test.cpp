@@ -158,6 +158,40 @@ TEST_P(Docking, AfterARollUpAndDownTheViewerFollowsTheWholeDragOfTheWindowItHang
     EXPECT_EQ(viewerAt().y, 532);
 }
 
+TEST_P(Docking, TheEditorsRollUpMovesTheViewerUnderItUnlessThePlayersOwnWindowThereStays) {
+    // The viewer under the playlist editor (0, 232)-(550, 348), at its right;
+    // at its left the player's equalizer, or nothing. The player rolls the
+    // editor up keeping its top, and leaves the equalizer in place.
+    struct Case {
+        int line;
+        bool eqBelow;
+        int rolledUpY;
+    } kCases[] = {
+        {__LINE__, false, 246},
+        {__LINE__, true, 348},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(275, 348));
+        HostOptions o;
+        o.eq = c.eqBelow;
+        o.al = false;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        h.place(PE, {0, 232, 550, 348});
+        if (c.eqBelow) h.place(EQ, {0, 348, 275, 464});
+        h.rollUp(PE, true);
+        if (c.eqBelow) {
+            ASSERT_EQ(h.rectOf(EQ).top, 348);
+        }
+        EXPECT_EQ(viewerAt().x, 275);
+        EXPECT_EQ(viewerAt().y, c.rolledUpY);
+        h.rollUp(PE, false);
+        EXPECT_EQ(viewerAt().x, 275);
+        EXPECT_EQ(viewerAt().y, 348);
+    }
+}
+
 TEST_P(Docking, ThePlayersWindowsSnapToTheViewerInTheirDrags) {
     // The viewer at (600, 300)-(875, 416); the player drags its equalizer or
     // playlist editor (275 x 116) by a point inside to the top-left given.

@@ -237,12 +237,19 @@ TEST(Docking, RollUpOfAHostWindow) {
         bool sizeChanges, keepsPlace;
         Rect V;
         RollUpReaction want;
+        bool belowStays = false; // another of the player's windows hangs under it and stays
     } kCases[] = {
         // Hanging under the main window: up by 102 when it rolls up, down again after.
         {__LINE__, kMain, 0, 14, true, false, {0, 116, 275, 232}, {K::MOVE, -102}},
         {__LINE__, kRolled, 0, 116, true, false, {0, 14, 275, 130}, {K::MOVE, 102}},
         // The same with SWP_NOMOVE: the top stays where it is.
         {__LINE__, kMain, 0, 14, true, true, {0, 116, 275, 232}, {K::MOVE, -102}},
+        // Beside another of the player's windows under it, that stays in place:
+        // the viewer stays too, rolling up and down.
+        {__LINE__, kMain, 0, 14, true, false, {275, 116, 550, 232}, {}, true},
+        {__LINE__, kRolled, 0, 116, true, true, {0, 14, 275, 130}, {}, true},
+        // One that stays does not hold a viewer sitting on a window that keeps its bottom.
+        {__LINE__, {0, 100, 275, 216}, 202, 14, true, false, {0, -16, 275, 100}, {K::MOVE, 102}, true},
         // A window that keeps its bottom moves a viewer sitting on it.
         {__LINE__, {0, 100, 275, 216}, 202, 14, true, false, {0, -16, 275, 100}, {K::MOVE, 102}},
         // Sitting on a window that keeps its top: nothing to do.
@@ -257,6 +264,6 @@ TEST(Docking, RollUpOfAHostWindow) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(rollUpReaction(c.O, c.newTop, c.newHeight, c.sizeChanges, c.keepsPlace, c.V), c.want);
+        EXPECT_EQ(rollUpReaction(c.O, c.newTop, c.newHeight, c.sizeChanges, c.keepsPlace, c.belowStays, c.V), c.want);
     }
 }
