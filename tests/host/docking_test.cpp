@@ -111,6 +111,25 @@ TEST_P(Docking, RollUpOfTheWindowAboveMovesTheViewerByTheChange) {
     EXPECT_EQ(viewerAt().y, 116);
 }
 
+TEST_P(Docking, ARollUpThatKeepsTheWindowsPlaceMovesTheViewerByTheChange) {
+    // The main window at (300, 200) rolls up and down with SWP_NOMOVE, whose
+    // x and y say nothing; the viewer hangs under it.
+    writePluginIni(placedAt(300, 316));
+    HostOptions o;
+    o.eq = o.pe = o.al = false;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    h.place(MAIN, {300, 200, 575, 316});
+    for (int height : {14, 116}) {
+        SCOPED_TRACE(height);
+        SetWindowPos(h.main(), nullptr, 0, 0, 275, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        TestHost::pump();
+        ASSERT_EQ(h.rectOf(MAIN).top, 200);
+        EXPECT_EQ(viewerAt().x, 300);
+        EXPECT_EQ(viewerAt().y, 200 + height);
+    }
+}
+
 TEST_P(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonRelease) {
     // Main, equalizer and playlist in a column; the viewer under the playlist.
     writePluginIni(placedAt(0, 348));

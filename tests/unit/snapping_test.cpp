@@ -244,6 +244,8 @@ TEST(Docking, RollUpOfAHostWindow) {
         {__LINE__, kRolled, 0, 116, true, false, {0, 14, 275, 130}, {K::MOVE, 102}},
         // The same with SWP_NOMOVE: the top stays where it is.
         {__LINE__, kMain, 0, 14, true, true, {0, 116, 275, 232}, {K::MOVE, -102}},
+        {__LINE__, {300, 200, 575, 316}, 0, 14, true, true, {300, 316, 575, 432}, {K::MOVE, -102}},
+        {__LINE__, {300, 200, 575, 214}, 0, 116, true, true, {300, 214, 575, 330}, {K::MOVE, 102}},
         // Beside another of the player's windows under it, that stays in place:
         // the viewer stays too, rolling up and down.
         {__LINE__, kMain, 0, 14, true, false, {275, 116, 550, 232}, {}, true},
