@@ -68,6 +68,12 @@ Point snapOntoViewer(const Rect& V, const std::vector<SnapTarget>& others, int32
 // window's row; when neither fits, the first of them moved into the work area.
 Point firstPlace(const Rect& main, const std::vector<Rect>& playerWindows, const Rect& workArea, int32_t W, int32_t H);
 
+// Where the viewer V goes when its title bar (its top titleHeight rows) is on
+// none of the monitors' work areas, where the user could never take hold of
+// it: into the work area nearest to the title bar, as far as it has to move;
+// its own top-left when the title bar is on one of them, or there is none.
+Point placeOnAScreen(const Rect& V, int32_t titleHeight, const std::vector<Rect>& workAreas);
+
 enum class DockAxis { X, Y };
 
 // Whether the viewer V touches R on the axis: on 'Y' it sits on R's top or

@@ -5,6 +5,7 @@
 #include "display/snapping_win.h"
 
 #include "core/geometry_win.h"
+#include "display/frame_layout.h"
 #include "display/snapping.h"
 #include "ground/host_interface.h"
 #include "ground/settings.h"
@@ -23,6 +24,13 @@ BOOL CALLBACK addWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (GetMonitorInfoA(monitor, &info)) workAreas.push_back(toRect(info.rcWork));
+    return TRUE;
+}
+
+BOOL CALLBACK listWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM out) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info)) reinterpret_cast<std::vector<Rect>*>(out)->push_back(toRect(info.rcWork));
     return TRUE;
 }
 
@@ -208,6 +216,22 @@ POINT firstViewerPlace(int W, int H) {
         area = toRect(info.rcWork);
     Point p = firstPlace(mainRect, windows, area, W, H);
     return {p.x, p.y};
+}
+
+POINT placeOnAScreen(const RECT& r) {
+    std::vector<Rect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, listWorkArea, reinterpret_cast<LPARAM>(&areas));
+    int titleHeight = settings.windowshade ? WINDOWSHADE_HEIGHT : TITLE_BAR_HEIGHT;
+    Point p = placeOnAScreen(toRect(r), titleHeight, areas);
+    return {p.x, p.y};
+}
+
+void bringViewerOnScreen() {
+    if (!viewer().window || viewer().state.fullScreen) return;
+    Rect now = viewerRect();
+    RECT r = toRECT(now);
+    POINT p = placeOnAScreen(r);
+    if (p.x != now.left || p.y != now.top) moveViewerBy(p.x - now.left, p.y - now.top);
 }
 
 void moveWithSnap(int x, int y, int snapDistance) {

@@ -304,6 +304,72 @@ TEST_P(Docking, AFirstStartOpensBesideThePlayer) {
     }
 }
 
+TEST_P(Docking, AViewerStoredOnNoScreenOpensOnTheNearestWorkArea) {
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    const RECT taskbar{0, 0, screenW, screenH - 40};
+    struct Case {
+        int line;
+        std::string x, y; // as stored
+        bool withTaskbar;
+        int wantX, wantY;
+    } kCases[] = {
+        {__LINE__, "-2147483648", "2147483647", false, 0, screenH - 116},
+        {__LINE__, "-2147483648", "2147483647", true, 0, screenH - 40 - 116},
+        {__LINE__, "600", "-2147483648", false, 600, 0},
+        {__LINE__, std::to_string(screenW + 200), "300", false, screenW - 275, 300},
+        // On the screen, if only with its title bar: where it was.
+        {__LINE__, "600", "300", false, 600, 300},
+        {__LINE__, "600", std::to_string(screenH - 20), false, 600, screenH - 20},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni({{"x", c.x}, {"y", c.y}});
+        setWorkArea(c.withTaskbar ? &taskbar : nullptr);
+        HostOptions o;
+        o.eq = o.pe = o.al = false;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        EXPECT_EQ(viewerAt().x, c.wantX);
+        EXPECT_EQ(viewerAt().y, c.wantY);
+        // Where it was moved to is stored, and a place on a screen is kept as it was.
+        EXPECT_EQ(savedOnClose(h, "x"), std::to_string(c.wantX));
+        EXPECT_EQ(pluginIniValue("y"), std::to_string(c.wantY));
+        setWorkArea(nullptr);
+    }
+}
+
+TEST_P(Docking, WhenTheScreensChangeAViewerLeftOffThemComesBack) {
+    // The viewer's title bar on the screen; then the work area shrinks to
+    // the left 1000 pixels, as when a screen goes, and the system tells the
+    // windows so.
+    struct Case {
+        int line;
+        int x, y;
+        int wantX, wantY;
+    } kCases[] = {
+        {__LINE__, 1100, 300, 1000 - 275, 300},
+        {__LINE__, 900, 300, 900, 300}, // still reachable by its title bar
+        {__LINE__, 600, 300, 600, 300},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(c.x, c.y));
+        HostOptions o;
+        o.eq = o.pe = o.al = false;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        ASSERT_EQ(viewerAt().x, c.x);
+        const RECT smaller{0, 0, 1000, GetSystemMetrics(SM_CYSCREEN)};
+        setWorkArea(&smaller);
+        SendMessageA(viewer(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1000, GetSystemMetrics(SM_CYSCREEN)));
+        TestHost::pump();
+        EXPECT_EQ(viewerAt().x, c.wantX);
+        EXPECT_EQ(viewerAt().y, c.wantY);
+        EXPECT_EQ(savedOnClose(h, "x"), std::to_string(c.wantX));
+        setWorkArea(nullptr);
+    }
+}
+
 TEST_P(Docking, CtrlTabRingsThroughTheShownWindows) {
     enum Park { SHOWN, AT_X, AT_Y };
     struct Case {

@@ -269,3 +269,43 @@ TEST(Docking, RollUpOfAHostWindow) {
         EXPECT_EQ(rollUpReaction(c.O, c.newTop, c.newHeight, c.sizeChanges, c.keepsPlace, c.belowStays, c.V), c.want);
     }
 }
+
+TEST(Placing, APlaceOnNoScreenIsBroughtIntoTheNearestWorkArea) {
+    constexpr Rect kLeft{0, 0, 1280, 994}, kRight{1280, 0, 2560, 1024};
+    constexpr int32_t T = 20; // the title bar's height
+    struct Case {
+        int line;
+        Rect V;
+        std::vector<Rect> areas;
+        Point want;
+    } kCases[] = {
+        // On a screen, wholly or with its title bar alone: left where it is.
+        {__LINE__, {600, 300, 875, 416}, {kLeft, kRight}, {600, 300}},
+        {__LINE__, {1200, 980, 1475, 1096}, {kLeft, kRight}, {1200, 980}},
+        // Its title bar partly on the work area, the rest off it.
+        {__LINE__, {-200, -10, 75, 106}, {kLeft}, {-200, -10}},
+        // The title bar above the screen, the window reaching into it: down to its top.
+        {__LINE__, {100, -50, 375, 66}, {kLeft}, {100, 0}},
+        // Under the left screen's taskbar, beside the right one: up onto the left
+        // one, as far as needed.
+        {__LINE__, {300, 1000, 575, 1116}, {kLeft, kRight}, {300, 994 - 116}},
+        // Right of the right screen: onto it, against its right edge.
+        {__LINE__, {3000, 500, 3275, 616}, {kLeft, kRight}, {2560 - 275, 500}},
+        // The second screen unplugged: back onto the first.
+        {__LINE__, {1500, 500, 1775, 616}, {kLeft}, {1280 - 275, 500}},
+        // The far ends of the stored range.
+        {__LINE__, {INT32_MIN, INT32_MAX - 116, INT32_MIN + 275, INT32_MAX}, {kLeft, kRight}, {0, 994 - 116}},
+        {__LINE__, {INT32_MAX - 275, INT32_MIN, INT32_MAX, INT32_MIN + 116}, {kLeft, kRight}, {2560 - 275, 0}},
+        // Larger than the area: its top-left corner in it.
+        {__LINE__, {-5000, 100, -3000, 1300}, {kLeft}, {0, 0}},
+        // One pixel off the edge is off it: the title bar must reach into the area.
+        {__LINE__, {1280, 100, 1555, 216}, {kLeft}, {1280 - 275, 100}},
+        {__LINE__, {100, -20, 375, 96}, {kLeft}, {100, 0}},
+        // No monitor known: nothing to go by.
+        {__LINE__, {-9000, -9000, -8725, -8884}, {}, {-9000, -9000}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(placeOnAScreen(c.V, T, c.areas), c.want);
+    }
+}
