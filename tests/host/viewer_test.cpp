@@ -104,6 +104,50 @@ TEST_F(Viewer, FrameFromTheSkinInBothShapesAndLooks) {
     }
 }
 
+namespace {
+
+// The playlist editor's bottom bar as a skin draws it: the plain filler
+// green; the left and right parts red where they hold buttons and labels, blue
+// in the corners that carry none, with a yellow stud on the grip.
+constexpr uint32_t kFiller = 0x00C000, kButtons = 0xC00000, kCorner = 0x0000C0, kGrip = 0xFFFF00;
+uint32_t bottomBarColour(int x, int y) {
+    if (x >= 179 && x < 204 && y < 38) return kFiller;
+    if (y >= 72 && y < 110 && x < 125) return x < 12 ? kCorner : kButtons;
+    if (y >= 72 && y < 110 && x >= 126 && x < 276) {
+        if (x == 270 && y == 105) return kGrip;
+        return x < 256 ? kButtons : kCorner;
+    }
+    return placeColour(x, y);
+}
+
+} // namespace
+
+TEST_F(Viewer, BottomBorderIsTheBarsFillerBetweenItsCorners) {
+    std::string skin = makeTestSkin("skin-bottom-bar");
+    ASSERT_TRUE(makeBmp(skin + "\\Pledit.bmp", 280, 186, bottomBarColour));
+    for (int W : {150, 275, 400}) {
+        SCOPED_TRACE(W);
+        writePluginIni(placedAt(600, 300, {{"width", std::to_string(W)}, {"height", "145"}}));
+        HostOptions o;
+        o.skinFolder = skin;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        TestHost::pump();
+        Capture shot = captureViewer();
+        ASSERT_EQ(shot.width, W);
+        const int H = shot.height;
+        int wrong = 0;
+        for (int y = H - 16; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                uint32_t want = x < 12 ? kCorner : x < W - 20 ? kFiller : kCorner;
+                if (x == W - 6 && y == H - 5) want = kGrip;
+                if (shot.at(x, y) != want && ++wrong <= 5)
+                    ADD_FAILURE() << "at (" << x << ", " << y << ") got " << std::hex << shot.at(x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(Viewer, BuiltInFrameAlwaysShowsTheCaptionArt) {
     for (bool hideTitle : {false, true}) {
         SCOPED_TRACE(hideTitle);

@@ -184,8 +184,8 @@ TEST(ArtFrame, EveryPieceTheDisplayCopiesIsDrawn) {
         {__LINE__, {153, 21, 25, 20}}, {__LINE__, {26, 21, 100, 20}},                              // title, inactive
         {__LINE__, {0, 42, 12, 29}},   {__LINE__, {31, 42, 20, 29}},                               // borders
         {__LINE__, {179, 0, 25, 4}},   {__LINE__, {179, 26, 25, 12}},                              // bottom strips
-        {__LINE__, {0, 72, 12, 4}},    {__LINE__, {251, 72, 25, 4}}, {__LINE__, {0, 98, 12, 12}},
-        {__LINE__, {251, 98, 25, 12}},                                                             // bottom corners
+        {__LINE__, {0, 72, 12, 4}},    {__LINE__, {256, 72, 20, 4}}, {__LINE__, {0, 98, 12, 12}},
+        {__LINE__, {256, 98, 20, 12}},                                                             // bottom corners
         {__LINE__, {72, 42, 25, 14}},  {__LINE__, {72, 57, 25, 14}}, {__LINE__, {99, 42, 50, 14}},
         {__LINE__, {99, 57, 50, 14}},                                                              // rolled-up strip
     };

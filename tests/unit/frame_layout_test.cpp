@@ -52,7 +52,7 @@ std::optional<std::pair<int32_t, int32_t>> expectedNormal(int32_t W, int32_t H, 
     const bool upper = y < H - 12;
     const int32_t pieceY = upper ? y - (H - 16) : y - (H - 12);
     if (x < 12) return std::pair{x, (upper ? 72 : 98) + pieceY};
-    if (x >= W - 25) return std::pair{251 + x - (W - 25), (upper ? 72 : 98) + pieceY};
+    if (x >= W - 20) return std::pair{256 + x - (W - 20), (upper ? 72 : 98) + pieceY};
     return std::pair{179 + mod(x - 12, 25), (upper ? 0 : 26) + pieceY};
 }
 
@@ -78,9 +78,9 @@ TEST(FrameBlits, NarrowestWindowInDrawingOrder) {
         {179, 26, 25, 12, 12, 104}, {179, 26, 25, 12, 37, 104}, {179, 26, 25, 12, 62, 104},
         {179, 26, 25, 12, 87, 104}, {179, 26, 25, 12, 112, 104},
         {0, 72, 12, 4, 0, 100},    // upper-left
-        {251, 72, 25, 4, 125, 100}, // upper-right, over the last strip from x = 125
+        {256, 72, 20, 4, 130, 100}, // upper-right, over the last strip from x = 130
         {0, 98, 12, 12, 0, 104},   // lower-left
-        {251, 98, 25, 12, 125, 104}, // lower-right with the grip
+        {256, 98, 20, 12, 130, 104}, // lower-right with the grip
     };
     EXPECT_EQ(frameBlits(150, 116, true, false, false, false), want);
 }
@@ -193,7 +193,8 @@ TEST(FrameBlits, DegenerateSizes) {
         {__LINE__, -500, -500, false, 7},     // a negative size counts as 0
         {__LINE__, 0, 0, true, 2},
         {__LINE__, INT32_MIN, INT32_MIN, true, 2},
-        {__LINE__, 37, 20, false, 7},         // every tile starts past its limit
+        {__LINE__, 32, 20, false, 7},         // every tile starts past its limit
+        {__LINE__, 33, 20, false, 9},         // one bottom strip of each kind: 12 is below 13
         {__LINE__, 50, 20, false, 9},         // one bottom strip of each kind: 12 is below 25
         {__LINE__, 75, 14, true, 2},          // one filler place, but 25 is not below 25
         {__LINE__, 76, 14, true, 3},
