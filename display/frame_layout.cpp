@@ -69,8 +69,7 @@ void normalBlits(std::vector<Blit>& out, int32_t W, int32_t H, bool active, bool
 
 } // namespace
 
-std::vector<Blit> frameBlits(int32_t W, int32_t H, bool active, bool windowshade, bool hideTitle,
-                             bool usingBuiltInFrame) noexcept {
+std::vector<Blit> frameBlits(int32_t W, int32_t H, bool active, bool windowshade, bool usingBuiltInFrame) noexcept {
     W = std::max<int32_t>(W, 0);
     H = std::max<int32_t>(H, 0);
     std::vector<Blit> out;
@@ -78,7 +77,7 @@ std::vector<Blit> frameBlits(int32_t W, int32_t H, bool active, bool windowshade
         if (windowshade)
             windowshadeBlits(out, W, active);
         else
-            normalBlits(out, W, H, active, !hideTitle || usingBuiltInFrame);
+            normalBlits(out, W, H, active, usingBuiltInFrame);
     } catch (...) {
         // Only the reservation can throw (every push fits in it): a window
         // far beyond any real one, drawn as nothing.

@@ -264,7 +264,7 @@ TEST(ArtButtons, ReleasedImagesAreTheActiveRightCornersButtons) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        const Image window = compose(frame, folvane::frameBlits(c.W, c.H, true, c.windowshade, false, true), c.W, c.H);
+        const Image window = compose(frame, folvane::frameBlits(c.W, c.H, true, c.windowshade, true), c.W, c.H);
         const folvane::Blit b = folvane::buttonBlit(c.image, c.W);
         EXPECT_TRUE(same(frame, {b.srcX, b.srcY, b.w, b.h}, window, {b.dstX, b.dstY, b.w, b.h}));
     }
@@ -277,7 +277,7 @@ TEST(ArtButtons, PressedImagesLieOutsideEveryPieceOfTheFrame) {
                                             folvane::ButtonImage::CLOSE_PRESSED};
     for (bool active : {true, false})
         for (bool windowshade : {false, true})
-            for (const folvane::Blit& piece : folvane::frameBlits(275, windowshade ? 14 : 116, active, windowshade, false, true))
+            for (const folvane::Blit& piece : folvane::frameBlits(275, windowshade ? 14 : 116, active, windowshade, true))
                 for (folvane::ButtonImage image : pressed) {
                     const Region p = source(folvane::buttonArt(image));
                     EXPECT_FALSE(overlap(p, {piece.srcX, piece.srcY, piece.w, piece.h}))
