@@ -57,6 +57,29 @@ LineRange visibleTextLines(const Rect& area, int64_t blockTop, int32_t lineHeigh
     return {static_cast<int32_t>(begin), static_cast<int32_t>(end)};
 }
 
+std::vector<Blit> titleTextBlits(std::string_view name, int32_t W) noexcept {
+    if (name.size() > size_t{INT32_MAX} / 8) return {};
+    const int64_t w = std::max<int32_t>(W, 0);
+    const int64_t cells = static_cast<int64_t>(name.size()) + 2;
+    const int64_t start = w / 2 - FONT_CELL_WIDTH * cells / 2;
+    constexpr int64_t CORNER = 25; // the title bar's corner pieces
+    std::vector<Blit> out;
+    try {
+        for (int64_t k = 0; k < cells; ++k) {
+            const int64_t x = start + FONT_CELL_WIDTH * k;
+            if (x < CORNER || x + FONT_CELL_WIDTH > w - CORNER) continue;
+            std::optional<Point> found;
+            if (k > 0 && k <= static_cast<int64_t>(name.size()))
+                found = findTextFontCell(static_cast<uint8_t>(name[static_cast<size_t>(k - 1)]));
+            const Point src = found ? *found : SPACE_CELL;
+            out.push_back({src.x, src.y, FONT_CELL_WIDTH, FONT_CELL_HEIGHT, static_cast<int32_t>(x), TITLE_TEXT_Y});
+        }
+    } catch (...) {
+        return {};
+    }
+    return out;
+}
+
 std::vector<Blit> shadeTextBlits(std::string_view text, int32_t W, int32_t alignment) noexcept {
     // No text that fits a 32-bit process comes near; the bound keeps 5n in range.
     if (text.size() > size_t{INT32_MAX}) return {};

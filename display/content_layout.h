@@ -48,4 +48,11 @@ LineRange visibleTextLines(const Rect& area, int64_t blockTop, int32_t lineHeigh
 constexpr int32_t SHADE_TEXT_Y = 4;
 std::vector<Blit> shadeTextBlits(std::string_view text, int32_t W, int32_t alignment) noexcept;
 
+// The viewer's name in the title bar of a skin's frame, lettered in the
+// bitmap font at y = 7: a plate of cells, a space before and after the name
+// (a byte without a cell gets the space), centred on W / 2; the cells that
+// would reach into the title bar's corners are left out.
+constexpr int32_t TITLE_TEXT_Y = 7;
+std::vector<Blit> titleTextBlits(std::string_view name, int32_t W) noexcept;
+
 } // namespace folvane

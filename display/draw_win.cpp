@@ -21,7 +21,8 @@ namespace folvane {
 
 namespace {
 
-constexpr const char* SHADE_CAPTION = "WINAMP FOLVANE";
+// The viewer's name, in the rolled-up strip and the title bar of a skin's frame.
+constexpr const char* VIEWER_NAME = "WINAMP FOLVANE";
 
 void copyBlits(const std::vector<Blit>& blits, HDC from) {
     if (!backBuffer.dc || !from) return;
@@ -98,9 +99,12 @@ void drawFrame(int active) {
     if (!viewer().state.fullScreen) {
         if (active == -1) active = GetActiveWindow() == viewer().window ? 1 : 0;
         if (hostIniInt(HOST_KEY_HILITE, 1) == 0) active = 1;
-        copyBlits(frameBlits(settings.width, settings.height, active == 1, settings.windowshade != 0,
-                             settings.hideTitle != 0, usingBuiltInFrame),
+        copyBlits(frameBlits(settings.width, settings.height, active == 1, settings.windowshade != 0, usingBuiltInFrame),
                   frameSurface.dc);
+        // A skin's caption calls its window the playlist: the viewer names
+        // itself in the skin's letters instead, unless the title is hidden.
+        if (!settings.windowshade && !usingBuiltInFrame && !settings.hideTitle)
+            copyBlits(titleTextBlits(VIEWER_NAME, settings.width), fontSurface.dc);
     }
     if (settings.windowshade) renderContent();
 }
@@ -108,7 +112,7 @@ void drawFrame(int active) {
 void renderContent() {
     if (!viewer().window || !backBuffer.dc) return;
     if (settings.windowshade) {
-        drawShadeText(SHADE_CAPTION, 1);
+        drawShadeText(VIEWER_NAME, 1);
     } else {
         Rect area = contentArea(settings.width, settings.height, viewer().state.fullScreen != 0);
         GdiObject<HBRUSH> brush(CreateSolidBrush(activeColours[COLOUR_NORMAL_BG]));

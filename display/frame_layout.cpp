@@ -10,6 +10,12 @@ constexpr int32_t ACTIVE_ROW = 0;
 constexpr int32_t INACTIVE_ROW = 21;
 constexpr int32_t SHADE_ACTIVE_ROW = 42;
 constexpr int32_t SHADE_INACTIVE_ROW = 57;
+// The bottom bar's right part ends at x = 276 in the frame bitmap; only its
+// last columns, under the right border, carry no button of the playlist
+// editor's (the grip and the frame's edge): the rest of the bottom border is
+// the bar's plain filler.
+constexpr int32_t BOTTOM_RIGHT_END = 276;
+constexpr int32_t BOTTOM_RIGHT_CORNER = RIGHT_BORDER_WIDTH;
 
 // Tiles of one piece at first, first + step, ... while below limit. Positions
 // are 64-bit so that a limit near the top of the int32 range cannot overflow;
@@ -41,7 +47,8 @@ void windowshadeBlits(std::vector<Blit>& out, int32_t W, bool active) {
 
 void normalBlits(std::vector<Blit>& out, int32_t W, int32_t H, bool active, bool drawCaption) {
     const int32_t row = active ? ACTIVE_ROW : INACTIVE_ROW;
-    const int64_t acrossTiles = tileCount(25, 25, int64_t{W} - 25) + 2 * tileCount(12, 25, int64_t{W} - 25);
+    const int64_t bottomEnd = int64_t{W} - BOTTOM_RIGHT_CORNER;
+    const int64_t acrossTiles = tileCount(25, 25, int64_t{W} - 25) + 2 * tileCount(12, 25, bottomEnd);
     const int64_t downTiles = 2 * tileCount(20, 29, H);
     out.reserve(static_cast<size_t>(acrossTiles + downTiles + 3 + 4));
 
@@ -51,18 +58,18 @@ void normalBlits(std::vector<Blit>& out, int32_t W, int32_t H, bool active, bool
     if (drawCaption) out.push_back({26, row, 100, 20, W / 2 - 50, 0});
     tileDown(out, {0, 42, 12, 29, 0, 20}, H);
     tileDown(out, {31, 42, 20, 29, W - 20, 20}, H);
-    tileAcross(out, {179, 0, 25, 4, 12, H - 16}, int64_t{W} - 25);
-    tileAcross(out, {179, 26, 25, 12, 12, H - 12}, int64_t{W} - 25);
+    tileAcross(out, {179, 0, 25, 4, 12, H - 16}, bottomEnd);
+    tileAcross(out, {179, 26, 25, 12, 12, H - 12}, bottomEnd);
+    constexpr int32_t cornerX = BOTTOM_RIGHT_END - BOTTOM_RIGHT_CORNER;
     out.push_back({0, 72, 12, 4, 0, H - 16});
-    out.push_back({251, 72, 25, 4, W - 25, H - 16});
+    out.push_back({cornerX, 72, BOTTOM_RIGHT_CORNER, 4, W - BOTTOM_RIGHT_CORNER, H - 16});
     out.push_back({0, 98, 12, 12, 0, H - 12});
-    out.push_back({251, 98, 25, 12, W - 25, H - 12});
+    out.push_back({cornerX, 98, BOTTOM_RIGHT_CORNER, 12, W - BOTTOM_RIGHT_CORNER, H - 12});
 }
 
 } // namespace
 
-std::vector<Blit> frameBlits(int32_t W, int32_t H, bool active, bool windowshade, bool hideTitle,
-                             bool usingBuiltInFrame) noexcept {
+std::vector<Blit> frameBlits(int32_t W, int32_t H, bool active, bool windowshade, bool usingBuiltInFrame) noexcept {
     W = std::max<int32_t>(W, 0);
     H = std::max<int32_t>(H, 0);
     std::vector<Blit> out;
@@ -70,7 +77,7 @@ std::vector<Blit> frameBlits(int32_t W, int32_t H, bool active, bool windowshade
         if (windowshade)
             windowshadeBlits(out, W, active);
         else
-            normalBlits(out, W, H, active, !hideTitle || usingBuiltInFrame);
+            normalBlits(out, W, H, active, usingBuiltInFrame);
     } catch (...) {
         // Only the reservation can throw (every push fits in it): a window
         // far beyond any real one, drawn as nothing.

@@ -34,8 +34,9 @@ constexpr int32_t BOTTOM_BORDER_HEIGHT = 16;
 constexpr int32_t WINDOWSHADE_HEIGHT = 14;
 
 // The copies that compose the frame of a W x H window. Normal shape: title
-// fillers, left corner, right corner, caption (left out when hideTitle is set
-// and the frame is the skin's own), left and right border tiles, the upper and
+// fillers, left corner, right corner, caption (the built-in frame's art only:
+// a skin's own caption names the playlist editor, so its place keeps the
+// fillers and the viewer letters its name there), left and right border tiles, the upper and
 // then the lower bottom strips, and the bottom corners upper-left, upper-right,
 // lower-left, lower-right. Windowshade shape: left end, fillers, right end.
 // A negative W or H counts as 0. The list is empty only if it cannot be
@@ -78,7 +79,6 @@ constexpr ButtonImage releasedImage(bool windowshade) {
     return windowshade ? ButtonImage::RELEASED_ROLLED_UP : ButtonImage::RELEASED;
 }
 
-std::vector<Blit> frameBlits(int32_t W, int32_t H, bool active, bool windowshade, bool hideTitle,
-                             bool usingBuiltInFrame) noexcept;
+std::vector<Blit> frameBlits(int32_t W, int32_t H, bool active, bool windowshade, bool usingBuiltInFrame) noexcept;
 
 } // namespace folvane

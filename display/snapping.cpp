@@ -171,6 +171,33 @@ Point firstPlace(const Rect& main, const std::vector<Rect>& playerWindows, const
     return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
 }
 
+Point placeOnAScreen(const Rect& V, int32_t titleHeight, const std::vector<Rect>& workAreas) {
+    const int64_t left = V.left, top = V.top, right = V.right;
+    const int64_t bottom = std::min<int64_t>(V.bottom, top + std::max<int32_t>(titleHeight, 1));
+    // The gap between the title bar and an area on one axis: 0 when they overlap there.
+    auto gap = [](int64_t a0, int64_t a1, int64_t b0, int64_t b1) -> int64_t {
+        return a1 <= b0 ? b0 - a1 + 1 : b1 <= a0 ? a0 - b1 + 1 : 0;
+    };
+    const Rect* nearest = nullptr;
+    double best = 0;
+    for (const Rect& a : workAreas) {
+        if (a.right <= a.left || a.bottom <= a.top) continue;
+        int64_t gx = gap(left, right, a.left, a.right), gy = gap(top, bottom, a.top, a.bottom);
+        if (gx == 0 && gy == 0) return {V.left, V.top};
+        double d = static_cast<double>(gx) * static_cast<double>(gx) + static_cast<double>(gy) * static_cast<double>(gy);
+        if (!nearest || d < best) {
+            nearest = &a;
+            best = d;
+        }
+    }
+    if (!nearest) return {V.left, V.top};
+    const Rect& a = *nearest;
+    // The whole window inside when it fits, else its top-left corner.
+    int64_t x = std::clamp<int64_t>(left, a.left, std::max<int64_t>(a.left, int64_t{a.right} - V.width()));
+    int64_t y = std::clamp<int64_t>(top, a.top, std::max<int64_t>(a.top, int64_t{a.bottom} - V.height()));
+    return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+}
+
 bool touchTest(const Rect& R, const Rect& V, DockAxis axis) {
     bool aboveOrBelow = V.bottom == R.top || V.top == R.bottom;
     if (axis == DockAxis::Y) return aboveOrBelow && V.left <= R.right && V.right >= R.left;
@@ -179,14 +206,14 @@ bool touchTest(const Rect& R, const Rect& V, DockAxis axis) {
 }
 
 RollUpReaction rollUpReaction(const Rect& O, int32_t newTop, int32_t newHeight, bool sizeChanges, bool keepsPlace,
-                              const Rect& V) {
+                              bool belowStays, const Rect& V) {
     RollUpReaction none;
     if (!sizeChanges || (newHeight != WINDOWSHADE_HEIGHT && O.height() != WINDOWSHADE_HEIGHT)) return none;
     if (keepsPlace) newTop = O.top;
     if (touchTest(O, V, DockAxis::Y)) {
         if (newTop == O.top) {
             int32_t dy = newHeight - O.height();
-            if (V.top == O.bottom && dy != 0) return {RollUpReaction::MOVE, dy};
+            if (V.top == O.bottom && dy != 0 && !belowStays) return {RollUpReaction::MOVE, dy};
             return none;
         }
         if (newTop + newHeight == O.bottom) {

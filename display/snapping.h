@@ -68,6 +68,12 @@ Point snapOntoViewer(const Rect& V, const std::vector<SnapTarget>& others, int32
 // window's row; when neither fits, the first of them moved into the work area.
 Point firstPlace(const Rect& main, const std::vector<Rect>& playerWindows, const Rect& workArea, int32_t W, int32_t H);
 
+// Where the viewer V goes when its title bar (its top titleHeight rows) is on
+// none of the monitors' work areas, where the user could never take hold of
+// it: into the work area nearest to the title bar, as far as it has to move;
+// its own top-left when the title bar is on one of them, or there is none.
+Point placeOnAScreen(const Rect& V, int32_t titleHeight, const std::vector<Rect>& workAreas);
+
 enum class DockAxis { X, Y };
 
 // Whether the viewer V touches R on the axis: on 'Y' it sits on R's top or
@@ -88,8 +94,11 @@ struct RollUpReaction {
     bool operator==(const RollUpReaction&) const = default;
 };
 // newTop and newHeight are the window's place after the change; keepsPlace
-// is set when the change does not move the window (its top stays).
+// is set when the change does not move the window (its top stays);
+// belowStays when another of the player's windows hangs under it that the
+// player leaves in place (it moves only those under its main window): the
+// viewer hanging there stays beside it.
 RollUpReaction rollUpReaction(const Rect& O, int32_t newTop, int32_t newHeight, bool sizeChanges, bool keepsPlace,
-                              const Rect& V);
+                              bool belowStays, const Rect& V);
 
 } // namespace folvane

@@ -5,6 +5,7 @@
 #include "display/snapping_win.h"
 
 #include "core/geometry_win.h"
+#include "display/frame_layout.h"
 #include "display/snapping.h"
 #include "ground/host_interface.h"
 #include "ground/settings.h"
@@ -23,6 +24,13 @@ BOOL CALLBACK addWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (GetMonitorInfoA(monitor, &info)) workAreas.push_back(toRect(info.rcWork));
+    return TRUE;
+}
+
+BOOL CALLBACK listWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM out) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info)) reinterpret_cast<std::vector<Rect>*>(out)->push_back(toRect(info.rcWork));
     return TRUE;
 }
 
@@ -103,8 +111,11 @@ LRESULT CALLBACK followLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     if (link && msg == WM_MOVE && followActive) {
         link->previous = link->current;
         link->current = windowRect(hwnd);
-        int dy = link->current.top - link->previous.top;
-        if (dy) moveViewerBy(0, dy);
+        // The player moves its windows up and down after a roll-up, but the
+        // user may drag the window before a release ends the link: the viewer
+        // goes along the whole way, not left floating beside it.
+        int dx = link->current.left - link->previous.left, dy = link->current.top - link->previous.top;
+        if (dx || dy) moveViewerBy(dx, dy);
     }
     return passOn(hwnd, msg, wParam, lParam, followLinkProc);
 }
@@ -137,6 +148,21 @@ void listHostThreadWindows(std::vector<HWND>& out) {
         if (isParkedHostWindow(r.left, r.top)) continue;
         out.push_back(w);
     }
+}
+
+// Whether another of the player's shown windows hangs under the window O of
+// hwnd that rolls up or down and stays in place: the player moves the windows
+// under its main window by the change, and leaves those under its others.
+bool playerWindowStaysBelow(HWND hwnd, const Rect& O) {
+    const HostWindows& host = viewer().host;
+    if (hwnd == host.hostMain) return false;
+    for (HWND w : {host.hostMain, host.hostEq, host.hostPe, host.hostAl}) {
+        if (!w || w == hwnd || !(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE)) continue;
+        Rect R = windowRect(w);
+        if (isParkedHostWindow(R.left, R.top)) continue;
+        if (R.top == O.bottom && R.left <= O.right && R.right >= O.left) return true;
+    }
+    return false;
 }
 
 // The screens' edges are their monitors' work areas, not a shell's window
@@ -190,6 +216,22 @@ POINT firstViewerPlace(int W, int H) {
         area = toRect(info.rcWork);
     Point p = firstPlace(mainRect, windows, area, W, H);
     return {p.x, p.y};
+}
+
+POINT placeOnAScreen(const RECT& r) {
+    std::vector<Rect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, listWorkArea, reinterpret_cast<LPARAM>(&areas));
+    int titleHeight = settings.windowshade ? WINDOWSHADE_HEIGHT : TITLE_BAR_HEIGHT;
+    Point p = placeOnAScreen(toRect(r), titleHeight, areas);
+    return {p.x, p.y};
+}
+
+void bringViewerOnScreen() {
+    if (!viewer().window || viewer().state.fullScreen) return;
+    Rect now = viewerRect();
+    RECT r = toRECT(now);
+    POINT p = placeOnAScreen(r);
+    if (p.x != now.left || p.y != now.top) moveViewerBy(p.x - now.left, p.y - now.top);
 }
 
 void moveWithSnap(int x, int y, int snapDistance) {
@@ -260,7 +302,7 @@ void onHostWindowPosChanging(HWND hwnd, const WINDOWPOS* wp) {
     if (!wp || !viewer().window) return;
     Rect O = windowRect(hwnd);
     RollUpReaction r = rollUpReaction(O, wp->y, wp->cy, !(wp->flags & SWP_NOSIZE), (wp->flags & SWP_NOMOVE) != 0,
-                                      viewerRect());
+                                      playerWindowStaysBelow(hwnd, O), viewerRect());
     if (r.kind == RollUpReaction::MOVE) {
         moveViewerBy(0, r.dy);
     } else if (r.kind == RollUpReaction::FOLLOW) {

@@ -19,6 +19,11 @@ int readSnapDistance(); // from the host's settings, at the start of a drag
 // The top-left where a W x H viewer opens when no place is stored: beside the
 // player's windows, on its main window's monitor.
 POINT firstViewerPlace(int W, int H);
+// Where the viewer at r goes so that its title bar is on a monitor's work
+// area (its own top-left when it is), and the move of the viewer there, when
+// the screens change.
+POINT placeOnAScreen(const RECT& r);
+void bringViewerOnScreen();
 void moveWithSnap(int x, int y, int snapDistance);
 
 // Docked movement, from the host windows' replaced procedures.

@@ -283,6 +283,9 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         onSize(hwnd);
         break;
+    case WM_DISPLAYCHANGE:
+        bringViewerOnScreen();
+        break;
     case WM_ACTIVATE:
         onActivate(v, hwnd, wParam);
         break;
@@ -398,6 +401,11 @@ void createViewerWindow(ViewerContext& v) {
         POINT first = firstViewerPlace(r.width(), height);
         r = {first.x, first.y, first.x + r.width(), first.y + r.height()};
     }
+    // A place on no screen (a monitor unplugged since, a hand-edited file):
+    // back where the user can take hold of it.
+    POINT onScreen = placeOnAScreen(RECT{r.left, r.top, r.right, r.top + height});
+    if (onScreen.x != r.left || onScreen.y != r.top)
+        r = {onScreen.x, onScreen.y, onScreen.x + r.width(), onScreen.y + r.height()};
     MoveWindow(hwnd, r.left, r.top, r.width(), height, TRUE);
     if (settings.visible == 1 && !hostIsMinimized()) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }

@@ -111,6 +111,25 @@ TEST_P(Docking, RollUpOfTheWindowAboveMovesTheViewerByTheChange) {
     EXPECT_EQ(viewerAt().y, 116);
 }
 
+TEST_P(Docking, ARollUpThatKeepsTheWindowsPlaceMovesTheViewerByTheChange) {
+    // The main window at (300, 200) rolls up and down with SWP_NOMOVE, whose
+    // x and y say nothing; the viewer hangs under it.
+    writePluginIni(placedAt(300, 316));
+    HostOptions o;
+    o.eq = o.pe = o.al = false;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    h.place(MAIN, {300, 200, 575, 316});
+    for (int height : {14, 116}) {
+        SCOPED_TRACE(height);
+        SetWindowPos(h.main(), nullptr, 0, 0, 275, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        TestHost::pump();
+        ASSERT_EQ(h.rectOf(MAIN).top, 200);
+        EXPECT_EQ(viewerAt().x, 300);
+        EXPECT_EQ(viewerAt().y, 200 + height);
+    }
+}
+
 TEST_P(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonRelease) {
     // Main, equalizer and playlist in a column; the viewer under the playlist.
     writePluginIni(placedAt(0, 348));
@@ -118,7 +137,9 @@ TEST_P(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonReleas
     o.al = false;
     TestHost h(o);
     ASSERT_TRUE(h.loadPlugin());
-    h.rollUp(MAIN, true);
+    // The main window rolls up; the player moves the others after it.
+    SetWindowPos(h.main(), nullptr, 0, 0, 275, 14, SWP_NOZORDER | SWP_NOACTIVATE);
+    TestHost::pump();
     EXPECT_EQ(viewerAt().y, 348); // it does not touch the main window
     // The player moves the windows under its main window up after it.
     h.place(EQ, {0, 14, 275, 130});
@@ -130,6 +151,64 @@ TEST_P(Docking, AfterARollUpTheViewerFollowsTheWindowItTouchesUntilAButtonReleas
     leftUp();
     h.place(PE, {0, 232, 275, 348});
     EXPECT_EQ(viewerAt().y, 246);
+}
+
+TEST_P(Docking, AfterARollUpAndDownTheViewerFollowsTheWholeDragOfTheWindowItHangsUnder) {
+    // The playlist editor under the main window, the viewer under the editor.
+    writePluginIni(placedAt(0, 232));
+    HostOptions o;
+    o.eq = o.al = false;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    h.place(PE, {0, 116, 275, 232});
+    h.rollUp(MAIN, true);
+    ASSERT_EQ(h.rectOf(PE).top, 14);
+    EXPECT_EQ(viewerAt().y, 130);
+    h.rollUp(MAIN, false);
+    ASSERT_EQ(h.rectOf(PE).top, 116);
+    EXPECT_EQ(viewerAt().y, 232);
+    // The user drags the editor by its title bar.
+    std::vector<POINT> path;
+    for (int i = 1; i <= 4; ++i) path.push_back({100 + 400 * i / 4, 7 + 300 * i / 4});
+    dragInWindow(h.window(PE), {100, 7}, path);
+    ASSERT_EQ(h.rectOf(PE).left, 400);
+    ASSERT_EQ(h.rectOf(PE).top, 416);
+    EXPECT_EQ(viewerAt().x, 400);
+    EXPECT_EQ(viewerAt().y, 532);
+}
+
+TEST_P(Docking, TheEditorsRollUpMovesTheViewerUnderItUnlessThePlayersOwnWindowThereStays) {
+    // The viewer under the playlist editor (0, 232)-(550, 348), at its right;
+    // at its left the player's equalizer, or nothing. The player rolls the
+    // editor up keeping its top, and leaves the equalizer in place.
+    struct Case {
+        int line;
+        bool eqBelow;
+        int rolledUpY;
+    } kCases[] = {
+        {__LINE__, false, 246},
+        {__LINE__, true, 348},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(275, 348));
+        HostOptions o;
+        o.eq = c.eqBelow;
+        o.al = false;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        h.place(PE, {0, 232, 550, 348});
+        if (c.eqBelow) h.place(EQ, {0, 348, 275, 464});
+        h.rollUp(PE, true);
+        if (c.eqBelow) {
+            ASSERT_EQ(h.rectOf(EQ).top, 348);
+        }
+        EXPECT_EQ(viewerAt().x, 275);
+        EXPECT_EQ(viewerAt().y, c.rolledUpY);
+        h.rollUp(PE, false);
+        EXPECT_EQ(viewerAt().x, 275);
+        EXPECT_EQ(viewerAt().y, 348);
+    }
 }
 
 TEST_P(Docking, ThePlayersWindowsSnapToTheViewerInTheirDrags) {
@@ -222,6 +301,72 @@ TEST_P(Docking, AFirstStartOpensBesideThePlayer) {
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
         EXPECT_EQ(readIniString(pluginIniPath(), "QUENTARO Folvane", "x"), std::to_string(c.want.x));
         EXPECT_EQ(readIniString(pluginIniPath(), "QUENTARO Folvane", "y"), std::to_string(c.want.y));
+    }
+}
+
+TEST_P(Docking, AViewerStoredOnNoScreenOpensOnTheNearestWorkArea) {
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    const RECT taskbar{0, 0, screenW, screenH - 40};
+    struct Case {
+        int line;
+        std::string x, y; // as stored
+        bool withTaskbar;
+        int wantX, wantY;
+    } kCases[] = {
+        {__LINE__, "-2147483648", "2147483647", false, 0, screenH - 116},
+        {__LINE__, "-2147483648", "2147483647", true, 0, screenH - 40 - 116},
+        {__LINE__, "600", "-2147483648", false, 600, 0},
+        {__LINE__, std::to_string(screenW + 200), "300", false, screenW - 275, 300},
+        // On the screen, if only with its title bar: where it was.
+        {__LINE__, "600", "300", false, 600, 300},
+        {__LINE__, "600", std::to_string(screenH - 20), false, 600, screenH - 20},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni({{"x", c.x}, {"y", c.y}});
+        setWorkArea(c.withTaskbar ? &taskbar : nullptr);
+        HostOptions o;
+        o.eq = o.pe = o.al = false;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        EXPECT_EQ(viewerAt().x, c.wantX);
+        EXPECT_EQ(viewerAt().y, c.wantY);
+        // Where it was moved to is stored, and a place on a screen is kept as it was.
+        EXPECT_EQ(savedOnClose(h, "x"), std::to_string(c.wantX));
+        EXPECT_EQ(pluginIniValue("y"), std::to_string(c.wantY));
+        setWorkArea(nullptr);
+    }
+}
+
+TEST_P(Docking, WhenTheScreensChangeAViewerLeftOffThemComesBack) {
+    // The viewer's title bar on the screen; then the work area shrinks to
+    // the left 1000 pixels, as when a screen goes, and the system tells the
+    // windows so.
+    struct Case {
+        int line;
+        int x, y;
+        int wantX, wantY;
+    } kCases[] = {
+        {__LINE__, 1100, 300, 1000 - 275, 300},
+        {__LINE__, 900, 300, 900, 300}, // still reachable by its title bar
+        {__LINE__, 600, 300, 600, 300},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(c.x, c.y));
+        HostOptions o;
+        o.eq = o.pe = o.al = false;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        ASSERT_EQ(viewerAt().x, c.x);
+        const RECT smaller{0, 0, 1000, GetSystemMetrics(SM_CYSCREEN)};
+        setWorkArea(&smaller);
+        SendMessageA(viewer(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1000, GetSystemMetrics(SM_CYSCREEN)));
+        TestHost::pump();
+        EXPECT_EQ(viewerAt().x, c.wantX);
+        EXPECT_EQ(viewerAt().y, c.wantY);
+        EXPECT_EQ(savedOnClose(h, "x"), std::to_string(c.wantX));
+        setWorkArea(nullptr);
     }
 }
 

@@ -217,6 +217,33 @@ TEST_F(FrameMouse, TitleBarDragFollowsTheCursorAndSnaps) {
     }
 }
 
+TEST_F(FrameMouse, TitleBarDragSnapsToThePlayersShownWindowsOnly) {
+    // The library at (275, 0)-(550, 348), shown or hidden; the drag proposes
+    // the viewer's left edge 4 from its right edge.
+    struct Case {
+        int line;
+        bool libraryShown;
+        int wantX;
+    } kCases[] = {
+        {__LINE__, true, 550},
+        {__LINE__, false, 554},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(600, 300));
+        TestHost h(skinned());
+        ASSERT_TRUE(h.loadPlugin());
+        if (!c.libraryShown) ShowWindow(h.window(AL), SW_HIDE);
+        TestHost::pump();
+        POINT from = kTitleBar;
+        std::vector<POINT> path;
+        for (int i = 1; i <= 4; ++i) path.push_back({from.x + (554 - 600) * i / 4, from.y});
+        dragInWindow(viewer(), from, path);
+        EXPECT_EQ(viewerRect().left, c.wantX);
+        EXPECT_EQ(viewerRect().top, 300);
+    }
+}
+
 TEST_F(FrameMouse, TitleBarDragSnapsToTheWorkAreasEdges) {
     // A taskbar of 24 pixels along the screen's bottom: the work area ends
     // above it, and the viewer snaps there, not to the screen's bottom.

@@ -193,7 +193,10 @@ constexpr const char* kSkinText = "[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r
 // Where the frame's copy list takes the pixel (x, y) of a W x H viewer from.
 uint32_t framePixel(int W, int H, bool active, bool hideTitle, int x, int y) {
     uint32_t want = 0xFFFFFFFF;
-    for (const folvane::Blit& b : folvane::frameBlits(W, H, active, false, hideTitle, false))
+    std::vector<folvane::Blit> blits = folvane::frameBlits(W, H, active, false, false);
+    if (!hideTitle)
+        for (const folvane::Blit& b : folvane::titleTextBlits("WINAMP FOLVANE", W)) blits.push_back(b);
+    for (const folvane::Blit& b : blits)
         if (x >= b.dstX && x < b.dstX + b.w && y >= b.dstY && y < b.dstY + b.h)
             want = placeColour(b.srcX + x - b.dstX, b.srcY + y - b.dstY);
     return want;
@@ -1259,8 +1262,8 @@ TEST_F(Prefs, SetupSkinAndTitleBoxesRedrawTheFrame) {
     ASSERT_TRUE(h.loadPlugin());
     HWND p = openPreferences(h, "Setup");
     const int W = 275, H = 116;
-    // A pixel of the title bar's middle, where the title art stands unless hidden.
-    int tx = -1, ty = 5;
+    // A pixel of the title bar's middle, where the viewer's name stands unless hidden.
+    int tx = -1, ty = folvane::TITLE_TEXT_Y + 2;
     for (int x = 0; x < W && tx < 0; ++x)
         if (framePixel(W, H, false, false, x, ty) != framePixel(W, H, false, true, x, ty)) tx = x;
     ASSERT_GE(tx, 0);

@@ -347,7 +347,32 @@ void TestHost::rollUp(HostWindow w, bool up) {
     RECT r = rectOf(w);
     if (up) normalHeight_[w] = r.bottom - r.top;
     int height = up ? 14 : (normalHeight_[w] ? normalHeight_[w] : 116);
+    // The windows docked below the main window, one under the other, move up
+    // by the change and back down after it, as the player moves them; the
+    // ones under its other windows stay where they are.
+    std::vector<HostWindow> below;
+    if (w == MAIN) {
+        RECT chain = r;
+        for (bool found = true; found;) {
+            found = false;
+            for (int o = EQ; o < WINDOW_COUNT; ++o) {
+                HostWindow ow = static_cast<HostWindow>(o);
+                if (!windows_[o] || !IsWindowVisible(windows_[o])) continue;
+                if (std::find(below.begin(), below.end(), ow) != below.end()) continue;
+                RECT t = rectOf(ow);
+                if (t.top != chain.bottom || t.left > chain.right || t.right < chain.left) continue;
+                below.push_back(ow);
+                chain = t;
+                found = true;
+            }
+        }
+    }
     SetWindowPos(windows_[w], nullptr, r.left, r.top, r.right - r.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int dy = height - (r.bottom - r.top);
+    for (HostWindow o : below) {
+        RECT t = rectOf(o);
+        SetWindowPos(windows_[o], nullptr, t.left, t.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     pump();
 }
 

@@ -108,7 +108,8 @@ public:
     // press in the equalizer or the playlist editor drags that window alone,
     // snapping it to the host's other windows and the screen's edges at most
     // "snaplen" away (not while Shift is held); a roll-up keeps the window's
-    // top and makes it 14 high; parking puts it off screen.
+    // top and makes it 14 high, and the main window's moves the windows
+    // docked below it by the change; parking puts it off screen.
     void place(HostWindow w, const RECT& r);
     RECT rectOf(HostWindow w) const;
     void rollUp(HostWindow w, bool up);

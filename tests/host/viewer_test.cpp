@@ -16,6 +16,7 @@
 
 #include "display/content_layout.h"
 #include "display/frame_layout.h"
+#include "display/skin_rules.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/gdi_count.h"
 #include "tests/host/test_host.h"
@@ -33,10 +34,14 @@ struct Place {
 };
 
 // Every frame pixel must come from the skin place that the frame's copy list
-// puts there; the content area is filled with NormalBG (black).
+// puts there, the viewer's name from the font's (Text.bmp names its places
+// as Pledit.bmp does); the content area is filled with NormalBG (black).
 void expectFrameFromSkin(const Capture& shot, int W, int H, bool active, bool shade, bool hideTitle) {
     std::vector<int> src(static_cast<size_t>(W) * H, -1);
-    for (const folvane::Blit& b : folvane::frameBlits(W, H, active, shade, hideTitle, false))
+    std::vector<folvane::Blit> blits = folvane::frameBlits(W, H, active, shade, false);
+    if (!shade && !hideTitle)
+        for (const folvane::Blit& b : folvane::titleTextBlits("WINAMP FOLVANE", W)) blits.push_back(b);
+    for (const folvane::Blit& b : blits)
         for (int y = 0; y < b.h; ++y)
             for (int x = 0; x < b.w; ++x) {
                 int dx = b.dstX + x, dy = b.dstY + y;
@@ -101,6 +106,119 @@ TEST_F(Viewer, FrameFromTheSkinInBothShapesAndLooks) {
         ASSERT_EQ(shot.width, c.W);
         ASSERT_EQ(shot.height, c.H);
         expectFrameFromSkin(shot, c.W, c.H, c.active || !c.hilite, c.shade, c.hideTitle);
+    }
+}
+
+namespace {
+
+// The playlist editor's bottom bar as a skin draws it: the plain filler
+// green; the left and right parts red where they hold buttons and labels, blue
+// in the corners that carry none, with a yellow stud on the grip.
+constexpr uint32_t kFiller = 0x00C000, kButtons = 0xC00000, kCorner = 0x0000C0, kGrip = 0xFFFF00;
+uint32_t bottomBarColour(int x, int y) {
+    if (x >= 179 && x < 204 && y < 38) return kFiller;
+    if (y >= 72 && y < 110 && x < 125) return x < 12 ? kCorner : kButtons;
+    if (y >= 72 && y < 110 && x >= 126 && x < 276) {
+        if (x == 270 && y == 105) return kGrip;
+        return x < 256 ? kButtons : kCorner;
+    }
+    return placeColour(x, y);
+}
+
+} // namespace
+
+TEST_F(Viewer, BottomBorderIsTheBarsFillerBetweenItsCorners) {
+    std::string skin = makeTestSkin("skin-bottom-bar");
+    ASSERT_TRUE(makeBmp(skin + "\\Pledit.bmp", 280, 186, bottomBarColour));
+    for (int W : {150, 275, 400}) {
+        SCOPED_TRACE(W);
+        writePluginIni(placedAt(600, 300, {{"width", std::to_string(W)}, {"height", "145"}}));
+        HostOptions o;
+        o.skinFolder = skin;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        TestHost::pump();
+        Capture shot = captureViewer();
+        ASSERT_EQ(shot.width, W);
+        const int H = shot.height;
+        int wrong = 0;
+        for (int y = H - 16; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                uint32_t want = x < 12 ? kCorner : x < W - 20 ? kFiller : kCorner;
+                if (x == W - 6 && y == H - 5) want = kGrip;
+                if (shot.at(x, y) != want && ++wrong <= 5)
+                    ADD_FAILURE() << "at (" << x << ", " << y << ") got " << std::hex << shot.at(x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+namespace {
+
+// A skin whose caption (the playlist editor's title text) is magenta.
+constexpr uint32_t kSkinCaption = 0xFF00FF;
+uint32_t captionMarked(int x, int y) {
+    if (x >= 26 && x < 126 && y < 41) return kSkinCaption;
+    return placeColour(x, y);
+}
+
+} // namespace
+
+TEST_F(Viewer, TheTitleBarNamesTheViewerInTheSkinsLetters) {
+    const char* const kName = "WINAMP FOLVANE";
+    const int cells = static_cast<int>(std::strlen(kName)) + 2; // a space either side
+    struct Case {
+        int line;
+        int W;
+        bool active, hideTitle, skinFont;
+    } kCases[] = {
+        {__LINE__, 275, true, false, true},
+        {__LINE__, 275, false, false, true},
+        {__LINE__, 150, true, false, true},
+        {__LINE__, 400, false, false, false}, // no Text.bmp: the built-in letters
+        {__LINE__, 275, true, true, true},    // "hide title": no name at all
+        {__LINE__, 275, false, true, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::string skin = makeTestSkin(c.skinFont ? "skin-title" : "skin-title-nofont");
+        ASSERT_TRUE(makeBmp(skin + "\\Pledit.bmp", 280, 186, captionMarked));
+        if (!c.skinFont) removeFile(skin + "\\Text.bmp");
+        writePluginIni(placedAt(600, 300, {{"width", std::to_string(c.W)}, {"hide title", c.hideTitle ? "1" : "0"}}));
+        HostOptions o;
+        o.skinFolder = skin;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        SendMessageA(viewer(), WM_ACTIVATE, c.active ? WA_ACTIVE : WA_INACTIVE, 0);
+        TestHost::pump();
+        Capture shot = captureViewer();
+        ASSERT_EQ(shot.width, c.W);
+        Capture font;
+        if (!c.skinFont) {
+            HBITMAP b = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(134)); // the player's own letters
+            ASSERT_NE(b, nullptr);
+            font = captureBitmap(b);
+            DeleteObject(b);
+        }
+        auto fontPixel = [&](int x, int y) { return c.skinFont ? placeColour(x, y) : font.at(x, y); };
+        const int row = c.active ? 0 : 21;
+        const int start = c.W / 2 - 5 * cells / 2;
+        int wrong = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 25; x < c.W - 25; ++x) {
+                // The playlist's title never shows; the bar is its filler but for the name.
+                uint32_t want = placeColour(127 + (x - 25) % 25, row + y);
+                int k = (x - start) / 5;
+                if (!c.hideTitle && x >= start && k < cells && y >= 7 && y < 13) {
+                    uint8_t code = k == 0 || k == cells - 1 ? ' ' : static_cast<uint8_t>(kName[k - 1]);
+                    folvane::Point cell = *folvane::findTextFontCell(code);
+                    want = fontPixel(cell.x + (x - start) % 5, cell.y + y - 7);
+                }
+                if (shot.at(x, y) != want && ++wrong <= 5)
+                    ADD_FAILURE() << "at (" << x << ", " << y << ") got " << std::hex << shot.at(x, y) << " want "
+                                  << want;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -184,8 +184,8 @@ TEST(ArtFrame, EveryPieceTheDisplayCopiesIsDrawn) {
         {__LINE__, {153, 21, 25, 20}}, {__LINE__, {26, 21, 100, 20}},                              // title, inactive
         {__LINE__, {0, 42, 12, 29}},   {__LINE__, {31, 42, 20, 29}},                               // borders
         {__LINE__, {179, 0, 25, 4}},   {__LINE__, {179, 26, 25, 12}},                              // bottom strips
-        {__LINE__, {0, 72, 12, 4}},    {__LINE__, {251, 72, 25, 4}}, {__LINE__, {0, 98, 12, 12}},
-        {__LINE__, {251, 98, 25, 12}},                                                             // bottom corners
+        {__LINE__, {0, 72, 12, 4}},    {__LINE__, {256, 72, 20, 4}}, {__LINE__, {0, 98, 12, 12}},
+        {__LINE__, {256, 98, 20, 12}},                                                             // bottom corners
         {__LINE__, {72, 42, 25, 14}},  {__LINE__, {72, 57, 25, 14}}, {__LINE__, {99, 42, 50, 14}},
         {__LINE__, {99, 57, 50, 14}},                                                              // rolled-up strip
     };
@@ -264,7 +264,7 @@ TEST(ArtButtons, ReleasedImagesAreTheActiveRightCornersButtons) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        const Image window = compose(frame, folvane::frameBlits(c.W, c.H, true, c.windowshade, false, true), c.W, c.H);
+        const Image window = compose(frame, folvane::frameBlits(c.W, c.H, true, c.windowshade, true), c.W, c.H);
         const folvane::Blit b = folvane::buttonBlit(c.image, c.W);
         EXPECT_TRUE(same(frame, {b.srcX, b.srcY, b.w, b.h}, window, {b.dstX, b.dstY, b.w, b.h}));
     }
@@ -277,7 +277,7 @@ TEST(ArtButtons, PressedImagesLieOutsideEveryPieceOfTheFrame) {
                                             folvane::ButtonImage::CLOSE_PRESSED};
     for (bool active : {true, false})
         for (bool windowshade : {false, true})
-            for (const folvane::Blit& piece : folvane::frameBlits(275, windowshade ? 14 : 116, active, windowshade, false, true))
+            for (const folvane::Blit& piece : folvane::frameBlits(275, windowshade ? 14 : 116, active, windowshade, true))
                 for (folvane::ButtonImage image : pressed) {
                     const Region p = source(folvane::buttonArt(image));
                     EXPECT_FALSE(overlap(p, {piece.srcX, piece.srcY, piece.w, piece.h}))

@@ -260,6 +260,48 @@ std::string longText() {
 
 } // namespace
 
+TEST(TitleText, TheNameOnAPlateCentredInTheTitleBar) {
+    // " WINAMP FOLVANE ": 16 cells, 80 pixels, centred on 275 / 2 = 137.
+    const std::vector<Blit> want = {
+        {150, 0, 5, 6, 97, 7},  {110, 0, 5, 6, 102, 7}, {40, 0, 5, 6, 107, 7},  {65, 0, 5, 6, 112, 7},
+        {0, 0, 5, 6, 117, 7},   {60, 0, 5, 6, 122, 7},  {75, 0, 5, 6, 127, 7},  {150, 0, 5, 6, 132, 7},
+        {25, 0, 5, 6, 137, 7},  {70, 0, 5, 6, 142, 7},  {55, 0, 5, 6, 147, 7},  {105, 0, 5, 6, 152, 7},
+        {0, 0, 5, 6, 157, 7},   {65, 0, 5, 6, 162, 7},  {20, 0, 5, 6, 167, 7},  {150, 0, 5, 6, 172, 7},
+    };
+    EXPECT_EQ(titleTextBlits("WINAMP FOLVANE", 275), want);
+
+    struct Case {
+        int line;
+        std::string name;
+        int32_t W;
+        int32_t firstX;
+        size_t cells;
+    } kCases[] = {
+        {__LINE__, "WINAMP FOLVANE", 150, 35, 16}, // the narrowest window: 75 - 40
+        {__LINE__, "WINAMP FOLVANE", 1000, 460, 16},
+        {__LINE__, "", 275, 132, 2},                // the plate alone
+        {__LINE__, "folvane", 275, 115, 9},         // bytes without a cell: spaces; 137 - 45 / 2
+        // Wider than the bar between its corners: cut at both, 25 to 125.
+        {__LINE__, std::string(30, 'A'), 150, 25, 20},
+        {__LINE__, "WINAMP FOLVANE", 0, 0, 0},
+        {__LINE__, "WINAMP FOLVANE", -50, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        const std::vector<Blit> blits = titleTextBlits(c.name, c.W);
+        ASSERT_EQ(blits.size(), c.cells);
+        for (size_t k = 0; k < blits.size(); ++k) {
+            EXPECT_EQ(blits[k].dstX, c.firstX + 5 * static_cast<int32_t>(k));
+            EXPECT_EQ(blits[k].dstY, TITLE_TEXT_Y);
+            EXPECT_GE(blits[k].dstX, 25);
+            EXPECT_LE(blits[k].dstX + 5, c.W - 25);
+        }
+        if (c.name == "folvane") {
+            for (const Blit& b : blits) EXPECT_EQ(b.srcX, 150); // all spaces
+        }
+    }
+}
+
 TEST(ShadeText, CaptionCellsCentredInTheStrip) {
     const std::vector<Blit> blits = shadeTextBlits("WINAMP FOLVANE", 275, 1);
     const ShadeParts parts = splitShade(blits, 275, 0);

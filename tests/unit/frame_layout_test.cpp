@@ -52,7 +52,7 @@ std::optional<std::pair<int32_t, int32_t>> expectedNormal(int32_t W, int32_t H, 
     const bool upper = y < H - 12;
     const int32_t pieceY = upper ? y - (H - 16) : y - (H - 12);
     if (x < 12) return std::pair{x, (upper ? 72 : 98) + pieceY};
-    if (x >= W - 25) return std::pair{251 + x - (W - 25), (upper ? 72 : 98) + pieceY};
+    if (x >= W - 20) return std::pair{256 + x - (W - 20), (upper ? 72 : 98) + pieceY};
     return std::pair{179 + mod(x - 12, 25), (upper ? 0 : 26) + pieceY};
 }
 
@@ -78,34 +78,34 @@ TEST(FrameBlits, NarrowestWindowInDrawingOrder) {
         {179, 26, 25, 12, 12, 104}, {179, 26, 25, 12, 37, 104}, {179, 26, 25, 12, 62, 104},
         {179, 26, 25, 12, 87, 104}, {179, 26, 25, 12, 112, 104},
         {0, 72, 12, 4, 0, 100},    // upper-left
-        {251, 72, 25, 4, 125, 100}, // upper-right, over the last strip from x = 125
+        {256, 72, 20, 4, 130, 100}, // upper-right, over the last strip from x = 130
         {0, 98, 12, 12, 0, 104},   // lower-left
-        {251, 98, 25, 12, 125, 104}, // lower-right with the grip
+        {256, 98, 20, 12, 130, 104}, // lower-right with the grip
     };
-    EXPECT_EQ(frameBlits(150, 116, true, false, false, false), want);
+    EXPECT_EQ(frameBlits(150, 116, true, false, true), want);
 }
 
-TEST(FrameBlits, CaptionPlaceAndHiding) {
+TEST(FrameBlits, CaptionArtOnTheBuiltInFrameOnly) {
     struct Case {
         int line;
         int32_t W;
-        bool hideTitle, builtIn;
+        bool builtIn;
         std::optional<int32_t> captionX;
     } kCases[] = {
-        {__LINE__, 150, false, false, 25},
-        {__LINE__, 275, false, false, 87},  // an odd width rounds its half down
-        {__LINE__, 276, false, false, 88},
-        {__LINE__, 300, false, false, 100},
-        {__LINE__, 300, true, false, std::nullopt}, // hidden on the skin's own frame
-        {__LINE__, 300, true, true, 100},           // the built-in frame always shows its art
-        {__LINE__, 300, false, true, 100},
+        {__LINE__, 150, true, 25},
+        {__LINE__, 275, true, 87},  // an odd width rounds its half down
+        {__LINE__, 276, true, 88},
+        {__LINE__, 300, true, 100},
+        // A skin's caption names the playlist editor: never copied.
+        {__LINE__, 150, false, std::nullopt},
+        {__LINE__, 300, false, std::nullopt},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
         for (bool active : {true, false}) {
             std::optional<int32_t> got;
             int captions = 0;
-            for (const Blit& b : frameBlits(c.W, 116, active, false, c.hideTitle, c.builtIn))
+            for (const Blit& b : frameBlits(c.W, 116, active, false, c.builtIn))
                 if (b.srcX == 26 && b.w == 100) {
                     got = b.dstX;
                     ++captions;
@@ -122,8 +122,8 @@ TEST(FrameBlits, CaptionPlaceAndHiding) {
 TEST(FrameBlits, InactiveLookChangesOnlyTheTitleBar) {
     for (int32_t W : {150, 275, 400}) {
         SCOPED_TRACE(W);
-        std::vector<Blit> active = frameBlits(W, 174, true, false, false, false);
-        const std::vector<Blit> inactive = frameBlits(W, 174, false, false, false, false);
+        std::vector<Blit> active = frameBlits(W, 174, true, false, false);
+        const std::vector<Blit> inactive = frameBlits(W, 174, false, false, false);
         for (Blit& b : active)
             if (b.dstY == 0) b.srcY = 21;
         EXPECT_EQ(active, inactive);
@@ -146,7 +146,7 @@ TEST(FrameBlits, EveryFramePixelComesFromItsPiece) {
         for (bool active : {true, false})
             for (bool caption : {true, false}) {
                 SCOPED_TRACE(testing::Message() << "line " << c.line << " active " << active << " caption " << caption);
-                const Painted p(c.W, c.H, frameBlits(c.W, c.H, active, false, !caption, false));
+                const Painted p(c.W, c.H, frameBlits(c.W, c.H, active, false, caption));
                 int wrong = 0;
                 for (int32_t y = 0; y < c.H && wrong < 5; ++y)
                     for (int32_t x = 0; x < c.W && wrong < 5; ++x)
@@ -164,14 +164,14 @@ TEST(FrameBlits, WindowshadeStrip) {
         {72, 57, 25, 14, 25, 0}, {72, 57, 25, 14, 50, 0}, {72, 57, 25, 14, 75, 0},
         {99, 57, 50, 14, 100, 0}, // inactive right end with the buttons
     };
-    EXPECT_EQ(frameBlits(150, 14, false, true, false, false), want);
-    // Title hiding and the frame's origin play no part in the strip.
-    EXPECT_EQ(frameBlits(150, 116, false, true, true, true), want);
+    EXPECT_EQ(frameBlits(150, 14, false, true, false), want);
+    // The frame's origin plays no part in the strip.
+    EXPECT_EQ(frameBlits(150, 116, false, true, true), want);
 
     for (int32_t W : {150, 175, 275, 276, 1000})
         for (bool active : {true, false}) {
             SCOPED_TRACE(testing::Message() << "W " << W << " active " << active);
-            const Painted p(W, 14, frameBlits(W, 14, active, true, false, false));
+            const Painted p(W, 14, frameBlits(W, 14, active, true, false));
             int wrong = 0;
             for (int32_t y = 0; y < 14 && wrong < 5; ++y)
                 for (int32_t x = 0; x < W && wrong < 5; ++x)
@@ -193,22 +193,23 @@ TEST(FrameBlits, DegenerateSizes) {
         {__LINE__, -500, -500, false, 7},     // a negative size counts as 0
         {__LINE__, 0, 0, true, 2},
         {__LINE__, INT32_MIN, INT32_MIN, true, 2},
-        {__LINE__, 37, 20, false, 7},         // every tile starts past its limit
+        {__LINE__, 32, 20, false, 7},         // every tile starts past its limit
+        {__LINE__, 33, 20, false, 9},         // one bottom strip of each kind: 12 is below 13
         {__LINE__, 50, 20, false, 9},         // one bottom strip of each kind: 12 is below 25
         {__LINE__, 75, 14, true, 2},          // one filler place, but 25 is not below 25
         {__LINE__, 76, 14, true, 3},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(frameBlits(c.W, c.H, true, c.windowshade, false, false).size(), c.count);
+        EXPECT_EQ(frameBlits(c.W, c.H, true, c.windowshade, true).size(), c.count);
     }
-    EXPECT_EQ(frameBlits(-1, -1, true, false, false, false), frameBlits(0, 0, true, false, false, false));
+    EXPECT_EQ(frameBlits(-1, -1, true, false, true), frameBlits(0, 0, true, false, true));
 }
 
 TEST(FrameBlits, WideWindowTilesToTheEnd) {
     // Far beyond any screen, still exact: the last filler starts below W - 25.
     const int32_t W = 1000000;
-    const std::vector<Blit> blits = frameBlits(W, 116, true, false, false, false);
+    const std::vector<Blit> blits = frameBlits(W, 116, true, false, false);
     int32_t lastFiller = -1, fillers = 0;
     for (const Blit& b : blits)
         if (b.srcX == 127) lastFiller = b.dstX, ++fillers;

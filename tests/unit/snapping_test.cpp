@@ -237,12 +237,21 @@ TEST(Docking, RollUpOfAHostWindow) {
         bool sizeChanges, keepsPlace;
         Rect V;
         RollUpReaction want;
+        bool belowStays = false; // another of the player's windows hangs under it and stays
     } kCases[] = {
         // Hanging under the main window: up by 102 when it rolls up, down again after.
         {__LINE__, kMain, 0, 14, true, false, {0, 116, 275, 232}, {K::MOVE, -102}},
         {__LINE__, kRolled, 0, 116, true, false, {0, 14, 275, 130}, {K::MOVE, 102}},
         // The same with SWP_NOMOVE: the top stays where it is.
         {__LINE__, kMain, 0, 14, true, true, {0, 116, 275, 232}, {K::MOVE, -102}},
+        {__LINE__, {300, 200, 575, 316}, 0, 14, true, true, {300, 316, 575, 432}, {K::MOVE, -102}},
+        {__LINE__, {300, 200, 575, 214}, 0, 116, true, true, {300, 214, 575, 330}, {K::MOVE, 102}},
+        // Beside another of the player's windows under it, that stays in place:
+        // the viewer stays too, rolling up and down.
+        {__LINE__, kMain, 0, 14, true, false, {275, 116, 550, 232}, {}, true},
+        {__LINE__, kRolled, 0, 116, true, true, {0, 14, 275, 130}, {}, true},
+        // One that stays does not hold a viewer sitting on a window that keeps its bottom.
+        {__LINE__, {0, 100, 275, 216}, 202, 14, true, false, {0, -16, 275, 100}, {K::MOVE, 102}, true},
         // A window that keeps its bottom moves a viewer sitting on it.
         {__LINE__, {0, 100, 275, 216}, 202, 14, true, false, {0, -16, 275, 100}, {K::MOVE, 102}},
         // Sitting on a window that keeps its top: nothing to do.
@@ -257,6 +266,46 @@ TEST(Docking, RollUpOfAHostWindow) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(rollUpReaction(c.O, c.newTop, c.newHeight, c.sizeChanges, c.keepsPlace, c.V), c.want);
+        EXPECT_EQ(rollUpReaction(c.O, c.newTop, c.newHeight, c.sizeChanges, c.keepsPlace, c.belowStays, c.V), c.want);
+    }
+}
+
+TEST(Placing, APlaceOnNoScreenIsBroughtIntoTheNearestWorkArea) {
+    constexpr Rect kLeft{0, 0, 1280, 994}, kRight{1280, 0, 2560, 1024};
+    constexpr int32_t T = 20; // the title bar's height
+    struct Case {
+        int line;
+        Rect V;
+        std::vector<Rect> areas;
+        Point want;
+    } kCases[] = {
+        // On a screen, wholly or with its title bar alone: left where it is.
+        {__LINE__, {600, 300, 875, 416}, {kLeft, kRight}, {600, 300}},
+        {__LINE__, {1200, 980, 1475, 1096}, {kLeft, kRight}, {1200, 980}},
+        // Its title bar partly on the work area, the rest off it.
+        {__LINE__, {-200, -10, 75, 106}, {kLeft}, {-200, -10}},
+        // The title bar above the screen, the window reaching into it: down to its top.
+        {__LINE__, {100, -50, 375, 66}, {kLeft}, {100, 0}},
+        // Under the left screen's taskbar, beside the right one: up onto the left
+        // one, as far as needed.
+        {__LINE__, {300, 1000, 575, 1116}, {kLeft, kRight}, {300, 994 - 116}},
+        // Right of the right screen: onto it, against its right edge.
+        {__LINE__, {3000, 500, 3275, 616}, {kLeft, kRight}, {2560 - 275, 500}},
+        // The second screen unplugged: back onto the first.
+        {__LINE__, {1500, 500, 1775, 616}, {kLeft}, {1280 - 275, 500}},
+        // The far ends of the stored range.
+        {__LINE__, {INT32_MIN, INT32_MAX - 116, INT32_MIN + 275, INT32_MAX}, {kLeft, kRight}, {0, 994 - 116}},
+        {__LINE__, {INT32_MAX - 275, INT32_MIN, INT32_MAX, INT32_MIN + 116}, {kLeft, kRight}, {2560 - 275, 0}},
+        // Larger than the area: its top-left corner in it.
+        {__LINE__, {-5000, 100, -3000, 1300}, {kLeft}, {0, 0}},
+        // One pixel off the edge is off it: the title bar must reach into the area.
+        {__LINE__, {1280, 100, 1555, 216}, {kLeft}, {1280 - 275, 100}},
+        {__LINE__, {100, -20, 375, 96}, {kLeft}, {100, 0}},
+        // No monitor known: nothing to go by.
+        {__LINE__, {-9000, -9000, -8725, -8884}, {}, {-9000, -9000}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(placeOnAScreen(c.V, T, c.areas), c.want);
     }
 }

@@ -488,7 +488,7 @@ Image makeFrame() {
             frame.blit(shade, 0, 0, 25, 14, 72, 42);            // rolled-up left end
             frame.blit(shade, 25, 0, 25, 14, 72, 57);           // rolled-up filler
             putBottomPiece(frame, win, 0, 125, 0, 72);          // bottom left part
-            putBottomPiece(frame, win, kW - 150, 150, 126, 72); // bottom right part, grip in its last 25 columns
+            putBottomPiece(frame, win, kW - 150, 150, 126, 72); // bottom right part, grip in its last 20 columns
         }
     }
     paintButtonImages(frame);
@@ -524,12 +524,12 @@ Image composeNormal(const Image& frame, int w, int h, bool active) {
     put(26, row, 100, 20, w / 2 - 50, 0);
     for (int y = 20; y < h; y += 29) put(0, 42, 12, 29, 0, y);
     for (int y = 20; y < h; y += 29) put(31, 42, 20, 29, w - 20, y);
-    for (int x = 12; x < w - 25; x += 25) put(179, 0, 25, 4, x, h - 16);
-    for (int x = 12; x < w - 25; x += 25) put(179, 26, 25, 12, x, h - 12);
+    for (int x = 12; x < w - 20; x += 25) put(179, 0, 25, 4, x, h - 16);
+    for (int x = 12; x < w - 20; x += 25) put(179, 26, 25, 12, x, h - 12);
     put(0, 72, 12, 4, 0, h - 16);
-    put(251, 72, 25, 4, w - 25, h - 16);
+    put(256, 72, 20, 4, w - 20, h - 16);
     put(0, 98, 12, 12, 0, h - 12);
-    put(251, 98, 25, 12, w - 25, h - 12);
+    put(256, 98, 20, 12, w - 20, h - 12);
     return out;
 }
 
