@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "display/frame_mouse_win.h"
 #include "core/file_stamp_win.h"
@@ -176,18 +177,11 @@ SkinSource currentSkinSource(const char* folder) {
 
 } // namespace
 
-bool reloadSkinIfChanged() {
-    char folder[MAX_PATH];
-    querySkinFolder(folder);
-    if (skinLoaded && currentSkinSource(folder) == loadedFrom) return false;
-    reloadSkin();
-    return true;
-}
+namespace {
 
-void reloadSkin() {
-    char folder[MAX_PATH];
-    querySkinFolder(folder);
-    loadedFrom = currentSkinSource(folder);
+// The skin of this folder, whose files are as source says.
+void loadSkinFrom(const char* folder, SkinSource&& source) {
+    loadedFrom = std::move(source);
     skinLoaded = true;
     freeSkinCursors();
     loadSkinBitmaps(folder);
@@ -198,6 +192,23 @@ void reloadSkin() {
     loadColours(pleditTxt);
     loadFont(pleditTxt);
     measureLineHeight();
+}
+
+} // namespace
+
+bool reloadSkinIfChanged() {
+    char folder[MAX_PATH];
+    querySkinFolder(folder);
+    SkinSource now = currentSkinSource(folder);
+    if (skinLoaded && now == loadedFrom) return false;
+    loadSkinFrom(folder, std::move(now));
+    return true;
+}
+
+void reloadSkin() {
+    char folder[MAX_PATH];
+    querySkinFolder(folder);
+    loadSkinFrom(folder, currentSkinSource(folder));
 }
 
 void resetSkinState() {
