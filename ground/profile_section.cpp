@@ -1,10 +1,10 @@
 #include "ground/profile_section.h"
 
+#include "core/ascii.h"
+
 namespace folvane {
 
 namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string lowered(std::string_view s) {
     std::string out(s);

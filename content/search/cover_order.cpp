@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "content/tags/embedded_pictures.h"
+#include "core/ascii.h"
 
 namespace folvane {
 
 namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
