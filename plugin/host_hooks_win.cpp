@@ -30,7 +30,6 @@ int menuItemInserted;
 HMENU menuWithItem; // the menu that holds our item while menuItemInserted
 bool hooksActive;     // false once quit has run: the procedures then only pass on
 ViewerContext* context; // the entry's, from init: the hooks write the song, the minimised state and mainProc
-bool allRestored = true;
 int loadedByTitleChange;
 
 LRESULT CALLBACK hostMainProc(HWND, UINT, WPARAM, LPARAM);
@@ -245,24 +244,20 @@ bool hostIsMinimized() {
 void subclassHostWindows(ViewerContext& v) {
     context = &v;
     hooksActive = true;
-    allRestored = true;
     loadedByTitleChange = 0;
     menuItemInserted = 0;
     menuWithItem = nullptr;
     if (chainIn(v.host.hostMain, hostMainProc)) v.host.mainProc = chainedPrevious(v.host.hostMain, hostMainProc);
-    for (HWND side : {viewer().host.hostEq, viewer().host.hostPe, viewer().host.hostAl}) chainIn(side, hostSideProc);
+    for (HWND side : {v.host.hostEq, v.host.hostPe, v.host.hostAl}) chainIn(side, hostSideProc);
 }
 
+// A procedure of ours that cannot come out stays in its chain, and the
+// chain keeps the module loaded for it.
 void restoreHostWindows() {
     hooksActive = false;
-    bool ok = chainOut(viewer().host.hostMain, hostMainProc);
-    ok = chainOut(viewer().host.hostEq, hostSideProc) && ok;
-    ok = chainOut(viewer().host.hostPe, hostSideProc) && ok;
-    ok = chainOut(viewer().host.hostAl, hostSideProc) && ok;
-    allRestored = ok;
+    chainOut(viewer().host.hostMain, hostMainProc);
+    for (HWND side : {viewer().host.hostEq, viewer().host.hostPe, viewer().host.hostAl}) chainOut(side, hostSideProc);
 }
-
-bool hostWindowsRestored() { return allRestored; }
 
 void installMessageHook() {
     messageHook = SetWindowsHookExA(WH_GETMESSAGE, messageHookProc, pluginModule(), GetCurrentThreadId());

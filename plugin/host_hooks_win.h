@@ -9,8 +9,7 @@
 namespace folvane {
 
 void subclassHostWindows(ViewerContext& v); // the record whose song and host state the hooks keep
-void restoreHostWindows(); // hostWindowsRestored() then says whether every window got its own back
-bool hostWindowsRestored();
+void restoreHostWindows(); // ours left in a chain it cannot leave keeps the module loaded
 void installMessageHook();
 void removeMessageHook();
 

@@ -103,7 +103,6 @@ void pluginQuit() {
     destroyViewerWindow();
     freeSkinSurfaces();
     freeContent();
-    if (!hostWindowsRestored()) pinPluginModule();
     record.notify = {}; // nothing is told any more
     freeLateImports();
 }
