@@ -99,7 +99,10 @@ void pluginQuit() {
     removeDockLinks(); // they sit over our host procedures
     restoreHostWindows();
     closePreferences();
-    if (!stopContentLoads()) pinPluginModule(); // a loader that would not stop must find its code
+    // A loader that would not stop must find its code, and so must a step
+    // or a load further down this thread's stack (quit came through the
+    // messages it handles while it waits).
+    if (!stopContentLoads() || contentInUse()) pinPluginModule();
     destroyViewerWindow();
     freeSkinSurfaces();
     freeContent();

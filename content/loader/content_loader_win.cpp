@@ -41,6 +41,55 @@ ImageList imageList;
 
 namespace {
 
+// Set by quit while a step or a load is under way on the window thread
+// (quit came through the messages handled while it waited): the step ends
+// at its next check and the content goes when it has.
+bool quitWhileBusy;
+bool quitting;
+
+// A WM_QUIT taken from the queue while we waited, posted again afterwards
+// so that the host's own loop still ends.
+bool quitSeen;
+WPARAM quitCode;
+
+// Waits for object with the thread's messages handled meanwhile, as a
+// message box's loop handles them; false when the time ran out.
+bool waitHandlingMessages(HANDLE object, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD left = INFINITE;
+        if (timeoutMs != INFINITE) {
+            const DWORD spent = GetTickCount() - start;
+            left = spent < timeoutMs ? timeoutMs - spent : 0;
+        }
+        const DWORD r = MsgWaitForMultipleObjects(1, &object, FALSE, left, QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0) break;
+        if (r != WAIT_OBJECT_0 + 1) {
+            if (r == WAIT_TIMEOUT && WaitForSingleObject(object, 0) == WAIT_OBJECT_0) break;
+            if (quitSeen) {
+                quitSeen = false;
+                PostQuitMessage(static_cast<int>(quitCode));
+            }
+            return false;
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quitSeen = true;
+                quitCode = msg.wParam;
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    if (quitSeen) {
+        quitSeen = false;
+        PostQuitMessage(static_cast<int>(quitCode));
+    }
+    return true;
+}
+
 constexpr DWORD LOADER_STOP_WAIT_MS = 5000;
 constexpr DWORD LOADER_STOP_SLICE_MS = 50;
 
@@ -114,12 +163,13 @@ public:
         LeaveCriticalSection(&lock_);
     }
 
-    // Waits (bounded) for the decode under way when it is of path. Window thread.
+    // Waits (bounded) for the decode under way when it is of path, the
+    // window's messages handled meanwhile. Window thread.
     void awaitDecodeOf(const char* path, DWORD timeoutMs) {
         EnterCriticalSection(&lock_);
         const bool same = !underWay_.empty() && underWay_ == path;
         LeaveCriticalSection(&lock_);
-        if (same && idle_) WaitForSingleObject(idle_, timeoutMs);
+        if (same && idle_) waitHandlingMessages(idle_, timeoutMs);
     }
 
     // A new request; its generation. Window thread.
@@ -276,8 +326,8 @@ uint32_t fixtitlesBits() { return static_cast<uint32_t>(hostIniInt(HOST_KEY_FIX_
 class FullLoadLoader final : public GdiImageLoader {
 public:
     // A superseded load shows no more decoder messages.
-    FullLoadLoader(const DecodeTarget& target, const StopCheck& stop, DecodedImage** reuse)
-        : GdiImageLoader(target, stop), reuse_(reuse) {}
+    FullLoadLoader(const DecodeTarget& target, DecodeFailures* failures, const StopCheck& stop, DecodedImage** reuse)
+        : GdiImageLoader(target, failures, stop), reuse_(reuse) {}
 
     std::optional<LoadedImage> load(const char* path, const char* extension) override {
         const bool first = !asked_;
@@ -312,9 +362,9 @@ private:
 // Everything a full load decides, built off to the side. False when the load
 // was superseded on the way.
 bool buildFullResult(ContentResult& r, const std::string& path, const PluginSettings& s, const DecodeTarget& target,
-                     const StopCheck& stop, DecodedImage** reuse = nullptr) {
+                     const StopCheck& stop, DecodeFailures& failures, DecodedImage** reuse = nullptr) {
     Win32DirectoryLister lister;
-    FullLoadLoader loader(target, stop, reuse);
+    FullLoadLoader loader(target, &failures, stop, reuse);
     ContentSources sources{lister, loader,
                            [](const std::string& song) { return listEmbeddedPictures(song.c_str()); },
                            unicodeTextCodec(), fixtitlesBits(), {}};
@@ -394,14 +444,20 @@ void installReadyResult() {
     freeResult(r);
 }
 
+void freeContentNow();
+
 class ContentInUse {
 public:
     ContentInUse() { ++contentBusy; }
     ~ContentInUse() {
-        if (--contentBusy == 0) {
-            installReadyResult();
-            installSharperImage();
+        if (--contentBusy != 0) return;
+        if (quitWhileBusy) {
+            quitWhileBusy = false;
+            freeContentNow();
+            return;
         }
+        installReadyResult();
+        installSharperImage();
     }
     ContentInUse(const ContentInUse&) = delete;
     ContentInUse& operator=(const ContentInUse&) = delete;
@@ -409,6 +465,39 @@ public:
 
 StopCheck supersededCheck(uint32_t generation) {
     return [generation] { return latestGeneration.load() != generation; };
+}
+
+// A full load of F5 or a drop: built on a thread of its own while the
+// window thread handles its messages, as a song change's load is.
+struct FullBuild {
+    std::string path;
+    PluginSettings settings; // a snapshot: the dialog may change the live one meanwhile
+    DecodeTarget target;
+    StopCheck stop;
+    DecodeFailures failures;
+    std::unique_ptr<ContentResult, void (*)(ContentResult*)> result{nullptr, freeResult};
+    bool built = false;
+};
+
+DWORD WINAPI fullBuildThread(LPVOID param) {
+    FullBuild* job = static_cast<FullBuild*>(param);
+    try {
+        job->result.reset(new ContentResult);
+        job->built = buildFullResult(*job->result, job->path, job->settings, job->target, job->stop, job->failures);
+    } catch (...) {
+        job->built = false; // out of memory: the content stays as it was
+    }
+    return 0;
+}
+
+void buildBesideWindowThread(FullBuild& job) {
+    HANDLE thread = CreateThread(nullptr, 0, fullBuildThread, &job, 0, nullptr);
+    if (!thread) {
+        fullBuildThread(&job);
+        return;
+    }
+    waitHandlingMessages(thread, INFINITE);
+    CloseHandle(thread);
 }
 
 DWORD WINAPI loaderThread(LPVOID param) {
@@ -419,13 +508,17 @@ DWORD WINAPI loaderThread(LPVOID param) {
         StopCheck stop = supersededCheck(gen);
         result = new ContentResult;
         result->forSongChange = true;
+        DecodeFailures failures;
         // A viewer that is gone would never take the result: PostMessage to
         // no window posts to this thread's own queue and reports success.
-        if (buildFullResult(*result, job->path, job->settings, job->target, stop, &job->reuse) && !stop() &&
-            IsWindow(job->viewer)) {
+        if (buildFullResult(*result, job->path, job->settings, job->target, stop, failures, &job->reuse) &&
+            !stop() && IsWindow(job->viewer)) {
             readySlot.offer(gen, result);
             result = nullptr; // the slot owns it now; a result nobody takes is freed at quit
             PostMessageA(job->viewer, WM_CONTENT_READY, gen, 0);
+            // The song's content is on its way to the screen; the box says
+            // which of its files did not load. A newer load closes it.
+            if (!stop()) showDecodeFailures(failures);
         }
     } catch (...) {
         // Out of memory: this song keeps the previous content.
@@ -521,8 +614,31 @@ bool startDecode(DecodeJob* job) {
     return true;
 }
 
+// A decode for a step, on a thread of its own while the window thread
+// handles its messages: a step over many damaged files, or one slow file,
+// never leaves the player's window unanswered.
+struct StepDecode {
+    const char* path;
+    const char* extension;
+    DecodeTarget target;
+    DecodeFailures failures;
+    DecodedImage* image = nullptr;
+};
+
+DWORD WINAPI stepDecodeThread(LPVOID param) {
+    StepDecode* job = static_cast<StepDecode*>(param);
+    try {
+        GdiImageLoader loader(job->target, &job->failures);
+        if (std::optional<LoadedImage> loaded = loader.load(job->path, job->extension))
+            job->image = static_cast<DecodedImage*>(loaded->handle);
+    } catch (...) {
+        // Out of memory: the file does not load.
+    }
+    return 0;
+}
+
 // Steps take the read-ahead image when it is the one asked for and its file
-// is unchanged; otherwise they decode as always.
+// is unchanged; otherwise they decode beside the window thread.
 class SteppingLoader final : public GdiImageLoader {
 public:
     using GdiImageLoader::GdiImageLoader;
@@ -536,7 +652,17 @@ public:
                 return LoadedImage{ahead, ahead->width, ahead->height};
             releaseImage(ahead);
         }
-        return GdiImageLoader::load(path, extension);
+        StepDecode job{path, extension, target_, {}, nullptr};
+        HANDLE thread = CreateThread(nullptr, 0, stepDecodeThread, &job, 0, nullptr);
+        if (!thread) {
+            stepDecodeThread(&job); // no thread to be had: here, then
+        } else {
+            waitHandlingMessages(thread, INFINITE);
+            CloseHandle(thread);
+        }
+        if (!job.failures.empty() && !quiet()) failures_->add(job.failures);
+        if (!job.image) return std::nullopt;
+        return LoadedImage{job.image, job.image->width, job.image->height};
     }
 };
 
@@ -610,6 +736,7 @@ void startContentLoad(const char* path) {
 void startContentLoading(ViewerContext& viewerContext, DecodeTarget (*decodeTarget)()) {
     context = &viewerContext;
     targetNow = decodeTarget;
+    quitting = false;
 }
 
 void onContentReady(WPARAM generation) {
@@ -622,16 +749,29 @@ void loadContent(const char* path, int full) {
     try {
         std::string p = path ? path : "";
         if (full) {
-            if (contentBusy > 0) return; // a decoder's box of an earlier step is open
-            ContentInUse inUse;
-            const uint32_t gen = ++latestGeneration; // whatever is on its way is older now
-            cancelBackgroundDecodes();
-            closeLoaderBoxes();
-            auto* r = new ContentResult;
-            if (buildFullResult(*r, p, settings, currentDecodeTarget(), supersededCheck(gen)))
-                readySlot.offer(gen, r); // installed as the guard ends, if still the newest
-            else
-                freeResult(r);
+            if (contentBusy > 0) return; // a step or an earlier load is under way
+            DecodeFailures failures;
+            bool superseded = false;
+            {
+                ContentInUse inUse;
+                const uint32_t gen = ++latestGeneration; // whatever is on its way is older now
+                cancelBackgroundDecodes();
+                closeLoaderBoxes();
+                std::unique_ptr<FullBuild> job(new FullBuild);
+                job->path = p;
+                job->settings = settings;
+                job->target = currentDecodeTarget();
+                job->stop = supersededCheck(gen);
+                buildBesideWindowThread(*job);
+                superseded = job->stop() || quitting;
+                if (job->built && !superseded)
+                    readySlot.offer(gen, job->result.release()); // installed as the guard ends
+                failures = std::move(job->failures);
+            }
+            if (!superseded) {
+                ContentInUse boxOpen; // no step or load while the box stands
+                showDecodeFailures(failures);
+            }
             return;
         }
         if (viewer().state.textMode == 1) contentText = buildContentText(p.c_str(), settings, fixtitlesBits(), unicodeTextCodec());
@@ -670,32 +810,58 @@ bool stopContentLoads() {
     return allEnded;
 }
 
-void freeContent() {
+namespace {
+
+void freeContentNow() {
     cancelBackgroundDecodes();
     releaseImageList(imageList, gdiLoader);
     contentText = ContentText{};
 }
 
-int stepImage(uint16_t request) {
+} // namespace
+
+void freeContent() {
+    // Quit came while a step or a load waited on the window thread: the
+    // list goes when that has ended, and nothing more is shown meanwhile.
+    if (contentBusy > 0) {
+        quitting = true;
+        quitWhileBusy = true;
+        cancelBackgroundDecodes();
+        return;
+    }
+    freeContentNow();
+}
+
+bool contentInUse() { return contentBusy > 0; }
+
+namespace {
+
+// One step through the shared list, forwards to request or back by one; its
+// files that do not load are told in one box after it.
+int step(bool back, uint16_t request) {
     if (contentBusy > 0) return 0;
     int shown;
+    DecodeFailures failures;
+    // A song change or quit while the step waits for a decode ends it.
+    const StopCheck stop = [gen = latestGeneration.load()] { return quitting || latestGeneration.load() != gen; };
     {
         ContentInUse inUse;
-        SteppingLoader loader(currentDecodeTarget());
-        shown = showImage(imageList, request, loader);
+        SteppingLoader loader(currentDecodeTarget(), &failures, stop);
+        shown = back ? showPreviousImage(imageList, loader, stop) : showImage(imageList, request, loader, stop);
+    }
+    if (stop()) return 0;
+    if (!failures.empty()) {
+        if (shown) notifyContentChanged(false); // the image stepped to is up before the box
+        ContentInUse boxOpen;
+        showDecodeFailures(failures);
     }
     return afterStep(shown);
 }
 
-int stepPreviousImage() {
-    if (contentBusy > 0) return 0;
-    int shown;
-    {
-        ContentInUse inUse;
-        SteppingLoader loader(currentDecodeTarget());
-        shown = showPreviousImage(imageList, loader);
-    }
-    return afterStep(shown);
-}
+} // namespace
+
+int stepImage(uint16_t request) { return step(false, request); }
+
+int stepPreviousImage() { return step(true, 0); }
 
 } // namespace folvane

@@ -35,11 +35,18 @@ void onContentReady(WPARAM generation);       // the viewer's WM_CONTENT_READY
 // Tells running loaders to stop and waits for them (bounded); false when one
 // did not end in time.
 bool stopContentLoads();
+// At quit: the content goes, or, while a step or a load is under way on
+// the window thread (quit came through the messages it handles), it goes
+// when that has ended, which then shows nothing more.
 void freeContent();
+// A step or a load runs on the window thread now, further down its stack.
+bool contentInUse();
 
-// Stepping through the shared list with the platform's image loader. A step
-// asked for while another one waits in a decoder's message box is refused
-// (result 0), and results that arrive meanwhile are installed after it.
+// Stepping through the shared list with the platform's image loader. The
+// decodes run beside the window thread, which handles its messages while
+// it waits; a step asked for meanwhile, or while the step's box stands, is
+// refused (result 0), and results that arrive meanwhile are installed
+// after it. The files stepped over that did not load are told in one box.
 int stepImage(uint16_t request);
 int stepPreviousImage();
 

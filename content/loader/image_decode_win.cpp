@@ -295,13 +295,29 @@ const FittedCopy* fittedCopyFor(DecodedImage& image, const DecodeTarget& target)
 }
 
 std::optional<LoadedImage> GdiImageLoader::load(const char* path, const char* extension) {
-    DecodedImage* image = loadDecodedImage(path, extension, target_, [this](const char* message) {
-        if (!quietWhen_ || !quietWhen_())
-            showDecoderMessage(message);
+    DecodeFailures here;
+    DecodedImage* image = loadDecodedImage(path, extension, target_, [&here, path](const char* message) {
+        try {
+            here.add(path, message);
+        } catch (...) {
+            // Out of memory: the file goes unreported.
+        }
     });
+    if (!here.empty() && !quiet()) failures_->add(here);
     if (!image)
         return std::nullopt;
     return LoadedImage{image, image->width, image->height};
+}
+
+void showDecodeFailures(const DecodeFailures& failures) {
+    if (failures.empty())
+        return;
+    try {
+        std::u16string text = utf16FromUtf8(failures.text().c_str());
+        MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(text.c_str()), nullptr, MB_OK);
+    } catch (...) {
+        // Out of memory: no box.
+    }
 }
 
 void GdiImageLoader::release(ImageHandle handle) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "content/loader/decode_failures.h"
 #include "content/search/image_list.h"
 #include "core/file_stamp_win.h"
 #include "content/pictures/jpeg_decode.h"
@@ -70,21 +71,29 @@ DecodedImage* loadDecodedImage(const char* path, const char* extension, const De
 const FittedCopy* fittedCopyFor(DecodedImage& image, const DecodeTarget& target);
 
 // Decoded images behind the ImageList's loader interface, for a target.
-// With a quiet check, a rejected JPEG shows its message only while the check
-// is false.
+// The files that do not load are gathered in failures (none: quiet), and
+// nothing more is gathered once quietWhen is true (a superseded load).
 class GdiImageLoader : public ImageLoader {
 public:
     GdiImageLoader() = default;
-    explicit GdiImageLoader(const DecodeTarget& target, StopCheck quietWhen = {})
-        : target_(target), quietWhen_(std::move(quietWhen)) {}
+    explicit GdiImageLoader(const DecodeTarget& target, DecodeFailures* failures = nullptr, StopCheck quietWhen = {})
+        : target_(target), failures_(failures), quietWhen_(std::move(quietWhen)) {}
     std::optional<LoadedImage> load(const char* path, const char* extension) override;
     void release(ImageHandle handle) override;
 
 protected:
+    bool quiet() const { return !failures_ || (quietWhen_ && quietWhen_()); }
+
     DecodeTarget target_{};
+    DecodeFailures* failures_ = nullptr;
 
 private:
     StopCheck quietWhen_;
 };
+
+// The one box of a load or a step whose files did not all load (no owner,
+// no caption, as the decoder's messages have always been shown); nothing
+// when all did. Blocks the calling thread until it is answered.
+void showDecodeFailures(const DecodeFailures& failures);
 
 } // namespace folvane

@@ -230,7 +230,7 @@ int showImage(ImageList& list, uint16_t request, ImageLoader& loader, const Stop
     return 0;
 }
 
-int showPreviousImage(ImageList& list, ImageLoader& loader) {
+int showPreviousImage(ImageList& list, ImageLoader& loader, const StopCheck& shouldStop) {
     const uint16_t count = list.count;
     if (count == 0)
         return 0;
@@ -241,6 +241,8 @@ int showPreviousImage(ImageList& list, ImageLoader& loader) {
         if (pos >= count)
             pos = static_cast<uint16_t>(count - 1);
         if (pos == start)
+            break;
+        if (shouldStop && shouldStop())
             break;
         list.current = pos;
         if (loadImageFile(list, list.paths[pos], loader))

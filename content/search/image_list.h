@@ -97,7 +97,7 @@ void clearImages(ImageList& list);
 
 // request: an index, or NEXT_IMAGE. Returns 1 when an image was loaded.
 int showImage(ImageList& list, uint16_t request, ImageLoader& loader, const StopCheck& shouldStop = {});
-int showPreviousImage(ImageList& list, ImageLoader& loader);
+int showPreviousImage(ImageList& list, ImageLoader& loader, const StopCheck& shouldStop = {});
 
 // Returns 1 when list.bitmap now holds the image of path.
 int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader);

@@ -119,31 +119,46 @@ protected:
     void TearDown() override { removeFile(pluginIniPath()); }
 };
 
-TEST_F(ContentSongs, DamagedJpegShowsTheDecodersMessageThenTheText) {
-    std::string root = tempFolder("damaged");
-    ASSERT_TRUE(writeFile(root + "\\broken.jpg", "this is not a JPEG file at all"));
-    ASSERT_TRUE(makeSong(root + "\\song.mp3", "Title", "Artist"));
-    TestHost h;
-    h.playlist = {{root + "\\song.mp3", "Artist - Title"}};
-    ASSERT_TRUE(h.loadPlugin());
-    h.play(0);
+TEST_F(ContentSongs, DamagedJpegsShowOneBoxNamingTheFileThenTheText) {
+    // One damaged file, then three: one box for the song's load either way,
+    // naming the file and counting the others.
+    struct Case {
+        int files;
+        const char* more;
+    } cases[] = {{1, ""}, {3, "\n2 more files could not be read.\n"}};
+    for (const Case& c : cases) {
+        std::string root = tempFolder("damaged" + std::to_string(c.files));
+        for (int i = 0; i < c.files; ++i)
+            ASSERT_TRUE(writeFile(root + "\\broken" + std::to_string(i) + ".jpg", "this is not a JPEG file at all"));
+        ASSERT_TRUE(makeSong(root + "\\song.mp3", "Title", "Artist"));
+        TestHost h;
+        h.playlist = {{root + "\\song.mp3", "Artist - Title"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
 
-    // The box comes from the loader thread; wait until it has its text.
-    HWND box = nullptr;
-    char text[512] = "";
-    ASSERT_TRUE(TestHost::pumpUntil([&] {
-        box = FindWindowA("#32770", nullptr);
-        return box && GetDlgItemTextA(box, 0xFFFF, text, sizeof text) > 0 && IsWindowVisible(box);
-    }));
-    char caption[64] = "x";
-    GetWindowTextA(box, caption, sizeof caption);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_STREQ(text, "Not a JPEG file: starts with 0x74 0x68\n");
-    EXPECT_STREQ(caption, "Error"); // no caption given: the platform's own
-    ASSERT_TRUE(TestHost::pumpUntil([&] { return FindWindowA("#32770", nullptr) == nullptr; }));
-    // The text is drawn in the default colour, green on black.
-    TestHost::pumpUntil([] { return contentPixelsNear(captureViewer(), 0x00FF00) > 20; });
-    EXPECT_GT(contentPixelsNear(captureViewer(), 0x00FF00), 20);
+        // The box comes from the loader thread; wait until it has its text.
+        HWND box = nullptr;
+        char text[1024] = "";
+        ASSERT_TRUE(TestHost::pumpUntil([&] {
+            box = FindWindowA("#32770", nullptr);
+            return box && GetDlgItemTextA(box, 0xFFFF, text, sizeof text) > 0 && IsWindowVisible(box);
+        }));
+        char caption[64] = "x";
+        GetWindowTextA(box, caption, sizeof caption);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        const std::string shown = text;
+        const std::string message = "\n\nNot a JPEG file: starts with 0x74 0x68\n" + std::string(c.more);
+        EXPECT_EQ(shown.rfind(root + "\\broken", 0), 0u) << shown;
+        ASSERT_GE(shown.size(), message.size()) << shown;
+        EXPECT_EQ(shown.substr(shown.size() - message.size()), message) << shown;
+        EXPECT_STREQ(caption, "Error"); // no caption given: the platform's own
+        ASSERT_TRUE(TestHost::pumpUntil([&] { return FindWindowA("#32770", nullptr) == nullptr; }));
+        TestHost::pumpFor(200);
+        EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr) << "a second box";
+        // The text is drawn in the default colour, green on black.
+        TestHost::pumpUntil([] { return contentPixelsNear(captureViewer(), 0x00FF00) > 20; });
+        EXPECT_GT(contentPixelsNear(captureViewer(), 0x00FF00), 20);
+    }
 }
 
 TEST_F(ContentSongs, TwoQuickSongChangesEndWithTheSecondSongWhicheverLoadIsSlower) {

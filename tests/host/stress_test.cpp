@@ -1,8 +1,8 @@
 // The plug-in under stress in its host: a hundred loads and unloads with the
 // process's objects and memory steady; a storm of song changes over images,
 // damaged files and text-only songs with the window thread answering all the
-// while; a folder of a thousand damaged JPEGs stepped through one decoder box
-// at a time; and a song change that lands while a step waits in a decoder
+// while; a folder of a thousand damaged JPEGs stepped over with one box a
+// step and the window thread answering; and a song change that lands while a step waits in a decoder
 // box. Those that can take the host down run in a child process of their own
 // (Isolated.*) with a deadline, so that the rest of the suite survives them.
 //
@@ -410,7 +410,7 @@ BoxTally tally(const std::vector<BoxRecord>& boxes) {
     BoxTally t;
     for (const BoxRecord& b : boxes) {
         t.answered += b.answered != 0;
-        t.decoder += b.answered != 0 && b.text.rfind(DECODER_MESSAGE, 0) == 0;
+        t.decoder += b.answered != 0 && b.text.find(DECODER_MESSAGE) != std::wstring::npos;
         t.unanswered += b.answered == 0 && b.gone != 0;
     }
     return t;
@@ -906,24 +906,26 @@ TEST(Isolated, StressThousandDamagedJpegs) {
     Pinger pings(v);
     BoxCloser closer(
         [v](int index) -> double {
-            // While the slide show's step waits in its boxes: Page Down, as a
-            // user would press it, then the slide show off before its next
-            // step would take the long way round.
-            if (index == 5) PostMessageA(v, WM_KEYDOWN, VK_NEXT, 1);
-            if (index == 10) PostMessageA(v, WM_KEYDOWN, 'S', 1);
-            // Now and then the user takes a while to answer: the host must
-            // go on answering meanwhile.
-            return index % 100 == 50 ? 150 : 0;
+            // While the slide show's box stands: Page Down, as a user would
+            // press it (refused: a box of a step is open), then the slide
+            // show off before its next step would take the long way round.
+            if (index == 0) {
+                PostMessageA(v, WM_KEYDOWN, VK_NEXT, 1);
+                PostMessageA(v, WM_KEYDOWN, 'S', 1);
+            }
+            // The user takes a while to answer: the host must go on
+            // answering meanwhile.
+            return 300;
         },
         [](const std::vector<BoxRecord>& open) {
             std::fprintf(stderr, "[stress] %d decoder boxes open at once, on threads", static_cast<int>(open.size()));
             for (const BoxRecord& b : open) std::fprintf(stderr, " %lu", b.thread);
             std::fprintf(stderr, ": a step ran while another waited in its box\n");
             std::fflush(stderr);
-            TerminateProcess(GetCurrentProcess(), CHILD_GAVE_UP); // the nested steps would go on for minutes
+            TerminateProcess(GetCurrentProcess(), CHILD_GAVE_UP);
         });
     const double start = nowMs();
-    // How long the boxes take is the machine's (the figures below print it):
+    // How long the steps take is the machine's (the figures below print it):
     // the waits only catch a step that never ends, and leave the child's
     // guard the last few seconds for its report.
     auto leftOfDeadline = [start] {
@@ -934,16 +936,20 @@ TEST(Isolated, StressThousandDamagedJpegs) {
     // The slide show may be stepping before the first scan is seen here.
     EXPECT_TRUE(TestHost::pumpUntil([&] { return showsColour(FIRST_COLOUR) || closer.seen() > 0; }, 5000))
         << "the first scan";
-    // The slide show steps through the first 20 damaged files.
-    EXPECT_TRUE(TestHost::pumpUntil([&] { return closer.seen() >= 20 && closer.quietFor(400); }, leftOfDeadline()))
+    // The slide show's step crosses the first 20 damaged files to the second
+    // scan: one box.
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return closer.seen() >= 1 && closer.quietFor(400); }, leftOfDeadline()))
         << closer.seen() << " boxes";
+    EXPECT_TRUE(showsColour(SECOND_COLOUR)) << std::hex << viewerCentre();
     const int afterSlideShow = closer.seen();
-    // Page Down steps through what is left.
+    // Page Down crosses the other 980 back to the first: one box more.
+    const double pageDown = nowMs();
     PostMessageA(v, WM_KEYDOWN, VK_NEXT, 1);
     EXPECT_TRUE(TestHost::pumpUntil([&] { return closer.seen() > afterSlideShow && closer.quietFor(400); },
                                     leftOfDeadline()))
         << closer.seen() << " boxes";
     const double stepped = nowMs();
+    EXPECT_TRUE(showsColour(FIRST_COLOUR)) << std::hex << viewerCentre();
     // Back to normal: Home shows the first scan without a box.
     const int beforeHome = closer.seen();
     PostMessageA(v, WM_KEYDOWN, VK_HOME, 1);
@@ -955,7 +961,18 @@ TEST(Isolated, StressThousandDamagedJpegs) {
     closer.stop();
 
     EXPECT_EQ(closer.seen(), beforeHome);
-    EXPECT_GE(closer.seen(), DAMAGED) << "every damaged file reports itself once it is stepped over";
+    ASSERT_EQ(closer.seen(), 2) << "one box for each step over damaged files";
+    // Each names the first file it stepped over and counts the others.
+    const std::wstring folder(dir.begin(), dir.end());
+    const wchar_t* counts[] = {L"\n19 more files could not be read.\n", L"\n979 more files could not be read.\n"};
+    for (int i = 0; i < 2; ++i) {
+        const std::wstring& text = closer.boxes()[i].text;
+        EXPECT_EQ(text.rfind(folder + L"\\scan", 0), 0u) << i;
+        EXPECT_NE(text.find(DECODER_MESSAGE), std::wstring::npos) << i;
+        const std::wstring count = counts[i];
+        EXPECT_TRUE(text.size() >= count.size() && text.compare(text.size() - count.size(), count.size(), count) == 0)
+            << i;
+    }
     EXPECT_EQ(closer.maxOpen(), 1);
     const BoxTally boxes = tally(closer.boxes());
     EXPECT_EQ(boxes.answered, closer.seen()) << "every box waits for its answer";
@@ -965,12 +982,18 @@ TEST(Isolated, StressThousandDamagedJpegs) {
             ADD_FAILURE() << "a box on thread " << b.thread << ": only the window thread steps";
             break;
         }
+    // The window thread answers while the step crosses the damaged files,
+    // not only while a box stands.
     PingVerdict verdict = judgePings(pings.records(), idlePings.records(), closer.boxes(), windowThread, false);
-    say("%d damaged JPEGs: %d decoder boxes answered in %.0f ms (%.1f ms a box), at most %d open\n",
-        DAMAGED, closer.seen(), stepped - start, (stepped - start) / std::max(1, closer.seen()),
-        closer.maxOpen());
+    int answeredWhileStepping = 0;
+    for (const PingRecord& p : pings.records())
+        answeredWhileStepping += !p.timedOut && p.start >= pageDown && p.end <= closer.boxes()[1].seen;
+    say("%d damaged JPEGs: %d boxes in %.0f ms; Page Down over 980 of them %.0f ms to its box, "
+        "%d pings answered meanwhile\n",
+        DAMAGED, closer.seen(), stepped - start, closer.boxes()[1].seen - pageDown, answeredWhileStepping);
     report("damaged JPEGs", verdict);
-    EXPECT_GE(verdict.answeredInBox, 10) << "the pings while a box stood open";
+    EXPECT_GE(verdict.answeredInBox, 2) << "the pings while a box stood open";
+    EXPECT_GE(answeredWhileStepping, 2) << "the pings while Page Down stepped over 980 damaged files";
     expectAnswered(verdict, start);
 
     EXPECT_EQ(SendMessageA(h.main(), WM_USER, 0, 125), 0); // the host still works
@@ -979,7 +1002,7 @@ TEST(Isolated, StressThousandDamagedJpegs) {
     EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr);
 }
 
-TEST_F(Stress, ThousandDamagedJpegsSteppedThroughOneBoxAtATime) {
+TEST_F(Stress, ThousandDamagedJpegsSteppedOverWithOneBoxAStep) {
     expectChildPasses("StressThousandDamagedJpegs", THOUSAND_BOXES_DEADLINE_MS + 3000);
 }
 
@@ -1107,4 +1130,66 @@ TEST(Isolated, StressSongChangeWhileAStepWaitsInADecoderBox) {
 
 TEST_F(Stress, SongChangeWhileAStepWaitsInADecoderBoxShowsTheNewSong) {
     expectChildPasses("StressSongChangeWhileAStepWaitsInADecoderBox");
+}
+
+// ---- 5. quit while a step crosses damaged files --------------------------------
+
+namespace {
+
+struct QuitScript {
+    TestHost* host = nullptr;
+    bool quitDone = false;
+} quitScript;
+
+void CALLBACK quitDuringTheStep(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    // The player's quit, reached through the messages the step handles while
+    // its decodes run.
+    quitScript.host->unloadPlugin();
+    quitScript.quitDone = true;
+}
+
+} // namespace
+
+TEST(Isolated, StressQuitWhileAStepCrossesDamagedFiles) {
+    guardChild(60000);
+    writePluginIni(placedAt(600, 400));
+    writeHostIni({});
+    constexpr int DAMAGED = 600;
+    std::string dir = tempFolder("stress-quit-step");
+    for (int i = 0; i < DAMAGED + 2; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\scan%04d.jpg", i);
+        ASSERT_TRUE(writeFile(dir + name, DAMAGED_JPEG));
+    }
+    std::vector<std::string> order = listedJpegs(dir);
+    ASSERT_TRUE(makeJpeg(order[0], 8, 8, 0xFF0000));
+    ASSERT_TRUE(makeJpeg(order[DAMAGED + 1], 8, 8, 0x00FF00));
+    ASSERT_TRUE(makeSong(dir + "\\song.mp3", "Quit", "Scans"));
+
+    TestHost h;
+    h.playlist = {{dir + "\\song.mp3", "Scans - Quit"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return showsColour(0xFF0000); })) << std::hex << viewerCentre();
+    HWND v = viewer();
+    BoxCloser closer;
+    quitScript = {&h, false};
+    ASSERT_NE(SetTimer(nullptr, 0, 150, quitDuringTheStep), 0u);
+    // Page Down starts over the 600 damaged files; quit comes in the middle.
+    SendMessageA(v, WM_KEYDOWN, VK_NEXT, 1);
+    EXPECT_TRUE(quitScript.quitDone) << "the step ended before quit came: make it longer";
+    TestHost::pumpUntil([] { return quitScript.quitDone; }, 10000);
+    TestHost::pumpFor(500);
+    closer.stop();
+    EXPECT_FALSE(IsWindow(v)) << "the viewer outlived quit";
+    EXPECT_EQ(closer.seen(), 0) << "a box after quit";
+    EXPECT_EQ(SendMessageA(h.main(), WM_USER, 0, 125), 0); // the host is alive: the first song's place
+    // The step was further down the stack when quit came: the module stays
+    // until the process ends, rather than vanish under it.
+    EXPECT_NE(GetModuleHandleA("gen_folvane.dll"), nullptr);
+}
+
+TEST_F(Stress, QuitWhileAStepCrossesDamagedFilesEndsCleanly) {
+    expectChildPasses("StressQuitWhileAStepCrossesDamagedFiles");
 }
