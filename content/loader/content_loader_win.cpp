@@ -614,28 +614,87 @@ bool startDecode(DecodeJob* job) {
     return true;
 }
 
-// A decode for a step, on a thread of its own while the window thread
-// handles its messages: a step over many damaged files, or one slow file,
-// never leaves the player's window unanswered.
-struct StepDecode {
-    const char* path;
-    const char* extension;
-    DecodeTarget target;
-    DecodeFailures failures;
-    DecodedImage* image = nullptr;
-};
-
-DWORD WINAPI stepDecodeThread(LPVOID param) {
-    StepDecode* job = static_cast<StepDecode*>(param);
-    try {
-        GdiImageLoader loader(job->target, &job->failures);
-        if (std::optional<LoadedImage> loaded = loader.load(job->path, job->extension))
-            job->image = static_cast<DecodedImage*>(loaded->handle);
-    } catch (...) {
-        // Out of memory: the file does not load.
+// A step's decodes, on a thread of its own while the window thread handles
+// its messages: a step over many damaged files, or one slow file, never
+// leaves the player's window unanswered. One thread serves the whole step.
+class StepDecoder {
+public:
+    StepDecoder() = default;
+    ~StepDecoder() {
+        if (!thread_) return;
+        path_ = nullptr; // the end
+        SetEvent(asked_);
+        waitHandlingMessages(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(asked_);
+        CloseHandle(done_);
     }
-    return 0;
-}
+    StepDecoder(const StepDecoder&) = delete;
+    StepDecoder& operator=(const StepDecoder&) = delete;
+
+    // The image, or NULL; the file's failure, if any, into failures.
+    DecodedImage* decode(const char* path, const char* extension, const DecodeTarget& target,
+                         DecodeFailures& failures) {
+        path_ = path;
+        extension_ = extension;
+        target_ = target;
+        image_ = nullptr;
+        failures_.clear();
+        if (started() && SetEvent(asked_)) {
+            waitHandlingMessages(done_, INFINITE);
+        } else {
+            decodeHere(); // no thread to be had: here, then
+        }
+        failures.add(failures_);
+        return image_;
+    }
+
+private:
+    bool started() {
+        if (thread_) return true;
+        if (failed_) return false;
+        asked_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        done_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        if (asked_ && done_) thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
+        if (thread_) return true;
+        if (asked_) CloseHandle(asked_);
+        if (done_) CloseHandle(done_);
+        asked_ = done_ = nullptr;
+        failed_ = true;
+        return false;
+    }
+
+    static DWORD WINAPI run(LPVOID param) {
+        StepDecoder* self = static_cast<StepDecoder*>(param);
+        for (;;) {
+            WaitForSingleObject(self->asked_, INFINITE);
+            if (!self->path_) return 0;
+            self->decodeHere();
+            SetEvent(self->done_);
+        }
+    }
+
+    void decodeHere() {
+        try {
+            GdiImageLoader loader(target_, &failures_);
+            if (std::optional<LoadedImage> loaded = loader.load(path_, extension_))
+                image_ = static_cast<DecodedImage*>(loaded->handle);
+        } catch (...) {
+            // Out of memory: the file does not load.
+        }
+    }
+
+    HANDLE thread_ = nullptr;
+    HANDLE asked_ = nullptr;
+    HANDLE done_ = nullptr;
+    bool failed_ = false;
+    // The request and its answer, handed over by the two events.
+    const char* path_ = nullptr;
+    const char* extension_ = nullptr;
+    DecodeTarget target_{};
+    DecodeFailures failures_;
+    DecodedImage* image_ = nullptr;
+};
 
 // Steps take the read-ahead image when it is the one asked for and its file
 // is unchanged; otherwise they decode beside the window thread.
@@ -652,18 +711,15 @@ public:
                 return LoadedImage{ahead, ahead->width, ahead->height};
             releaseImage(ahead);
         }
-        StepDecode job{path, extension, target_, {}, nullptr};
-        HANDLE thread = CreateThread(nullptr, 0, stepDecodeThread, &job, 0, nullptr);
-        if (!thread) {
-            stepDecodeThread(&job); // no thread to be had: here, then
-        } else {
-            waitHandlingMessages(thread, INFINITE);
-            CloseHandle(thread);
-        }
-        if (!job.failures.empty() && !quiet()) failures_->add(job.failures);
-        if (!job.image) return std::nullopt;
-        return LoadedImage{job.image, job.image->width, job.image->height};
+        DecodeFailures failed;
+        DecodedImage* image = decoder_.decode(path, extension, target_, failed);
+        if (!failed.empty() && !quiet()) failures_->add(failed);
+        if (!image) return std::nullopt;
+        return LoadedImage{image, image->width, image->height};
     }
+
+private:
+    StepDecoder decoder_;
 };
 
 } // namespace
