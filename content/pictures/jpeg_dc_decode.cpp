@@ -1,6 +1,7 @@
 #include "content/pictures/jpeg_dc_decode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -70,7 +71,15 @@ private:
     uint8_t buffer_[64 << 10];
 };
 
-// A DC table as the canonical codes are read: for each length, the largest
+// The place in the block, row by row, of each coefficient in the order the
+// file stores them (the zigzag from the lowest frequencies up).
+constexpr uint8_t NATURAL_ORDER[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+};
+
+// A table as the canonical codes are read: for each length, the largest
 // code of that length and where its symbols start.
 struct HuffmanTable {
     bool defined = false;
@@ -91,7 +100,7 @@ bool validCounts(const uint8_t counts[16]) {
     return true;
 }
 
-bool buildTable(HuffmanTable& t, const uint8_t counts[16], const uint8_t* symbols, int total) {
+bool buildTable(HuffmanTable& t, const uint8_t counts[16], const uint8_t* symbols, int total, bool dc) {
     if (!validCounts(counts)) return false;
     int32_t code = 0;
     int k = 0;
@@ -104,7 +113,7 @@ bool buildTable(HuffmanTable& t, const uint8_t counts[16], const uint8_t* symbol
         code <<= 1;
     }
     for (int i = 0; i < total; ++i) {
-        if (symbols[i] > 15) return false; // no DC difference is wider
+        if (dc && symbols[i] > 15) return false; // no DC difference is wider
         t.symbols[i] = symbols[i];
     }
     t.defined = true;
@@ -205,28 +214,38 @@ int decodeSymbol(BitReader& bits, const HuffmanTable& t) {
     return t.symbols[code + t.offset[length]];
 }
 
+// At a scale of n / 8 a block becomes n x n samples, which its n x n
+// lowest frequencies make (the library's reduced inverse transform): only
+// those are kept. A component stored at 1 / r of the picture's resolution
+// the library turns into samples at the output's resolution at once, n r
+// of them a block side, so that nothing needs to be enlarged after.
 struct Component {
     int id;
     int h, v;
     int quantTable;
-    int quant0 = 0;          // latched at the component's first scan
+    uint16_t quant[64] = {}; // in the block's order, latched at the component's first scan
+    int n = 1;               // samples a block side it makes
+    int nn = 1;              // coefficients kept a block: n x n
+    int8_t keep[64];         // a coefficient's place among those kept, by its place in the file; -1: not kept
     int blocksAcross = 0;    // of the component's samples
     int blocksDown = 0;
-    int stride = 0;          // blocks a row in the array, whole MCUs
-    std::vector<int16_t> dc; // one coefficient a block
-    int al = -1;             // the low bits still missing; -1: no DC yet
+    int stride = 0;          // blocks a row in the arrays, whole MCUs
+    std::vector<int16_t> coefs;    // nn a block, row by row
+    std::vector<uint64_t> nonzero; // a bit a coefficient (by its place in the file) once it is not 0
+    int al = -1;                   // the DC's low bits still missing; -1: no DC yet
 };
 
 struct Frame {
     uint32_t width = 0, height = 0;
+    int blockSize = 1; // samples a block side at the output: the scale is blockSize / 8
     int count = 0;
     Component comps[MAX_COMPONENTS];
     int maxH = 1, maxV = 1;
     int mcusAcross = 0, mcusDown = 0;
-    uint16_t quant0[4] = {0, 0, 0, 0};
+    uint16_t quant[4][64] = {};
     bool quantDefined[4] = {false, false, false, false};
     HuffmanTable dcTables[4];
-    bool acDefined[4] = {false, false, false, false};
+    HuffmanTable acTables[4];
     int restartInterval = 0;
 };
 
@@ -274,10 +293,25 @@ bool readFrame(const std::vector<uint8_t>& s, Frame& f) {
             Component& c = f.comps[i];
             // The library takes only whole ratios of sampling.
             if (f.maxH % c.h != 0 || f.maxV % c.v != 0) return false;
+            if (f.blockSize > 1) {
+                // The same ratio both ways, a power of two that the output's
+                // samples reach within one block; anything else the library
+                // enlarges after its transform, which is its to do.
+                const int r = f.maxH / c.h;
+                if (f.maxV / c.v != r || (r & (r - 1)) != 0 || f.blockSize * r > 8) return false;
+                c.n = f.blockSize * r;
+            }
+            c.nn = c.n * c.n;
+            for (int k = 0; k < 64; ++k) {
+                const int row = NATURAL_ORDER[k] / 8, col = NATURAL_ORDER[k] % 8;
+                c.keep[k] = static_cast<int8_t>(row < c.n && col < c.n ? row * c.n + col : -1);
+            }
             c.blocksAcross = int((uint64_t{f.width} * c.h + 8u * f.maxH - 1) / (8u * f.maxH));
             c.blocksDown = int((uint64_t{f.height} * c.v + 8u * f.maxV - 1) / (8u * f.maxV));
             c.stride = f.mcusAcross * c.h;
-            c.dc.assign(size_t(c.stride) * size_t(f.mcusDown) * size_t(c.v), 0);
+            const size_t blocks = size_t(c.stride) * size_t(f.mcusDown) * size_t(c.v);
+            c.coefs.assign(blocks * size_t(c.nn), 0);
+            if (f.blockSize > 1) c.nonzero.assign(blocks, 0);
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -291,7 +325,9 @@ bool readQuantTables(const std::vector<uint8_t>& s, Frame& f) {
         const int precision = s[at] >> 4, id = s[at] & 15;
         const size_t length = precision ? 128 : 64;
         if (id > 3 || precision > 1 || at + 1 + length > s.size()) return false;
-        f.quant0[id] = precision ? uint16_t(s[at + 1] << 8 | s[at + 2]) : s[at + 1];
+        for (int k = 0; k < 64; ++k)
+            f.quant[id][NATURAL_ORDER[k]] =
+                precision ? uint16_t(s[at + 1 + 2 * k] << 8 | s[at + 2 + 2 * k]) : s[at + 1 + k];
         f.quantDefined[id] = true;
         at += 1 + length;
     }
@@ -307,13 +343,8 @@ bool readHuffmanTables(const std::vector<uint8_t>& s, Frame& f) {
         int total = 0;
         for (int i = 0; i < 16; ++i) total += s[at + 1 + i];
         if (total > 256 || at + 17 + size_t(total) > s.size()) return false;
-        // Only the DC tables are used; the AC ones are checked as the
-        // library checks them, for the scans that name them.
-        if (cls == 0 && !buildTable(f.dcTables[id], &s[at + 1], &s[at + 17], total)) return false;
-        if (cls == 1) {
-            if (!validCounts(&s[at + 1])) return false;
-            f.acDefined[id] = true;
-        }
+        if (!buildTable(cls == 0 ? f.dcTables[id] : f.acTables[id], &s[at + 1], &s[at + 17], total, cls == 0))
+            return false;
         at += 17 + size_t(total);
     }
     return true;
@@ -350,7 +381,8 @@ int decodeDcScan(ByteReader& bytes, Frame& f, ScanPart* parts, int count, int ah
                 const int bh = interleaved ? c.h : 1, bv = interleaved ? c.v : 1;
                 for (int by = 0; by < bv; ++by)
                     for (int bx = 0; bx < bh; ++bx) {
-                        int16_t& coef = c.dc[size_t(my * bv + by) * size_t(c.stride) + size_t(mx * bh + bx)];
+                        int16_t& coef =
+                            c.coefs[(size_t(my * bv + by) * size_t(c.stride) + size_t(mx * bh + bx)) * size_t(c.nn)];
                         if (ah == 0) {
                             const int s = decodeSymbol(bits, *parts[p].table);
                             if (s < 0) return -1;
@@ -373,8 +405,125 @@ int decodeDcScan(ByteReader& bytes, Frame& f, ScanPart* parts, int count, int ah
     return bits.damaged() ? -1 : marker;
 }
 
-// The scan's header, then its data when it carries DC coefficients; the
+int extend(int bits, int size) { return bits < (1 << (size - 1)) ? bits - (1 << size) + 1 : bits; }
+
+// The first bits of the band's coefficients in one block; false when damaged.
+bool firstAcBits(BitReader& bits, const HuffmanTable& table, Component& c, size_t block, int ss, int se, int al,
+                 int& eobRun) {
+    if (eobRun > 0) {
+        --eobRun;
+        return true;
+    }
+    int16_t* coefs = &c.coefs[block * size_t(c.nn)];
+    uint64_t& nonzero = c.nonzero[block];
+    for (int k = ss; k <= se; ++k) {
+        const int symbol = decodeSymbol(bits, table);
+        if (symbol < 0) return false;
+        const int run = symbol >> 4, size = symbol & 15;
+        if (size == 0) {
+            if (run == 15) {
+                k += 15; // sixteen zeros
+                continue;
+            }
+            eobRun = (1 << run) - 1;
+            if (run) eobRun += int(bits.take(run));
+            return true;
+        }
+        k += run;
+        if (k > se) return false;
+        const int value = extend(int(bits.take(size)), size);
+        nonzero |= uint64_t{1} << k;
+        if (c.keep[k] >= 0) coefs[c.keep[k]] = static_cast<int16_t>(value * (1 << al));
+    }
+    return true;
+}
+
+// A correction bit of a coefficient already not 0, where it is kept.
+void correct(BitReader& bits, int16_t* coefs, const Component& c, int k, int p1) {
+    if (!bits.take(1) || c.keep[k] < 0) return;
+    int16_t& coef = coefs[c.keep[k]];
+    if ((coef & p1) == 0) coef = static_cast<int16_t>(coef >= 0 ? coef + p1 : coef - p1);
+}
+
+// A refinement of the band's coefficients in one block by one bit; false
+// when damaged.
+bool refineAcBits(BitReader& bits, const HuffmanTable& table, Component& c, size_t block, int ss, int se, int al,
+                  int& eobRun) {
+    const int p1 = 1 << al;
+    int16_t* coefs = &c.coefs[block * size_t(c.nn)];
+    uint64_t& nonzero = c.nonzero[block];
+    int k = ss;
+    if (eobRun == 0) {
+        for (; k <= se; ++k) {
+            const int symbol = decodeSymbol(bits, table);
+            if (symbol < 0) return false;
+            int run = symbol >> 4;
+            const int size = symbol & 15;
+            int value = 0;
+            if (size) {
+                if (size != 1) return false; // the library warns and goes on: its to do
+                value = bits.take(1) ? p1 : -p1;
+            } else if (run != 15) {
+                eobRun = 1 << run;
+                if (run) eobRun += int(bits.take(run));
+                break; // the rest of the band is for the run below
+            }
+            // Pass over run zeros, correcting the coefficients not 0 on the way.
+            while (k <= se) {
+                if (nonzero & (uint64_t{1} << k)) {
+                    correct(bits, coefs, c, k, p1);
+                } else {
+                    if (run == 0) break;
+                    --run;
+                }
+                ++k;
+            }
+            if (value) {
+                if (k > se) return false;
+                nonzero |= uint64_t{1} << k;
+                if (c.keep[k] >= 0) coefs[c.keep[k]] = static_cast<int16_t>(value);
+            }
+        }
+    }
+    if (eobRun > 0) {
+        // The rest of the band has no new coefficient: only corrections.
+        for (; k <= se; ++k)
+            if (nonzero & (uint64_t{1} << k)) correct(bits, coefs, c, k, p1);
+        --eobRun;
+    }
+    return true;
+}
+
+// One AC scan of one component into its kept coefficients; the code of the
 // marker after it, or -1 when declined.
+int decodeAcScan(ByteReader& bytes, Frame& f, Component& c, const HuffmanTable& table, int ss, int se, int ah,
+                 int al) {
+    BitReader bits(bytes);
+    int eobRun = 0;
+    int untilRestart = f.restartInterval;
+    int nextRestart = 0;
+    for (int by = 0; by < c.blocksDown; ++by)
+        for (int bx = 0; bx < c.blocksAcross; ++bx) {
+            if (f.restartInterval) {
+                if (untilRestart == 0) {
+                    if (!bits.restart(0xD0 + nextRestart)) return -1;
+                    nextRestart = (nextRestart + 1) & 7;
+                    untilRestart = f.restartInterval;
+                    eobRun = 0;
+                }
+                --untilRestart;
+            }
+            const size_t block = size_t(by) * size_t(c.stride) + size_t(bx);
+            const bool ok = ah == 0 ? firstAcBits(bits, table, c, block, ss, se, al, eobRun)
+                                    : refineAcBits(bits, table, c, block, ss, se, al, eobRun);
+            if (!ok || bits.damaged()) return -1;
+        }
+    const int marker = bits.endOfScan();
+    return bits.damaged() ? -1 : marker;
+}
+
+// The scan's header, then its data when it carries coefficients that are
+// kept; the marker after it, or -1 when declined.
 int readScan(ByteReader& bytes, const std::vector<uint8_t>& s, Frame& f) {
     if (f.count == 0 || s.empty()) return -1;
     const int count = s[0];
@@ -382,15 +531,19 @@ int readScan(ByteReader& bytes, const std::vector<uint8_t>& s, Frame& f) {
     const int ss = s[1 + 2 * count], se = s[2 + 2 * count];
     const int ah = s[3 + 2 * count] >> 4, al = s[3 + 2 * count] & 15;
     if (ss != 0) {
-        // AC coefficients are not needed, but a scan that the library would
-        // refuse is its to report.
+        // A scan that the library would refuse is its to report, whether
+        // its coefficients are needed or not.
         if (count != 1 || se < ss || se > 63 || (ah != 0 && al != ah - 1) || al > 13) return -1;
-        const Component* c = nullptr;
+        Component* c = nullptr;
         for (int k = 0; k < f.count; ++k)
             if (f.comps[k].id == s[1]) c = &f.comps[k];
         const int table = s[2] & 15;
-        if (!c || c->al == -1 || table > 3 || !f.acDefined[table]) return -1;
-        return bytes.skipToMarker();
+        if (!c || c->al == -1 || table > 3 || !f.acTables[table].defined) return -1;
+        // At 1/8 no AC coefficient is used. Above, every band is decoded,
+        // kept or not: a later refinement of a wider band needs to know
+        // which of its coefficients are not 0.
+        if (f.blockSize == 1) return bytes.skipToMarker();
+        return decodeAcScan(bytes, f, *c, f.acTables[table], ss, se, ah, al);
     }
     if (se != 0 || al > 13) return -1;
     ScanPart parts[MAX_COMPONENTS];
@@ -408,7 +561,7 @@ int readScan(ByteReader& bytes, const std::vector<uint8_t>& s, Frame& f) {
         if (ah == 0 ? c->al != -1 : (c->al != ah || al != ah - 1)) return -1;
         if (c->al == -1) {
             if (!f.quantDefined[c->quantTable]) return -1;
-            c->quant0 = f.quant0[c->quantTable];
+            std::memcpy(c->quant, f.quant[c->quantTable], sizeof c->quant);
         }
         parts[i] = {c, &f.dcTables[table]};
         blocks += c->h * c->v;
@@ -479,8 +632,8 @@ uint8_t clampSample(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255));
 
 // The block's mean as the library's 1 x 1 inverse transform gives it.
 uint8_t dcSample(const Component& c, int x, int y) {
-    const int coef = c.dc[size_t(y) * size_t(c.stride) + size_t(x)];
-    return clampSample(((coef * c.quant0 + 4) >> 3) + 128);
+    const int coef = c.coefs[size_t(y) * size_t(c.stride) + size_t(x)];
+    return clampSample(((coef * c.quant[0] + 4) >> 3) + 128);
 }
 
 // A component stored at a fraction of the picture's resolution has one
@@ -511,6 +664,54 @@ uint8_t filteredSample(const Component& c, const Tap& across, const Tap& down, i
     return static_cast<uint8_t>((sum + unit / 2) / unit);
 }
 
+// A component's samples at the output's resolution, row by row, from its
+// kept coefficients: the inverse transform of n points that the library's
+// reduced transforms compute, which gives each block's mean at any n.
+struct Plane {
+    std::vector<uint8_t> samples;
+    size_t width = 0;
+};
+
+bool transformComponent(Component& c, Plane& plane) {
+    const int n = c.n;
+    float basis[8][8]; // [sample][frequency], half the orthonormal weights
+    const double pi = 3.14159265358979323846;
+    for (int x = 0; x < n; ++x)
+        for (int u = 0; u < n; ++u)
+            basis[x][u] = float((u == 0 ? std::sqrt(0.5) : 1.0) * std::cos((2 * x + 1) * u * pi / (2 * n)) / 2);
+    plane.width = size_t(c.blocksAcross) * size_t(n);
+    try {
+        plane.samples.resize(plane.width * size_t(c.blocksDown) * size_t(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    float dequantized[64], across[64];
+    for (int by = 0; by < c.blocksDown; ++by)
+        for (int bx = 0; bx < c.blocksAcross; ++bx) {
+            const int16_t* coefs = &c.coefs[(size_t(by) * size_t(c.stride) + size_t(bx)) * size_t(c.nn)];
+            for (int v = 0; v < n; ++v)
+                for (int u = 0; u < n; ++u) dequantized[v * n + u] = float(coefs[v * n + u]) * float(c.quant[v * 8 + u]);
+            for (int v = 0; v < n; ++v)
+                for (int x = 0; x < n; ++x) {
+                    float sum = 0;
+                    for (int u = 0; u < n; ++u) sum += dequantized[v * n + u] * basis[x][u];
+                    across[v * n + x] = sum;
+                }
+            uint8_t* out = &plane.samples[size_t(by) * size_t(n) * plane.width + size_t(bx) * size_t(n)];
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    float sum = 128.5f;
+                    for (int v = 0; v < n; ++v) sum += across[v * n + x] * basis[y][v];
+                    out[size_t(y) * plane.width + size_t(x)] = clampSample(int(std::floor(sum)));
+                }
+        }
+    // The coefficients are done with: their memory goes before the next
+    // component's samples are made.
+    std::vector<int16_t>().swap(c.coefs);
+    std::vector<uint64_t>().swap(c.nonzero);
+    return true;
+}
+
 // YCbCr to RGB in 16-bit fixed point, rounded as the library's tables are.
 void yccToRgb(int y, int cb, int cr, int& r, int& g, int& b) {
     cb -= 128;
@@ -518,6 +719,32 @@ void yccToRgb(int y, int cb, int cr, int& r, int& g, int& b) {
     r = clampSample(y + ((91881 * cr + 32768) >> 16));
     g = clampSample(y + ((-22554 * cb - 46802 * cr + 32768) >> 16));
     b = clampSample(y + ((116130 * cb + 32768) >> 16));
+}
+
+// One pixel from the components' samples, as the file stores its colour.
+void storePixel(uint8_t* p, const uint8_t* s, JpegStoredColour colour) {
+    int r, g, b;
+    switch (colour) {
+    case JpegStoredColour::Grey:
+        p[0] = p[1] = p[2] = s[0];
+        break;
+    case JpegStoredColour::Rgb:
+        p[0] = s[2], p[1] = s[1], p[2] = s[0];
+        break;
+    case JpegStoredColour::YCbCr:
+        yccToRgb(s[0], s[1], s[2], r, g, b);
+        p[0] = uint8_t(b), p[1] = uint8_t(g), p[2] = uint8_t(r);
+        break;
+    case JpegStoredColour::Cmyk:
+        p[0] = s[0], p[1] = s[1], p[2] = s[2], p[3] = s[3];
+        return;
+    case JpegStoredColour::Ycck:
+        // The inks are the complements of the colour the three carry.
+        yccToRgb(s[0], s[1], s[2], r, g, b);
+        p[0] = uint8_t(255 - r), p[1] = uint8_t(255 - g), p[2] = uint8_t(255 - b), p[3] = s[3];
+        return;
+    }
+    p[3] = 255;
 }
 
 } // namespace
@@ -543,6 +770,7 @@ std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegD
     const int expected = request.colour == JpegStoredColour::Grey                                        ? 1
                          : request.colour == JpegStoredColour::Cmyk || request.colour == JpegStoredColour::Ycck ? 4
                                                                                                         : 3;
+    if (request.blockSize < 1 || request.blockSize > 4) return std::nullopt;
     std::optional<PixelBuffer> pixels;
     {
         std::unique_ptr<ByteReader> reader(new (std::nothrow) ByteReader(bytes));
@@ -550,47 +778,43 @@ std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegD
         Frame f;
         f.width = request.width;
         f.height = request.height;
+        f.blockSize = request.blockSize;
         if (!readDcCoefficients(*reader, f) || f.count != expected) return std::nullopt;
         reader.reset();
-        const int32_t outWidth = int32_t((f.width + 7) / 8), outHeight = int32_t((f.height + 7) / 8);
+        const uint32_t scale = uint32_t(f.blockSize);
+        const int32_t outWidth = int32_t((uint64_t{f.width} * scale + 7) / 8);
+        const int32_t outHeight = int32_t((uint64_t{f.height} * scale + 7) / 8);
+        Plane planes[MAX_COMPONENTS];
+        if (f.blockSize > 1)
+            for (int i = 0; i < f.count; ++i)
+                if (!transformComponent(f.comps[i], planes[i])) return std::nullopt;
         pixels = allocatePixelBuffer(outWidth, outHeight);
         if (!pixels) return std::nullopt;
         const size_t rowBytes = pixels->rowBytes();
         for (int32_t y = 0; y < outHeight; ++y) {
             uint8_t* row = pixels->data.get() + size_t(outHeight - 1 - y) * rowBytes;
-            Tap down[MAX_COMPONENTS];
-            for (int i = 0; i < f.count; ++i) down[i] = tapFor(y, f.maxV / f.comps[i].v, f.comps[i].blocksDown);
-            for (int32_t x = 0; x < outWidth; ++x) {
-                uint8_t s[MAX_COMPONENTS];
-                for (int i = 0; i < f.count; ++i) {
-                    const Component& c = f.comps[i];
-                    const int rx = f.maxH / c.h, ry = f.maxV / c.v;
-                    s[i] = rx == 1 && ry == 1 ? dcSample(c, x, y)
-                                              : filteredSample(c, tapFor(x, rx, c.blocksAcross), down[i], 4 * rx * ry);
+            uint8_t s[MAX_COMPONENTS];
+            if (f.blockSize > 1) {
+                // Every component is at the output's resolution already.
+                const uint8_t* from[MAX_COMPONENTS];
+                for (int i = 0; i < f.count; ++i) from[i] = &planes[i].samples[size_t(y) * planes[i].width];
+                for (int32_t x = 0; x < outWidth; ++x) {
+                    for (int i = 0; i < f.count; ++i) s[i] = from[i][x];
+                    storePixel(row + size_t(x) * 4, s, request.colour);
                 }
-                uint8_t* p = row + size_t(x) * 4;
-                int r, g, b;
-                switch (request.colour) {
-                case JpegStoredColour::Grey:
-                    p[0] = p[1] = p[2] = s[0];
-                    break;
-                case JpegStoredColour::Rgb:
-                    p[0] = s[2], p[1] = s[1], p[2] = s[0];
-                    break;
-                case JpegStoredColour::YCbCr:
-                    yccToRgb(s[0], s[1], s[2], r, g, b);
-                    p[0] = uint8_t(b), p[1] = uint8_t(g), p[2] = uint8_t(r);
-                    break;
-                case JpegStoredColour::Cmyk:
-                    p[0] = s[0], p[1] = s[1], p[2] = s[2], p[3] = s[3];
-                    break;
-                case JpegStoredColour::Ycck:
-                    // The inks are the complements of the colour the three carry.
-                    yccToRgb(s[0], s[1], s[2], r, g, b);
-                    p[0] = uint8_t(255 - r), p[1] = uint8_t(255 - g), p[2] = uint8_t(255 - b), p[3] = s[3];
-                    break;
+            } else {
+                Tap down[MAX_COMPONENTS];
+                for (int i = 0; i < f.count; ++i) down[i] = tapFor(y, f.maxV / f.comps[i].v, f.comps[i].blocksDown);
+                for (int32_t x = 0; x < outWidth; ++x) {
+                    for (int i = 0; i < f.count; ++i) {
+                        const Component& c = f.comps[i];
+                        const int rx = f.maxH / c.h, ry = f.maxV / c.v;
+                        s[i] = rx == 1 && ry == 1
+                                   ? dcSample(c, x, y)
+                                   : filteredSample(c, tapFor(x, rx, c.blocksAcross), down[i], 4 * rx * ry);
+                    }
+                    storePixel(row + size_t(x) * 4, s, request.colour);
                 }
-                if (expected != 4) p[3] = 255;
             }
             if (expected == 4) cmykRowToBgrx(row, uint32_t(outWidth), request.invertedInks);
         }

@@ -43,7 +43,7 @@ struct DecodeJob {
     uint64_t budget;
     const CoverFor* cover;
     int denom;       // 0 until the cover has been asked
-    bool dcAllowed;  // a progressive file at 1/8 may go to the DC reader
+    bool dcAllowed;  // a progressive file reduced may go to the DC reader
     JpegDcRequest dc; // what it is told, when the header sends the file there
 };
 
@@ -202,10 +202,12 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
         break;
     }
     const bool inverted = cinfo->saw_Adobe_marker != 0;
-    // At 1/8 a progressive file needs its DC scans only, which the library
-    // cannot read without holding every coefficient of the picture.
-    if (job->dcAllowed && denom == 8 && cinfo->progressive_mode && !cinfo->arith_code && cinfo->data_precision == 8 &&
+    // Reduced, a progressive file needs only the coefficients of the scale
+    // (at 1/8 its DC scans alone), which the library cannot read without
+    // holding every coefficient of the picture.
+    if (job->dcAllowed && denom > 1 && cinfo->progressive_mode && !cinfo->arith_code && cinfo->data_precision == 8 &&
         storedColour(cinfo->jpeg_color_space, job->dc.colour)) {
+        job->dc.blockSize = 8 / denom;
         job->dc.invertedInks = inverted;
         job->dc.width = width;
         job->dc.height = height;

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "content/pictures/jpeg_decode.h"
+#include "tests/unit/heap_peak.h"
 #include "tools/imagewrite/image_write.h"
 
 namespace folvane {
@@ -98,10 +99,10 @@ Header headerOf(const std::vector<uint8_t>& bytes) {
     return h;
 }
 
-// The library's own decode at 1/8, top-down, as blue, green, red: colour
-// and grey through its RGB output, inks through its CMYK output and the
-// plain rule of ink over white paper.
-std::vector<uint8_t> libraryEighth(const std::vector<uint8_t>& bytes, int& width, int& height) {
+// The library's own decode at blockSize / 8, top-down, as blue, green, red:
+// colour and grey through its RGB output, inks through its CMYK output and
+// the plain rule of ink over white paper.
+std::vector<uint8_t> libraryScaled(const std::vector<uint8_t>& bytes, int blockSize, int& width, int& height) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -111,7 +112,7 @@ std::vector<uint8_t> libraryEighth(const std::vector<uint8_t>& bytes, int& width
     const bool inks = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     const bool inverted = cinfo.saw_Adobe_marker;
     cinfo.out_color_space = inks ? JCS_CMYK : JCS_RGB;
-    cinfo.scale_num = 1;
+    cinfo.scale_num = unsigned(blockSize);
     cinfo.scale_denom = 8;
     jpeg_start_decompress(&cinfo);
     width = int(cinfo.output_width);
@@ -141,6 +142,10 @@ std::vector<uint8_t> libraryEighth(const std::vector<uint8_t>& bytes, int& width
     return bgr;
 }
 
+std::vector<uint8_t> libraryEighth(const std::vector<uint8_t>& bytes, int& width, int& height) {
+    return libraryScaled(bytes, 1, width, height);
+}
+
 struct Difference {
     int most = 0;
     double mean = 0;
@@ -164,9 +169,10 @@ Difference differenceFrom(const PixelBuffer& p, const std::vector<uint8_t>& bgr)
     return d;
 }
 
-std::optional<PixelBuffer> dcDecode(const std::vector<uint8_t>& bytes) {
-    const Header h = headerOf(bytes);
+std::optional<PixelBuffer> dcDecode(const std::vector<uint8_t>& bytes, int blockSize = 1) {
+    Header h = headerOf(bytes);
     EXPECT_TRUE(h.progressive);
+    h.request.blockSize = blockSize;
     return decodeJpegDcScale(JpegBytes{nullptr, bytes}, h.request);
 }
 
@@ -233,6 +239,86 @@ TEST(JpegDcDecode, GivesTheLibrarysEighthWithinATolerance) {
         EXPECT_LE(d.most, c.most) << "mean " << d.mean;
         EXPECT_LE(d.mean, c.mean);
     }
+}
+
+// Above 1/8 the reader decodes the AC bands, their refinements included,
+// and makes each block's n x n pixels from its n x n lowest frequencies: at
+// 3/8 as the library does; at 1/4 and 1/2, where the library averages the
+// full block's pixels instead (from frequencies up to 7), within a few
+// levels, over the same ways of cutting a file into scans.
+TEST(JpegDcDecode, GivesTheLibrarysQuarterAndHalfWithinATolerance) {
+    struct Case {
+        int line;
+        const char* why;
+        int width, height;
+        Kind kind;
+    } const kCases[] = {
+        {__LINE__, "4:2:0, libjpeg's own script", 96, 64, {}},
+        {__LINE__, "4:2:0, sides not whole blocks or MCUs", 77, 43, {}},
+        {__LINE__, "4:4:4", 96, 64, {3, JpegStored::Default, true, true, true, true, 0}},
+        {__LINE__, "no successive approximation", 83, 51, {3, JpegStored::Default, true, false, true, false, 0}},
+        {__LINE__, "a DC scan of each component", 96, 64, {3, JpegStored::Default, true, true, false, false, 0}},
+        {__LINE__, "restart markers every 3 MCUs", 77, 43, {3, JpegStored::Default, true, true, true, false, 3}},
+        {__LINE__, "restart markers every MCU, 4:4:4", 64, 48, {3, JpegStored::Default, true, true, true, true, 1}},
+        {__LINE__, "grey", 90, 70, {1}},
+        {__LINE__, "grey with restarts", 90, 70, {1, JpegStored::Default, true, true, true, false, 2}},
+        {__LINE__, "CMYK, Adobe's inverted inks", 64, 48, {4, JpegStored::Cmyk, true}},
+        {__LINE__, "CMYK, plain inks", 64, 48, {4, JpegStored::Cmyk, false}},
+        {__LINE__, "YCCK, its colour at half resolution", 64, 48, {4, JpegStored::Ycck, true}},
+    };
+    for (const Case& c : kCases)
+        for (int blockSize : {2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.why << ", at " << blockSize << "/8");
+            const std::vector<uint8_t> bytes = progressiveFile(c.width, c.height, c.kind);
+            int w = 0, h = 0;
+            const std::vector<uint8_t> want = libraryScaled(bytes, blockSize, w, h);
+            std::optional<PixelBuffer> got = dcDecode(bytes, blockSize);
+            ASSERT_TRUE(got);
+            ASSERT_EQ(got->width, w);
+            ASSERT_EQ(got->height, h);
+            ASSERT_EQ(w, (c.width * blockSize + 7) / 8);
+            const Difference d = differenceFrom(*got, want);
+            EXPECT_LE(d.most, blockSize == 3 ? 2 : 6) << "mean " << d.mean;
+            EXPECT_LE(d.mean, blockSize == 3 ? 0.6 : 1.5);
+        }
+}
+
+// A reduced decode holds the coefficients its scale uses and the samples
+// it makes, a fraction of the whole picture's coefficients that the
+// library would keep (here 6 megapixels, 4:2:0: 17.6 MB).
+TEST(JpegDcDecode, AReducedDecodeHoldsOnlyWhatItsScaleUses) {
+    constexpr int W = 3000, H = 2000;
+    const std::vector<uint8_t> bytes = progressiveFile(W, H, Kind{});
+    const uint64_t libraryCoefficients = uint64_t(W / 8) * (H / 8) * 3 / 2 * 128;
+    for (int blockSize : {1, 2, 4}) {
+        SCOPED_TRACE(blockSize);
+        testing_heap::HeapPeak heap;
+        std::optional<PixelBuffer> got = dcDecode(bytes, blockSize);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->width, W * blockSize / 8);
+        const uint64_t pixels = uint64_t(got->width) * got->height * 4;
+        EXPECT_LE(heap.peak(), pixels + libraryCoefficients * blockSize / 6) << heap.peak();
+    }
+}
+
+// What the reader leaves to the library above 1/8: colour stored at a
+// resolution the library enlarges after its transform (declined at the
+// frame, before any data), and scales past 1/2.
+TEST(JpegDcDecode, AboveAnEighthDeclinesWhatTheLibraryEnlarges) {
+    const std::vector<uint8_t> bytes = progressiveFile(64, 48, Kind{});
+    Header h = headerOf(bytes);
+    for (int blockSize : {0, 5, 8}) {
+        h.request.blockSize = blockSize;
+        EXPECT_FALSE(decodeJpegDcScale(JpegBytes{nullptr, bytes}, h.request)) << blockSize;
+    }
+    // Colour at half resolution across only (4:2:2): the library's upsampling.
+    std::vector<uint8_t> wide = bytes;
+    const size_t sof = findMarker(wide, 0xC2);
+    ASSERT_EQ(wide[sof + 11], 0x22); // the first component's sampling, 2 x 2
+    wide[sof + 11] = 0x21;
+    h = headerOf(wide);
+    h.request.blockSize = 2;
+    EXPECT_FALSE(decodeJpegDcScale(JpegBytes{nullptr, wide}, h.request));
 }
 
 // The scans of the file, each with where its header and its data begin

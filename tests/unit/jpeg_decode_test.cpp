@@ -3,6 +3,7 @@
 // widening, both forms of CMYK, and files that are damaged, cut short or
 // claim a size too large, which must be reported once and leak nothing.
 #include "content/pictures/jpeg_decode.h"
+#include "content/pictures/jpeg_dc_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -571,7 +572,10 @@ TEST_F(JpegDecodeTest, ScaledDecodeGivesTheLibrarysScaledPixelsAndTheFullSize) {
         {__LINE__, 61, 45, {1, 1}, 8, false},   // odd sides round up: 8 x 6
         {__LINE__, 61, 45, {31, 1}, 2, false},  // 30.5 rounds up to 31, which covers
         {__LINE__, 61, 45, {32, 1}, 1, false},  // one more: the full size
-        {__LINE__, 40, 24, {20, 12}, 2, true},  // progressive, exactly half
+        // Progressive, exactly half: the reader of progressive files makes
+        // it (held to the library's pixels within a tolerance by its own
+        // tests), the library's decode gives the size.
+        {__LINE__, 40, 24, {20, 12}, 2, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
@@ -580,6 +584,18 @@ TEST_F(JpegDecodeTest, ScaledDecodeGivesTheLibrarysScaledPixelsAndTheFullSize) {
         std::vector<uint8_t> bytes = encodeJpeg(c.width, c.height, gradient(c.width, c.height, 3), e);
         int rw = 0, rh = 0;
         std::vector<uint8_t> rgb = referenceScaled(bytes, c.denom, rw, rh);
+        if (c.progressive) {
+            JpegDcRequest request{JpegStoredColour::YCbCr, false, uint32_t(c.width), uint32_t(c.height), 8 / c.denom};
+            std::optional<PixelBuffer> ours = decodeJpegDcScale(JpegBytes{nullptr, bytes}, request);
+            ASSERT_TRUE(ours);
+            ASSERT_EQ(ours->width, rw);
+            for (int y = 0; y < rh; ++y)
+                for (int x = 0; x < rw; ++x) {
+                    const uint8_t* p = pixelAt(*ours, x, y);
+                    uint8_t* want = &rgb[(size_t(y) * rw + x) * 3];
+                    want[0] = p[2], want[1] = p[1], want[2] = p[0];
+                }
+        }
         std::vector<std::pair<int32_t, int32_t>> asked;
         messages.clear();
         std::optional<ScaledPixels> p = decodeJpegScaled(
