@@ -1,6 +1,7 @@
 #include "content/pictures/jpeg_dc_decode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -81,11 +82,16 @@ constexpr uint8_t NATURAL_ORDER[64] = {
 
 // A table as the canonical codes are read: for each length, the largest
 // code of that length and where its symbols start.
+constexpr int FAST_BITS = 9;
+
 struct HuffmanTable {
     bool defined = false;
     int32_t maxCode[17];
     int32_t offset[17]; // symbol index of a code = code + offset[length]
     uint8_t symbols[256];
+    // By the next FAST_BITS bits: the length of a code that short (in the
+    // high byte) and its symbol, or 0 for a longer code.
+    uint16_t fast[1 << FAST_BITS];
 };
 
 // Whether the counts make a table the library takes: no length holds more
@@ -115,6 +121,17 @@ bool buildTable(HuffmanTable& t, const uint8_t counts[16], const uint8_t* symbol
     for (int i = 0; i < total; ++i) {
         if (dc && symbols[i] > 15) return false; // no DC difference is wider
         t.symbols[i] = symbols[i];
+    }
+    std::fill(std::begin(t.fast), std::end(t.fast), uint16_t{0});
+    code = 0;
+    k = 0;
+    for (int length = 1; length <= FAST_BITS; ++length) {
+        for (int i = 0; i < counts[length - 1]; ++i, ++code, ++k) {
+            const int shift = FAST_BITS - length;
+            for (int fill = 0; fill < (1 << shift); ++fill)
+                t.fast[(code << shift) | fill] = uint16_t(length << 8 | t.symbols[k]);
+        }
+        code <<= 1;
     }
     t.defined = true;
     return true;
@@ -204,6 +221,10 @@ private:
 
 int decodeSymbol(BitReader& bits, const HuffmanTable& t) {
     const uint32_t peek = bits.peek16();
+    if (const uint16_t fast = t.fast[peek >> (16 - FAST_BITS)]) {
+        bits.consume(fast >> 8);
+        return fast & 0xFF;
+    }
     int length = 1;
     int32_t code = int32_t(peek >> 15);
     while (code > t.maxCode[length]) {
@@ -445,6 +466,19 @@ void correct(BitReader& bits, int16_t* coefs, const Component& c, int k, int p1)
     if ((coef & p1) == 0) coef = static_cast<int16_t>(coef >= 0 ? coef + p1 : coef - p1);
 }
 
+// The bits of the coefficients from to to (none when from is past to).
+uint64_t bandBits(int from, int to) {
+    if (from > to) return 0;
+    const uint64_t upTo = to == 63 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1;
+    return upTo & ~((uint64_t{1} << from) - 1);
+}
+
+// The correction bits of the coefficients from to se that are not 0, in
+// order, visiting those alone.
+void correctBand(BitReader& bits, int16_t* coefs, const Component& c, uint64_t nonzero, int from, int se, int p1) {
+    for (uint64_t m = nonzero & bandBits(from, se); m; m &= m - 1) correct(bits, coefs, c, std::countr_zero(m), p1);
+}
+
 // A refinement of the band's coefficients in one block by one bit; false
 // when damaged.
 bool refineAcBits(BitReader& bits, const HuffmanTable& table, Component& c, size_t block, int ss, int se, int al,
@@ -468,16 +502,13 @@ bool refineAcBits(BitReader& bits, const HuffmanTable& table, Component& c, size
                 if (run) eobRun += int(bits.take(run));
                 break; // the rest of the band is for the run below
             }
-            // Pass over run zeros, correcting the coefficients not 0 on the way.
-            while (k <= se) {
-                if (nonzero & (uint64_t{1} << k)) {
-                    correct(bits, coefs, c, k, p1);
-                } else {
-                    if (run == 0) break;
-                    --run;
-                }
-                ++k;
-            }
+            // Pass over run coefficients still 0, to the next one still 0,
+            // correcting those not 0 on the way.
+            uint64_t zeros = ~nonzero & bandBits(k, se);
+            for (; run > 0 && zeros; --run) zeros &= zeros - 1;
+            const int target = zeros ? std::countr_zero(zeros) : se + 1;
+            correctBand(bits, coefs, c, nonzero, k, target - 1, p1);
+            k = target;
             if (value) {
                 if (k > se) return false;
                 nonzero |= uint64_t{1} << k;
@@ -487,8 +518,7 @@ bool refineAcBits(BitReader& bits, const HuffmanTable& table, Component& c, size
     }
     if (eobRun > 0) {
         // The rest of the band has no new coefficient: only corrections.
-        for (; k <= se; ++k)
-            if (nonzero & (uint64_t{1} << k)) correct(bits, coefs, c, k, p1);
+        correctBand(bits, coefs, c, nonzero, k, se, p1);
         --eobRun;
     }
     return true;
