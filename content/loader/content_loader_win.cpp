@@ -542,10 +542,9 @@ public:
 
 } // namespace
 
-void requestSharperImage() {
+void requestSharperImage(const DecodeTarget& target) {
     DecodedImage* shown = static_cast<DecodedImage*>(imageList.bitmap);
     if (!shown || viewer().state.textMode != 0) return;
-    const DecodeTarget target = currentDecodeTarget();
     if (sharperAsked.serial == shown->serial && sharperAsked.target == target) return;
     if (sharperDecodes.load() > 0) return;
     DecodeJob* job = nullptr;
