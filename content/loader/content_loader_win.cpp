@@ -560,6 +560,8 @@ void requestSharperImage(const DecodeTarget& target) {
     if (!startDecode(job)) --sharperDecodes;
 }
 
+void requestSharperImage() { requestSharperImage(currentDecodeTarget()); }
+
 namespace {
 
 int afterStep(int shown) {

@@ -47,5 +47,6 @@ int stepPreviousImage();
 // zoomed, not of the size held): a copy for target is decoded in the
 // background and shown when it is ready.
 void requestSharperImage(const DecodeTarget& target);
+void requestSharperImage(); // for the viewer's fitted target now
 
 } // namespace folvane
