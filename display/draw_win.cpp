@@ -132,10 +132,13 @@ void drawZoomedImage(DecodedImage& image, DecodeTarget target, const ZoomFrame& 
     const PixelBuffer& held = image.pixels;
     const ZoomBlit b = zoomBlit(layout, target.area, held.width, held.height);
     if (b.dstW > 0 && held.data) {
+        // Only the band of rows that shows is handed over, so that no
+        // implementation ever goes through the whole picture for a move.
+        const size_t lowestRow = size_t(held.height - b.srcY - b.srcH); // bottom-up
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = held.width;
-        info.bmiHeader.biHeight = held.height; // bottom-up
+        info.bmiHeader.biHeight = b.srcH; // bottom-up
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
@@ -145,9 +148,8 @@ void drawZoomedImage(DecodedImage& image, DecodeTarget target, const ZoomFrame& 
         // Enlarging, every mode is the same; a reduction meanwhile takes
         // whole pixels rather than blending them to black.
         const int mode = SetStretchBltMode(dc, COLORONCOLOR);
-        // The source's rows count from the bottom of a bottom-up array.
-        StretchDIBits(dc, b.dstX, b.dstY, b.dstW, b.dstH, b.srcX, held.height - b.srcY - b.srcH, b.srcW, b.srcH,
-                      held.data.get(), &info, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, b.dstX, b.dstY, b.dstW, b.dstH, b.srcX, 0, b.srcW, b.srcH,
+                      held.data.get() + lowestRow * held.rowBytes(), &info, DIB_RGB_COLORS, SRCCOPY);
         if (mode) SetStretchBltMode(dc, mode);
         SelectClipRgn(dc, nullptr);
     }
