@@ -4,9 +4,13 @@
 
 #include "display/draw_win.h"
 
+#include <optional>
+#include <string>
+
 #include "content/loader/content_loader_win.h"
 #include "content/loader/image_decode_win.h"
 #include "display/content_layout.h"
+#include "display/zoom_view.h"
 #include "display/frame_layout.h"
 #include "core/geometry_win.h"
 #include "core/utf8_win.h"
@@ -63,6 +67,96 @@ void drawText(const Rect& area) {
     SelectClipRgn(dc, nullptr);
 }
 
+// The zoomed view of the shown picture and what it was made for: a view
+// of another picture, or made under another fit, shows it fitted again.
+struct PictureZoom {
+    ZoomView view;
+    std::string path;
+    int32_t index = -1;
+    int32_t fitImage = 0;
+    int32_t keepRatio = 0;
+};
+PictureZoom zoom;
+
+DecodedImage* shownImage() {
+    if (viewer().state.textMode != 0 || settings.windowshade) return nullptr;
+    return static_cast<DecodedImage*>(imageList.bitmap);
+}
+
+// The frame the shown picture zooms in, when one is drawn.
+std::optional<ZoomFrame> shownFrame() {
+    if (!shownImage()) return std::nullopt;
+    const DecodeTarget target = currentDecodeTarget();
+    const ImageFit fit = fitFor(target, imageList.width, imageList.height);
+    const ZoomFrame frame{target.area, imageList.width, imageList.height, fit.drawWidth, fit.drawHeight,
+                          settings.fitImage == 1 && settings.keepRatio == 0};
+    if (!fit.drawn || !zoomable(frame)) return std::nullopt;
+    return frame;
+}
+
+ZoomView shownView(const ZoomFrame& frame) {
+    const DecodedImage* image = shownImage();
+    if (!image || zoom.path != image->path || zoom.index != imageList.current || zoom.fitImage != settings.fitImage ||
+        zoom.keepRatio != settings.keepRatio)
+        return {};
+    return clampView(zoom.view, frame);
+}
+
+void keepView(const ZoomView& view) {
+    const DecodedImage* image = shownImage();
+    if (!view.zoomed() || !image) {
+        zoom = {};
+        return;
+    }
+    try {
+        zoom.path = image->path;
+    } catch (...) {
+        zoom = {};
+        return;
+    }
+    zoom.view = view;
+    zoom.index = imageList.current;
+    zoom.fitImage = settings.fitImage;
+    zoom.keepRatio = settings.keepRatio;
+}
+
+// A zoomed picture: the part in the area, from the held pixels themselves
+// (no copy of the zoomed size is ever made, so a pan only copies again).
+// Pixels of another size than the one held for the zoom are drawn
+// stretched meanwhile, and the right ones decoded in the background.
+void drawZoomedImage(DecodedImage& image, DecodeTarget target, const ZoomFrame& frame, const ZoomView& view) {
+    const ZoomLayout layout = zoomLayout(view, frame);
+    const HoldSize hold = zoomHoldSize(layout.width, layout.height, image.width, image.height);
+    target.zoomWidth = hold.width;
+    target.zoomHeight = hold.height;
+    const PixelBuffer& held = image.pixels;
+    const ZoomBlit b = zoomBlit(layout, target.area, held.width, held.height);
+    if (b.dstW > 0 && held.data) {
+        // Only the band of rows that shows is handed over, so that no
+        // implementation ever goes through the whole picture for a move.
+        const size_t lowestRow = size_t(held.height - b.srcY - b.srcH); // bottom-up
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = held.width;
+        info.bmiHeader.biHeight = b.srcH; // bottom-up
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        HDC dc = backBuffer.dc;
+        const Rect& a = target.area;
+        IntersectClipRect(dc, a.left, a.top, a.right, a.bottom);
+        // Enlarging, every mode is the same; a reduction meanwhile takes
+        // whole pixels rather than blending them to black.
+        const int mode = SetStretchBltMode(dc, COLORONCOLOR);
+        StretchDIBits(dc, b.dstX, b.dstY, b.dstW, b.dstH, b.srcX, 0, b.srcW, b.srcH,
+                      held.data.get() + lowestRow * held.rowBytes(), &info, DIB_RGB_COLORS, SRCCOPY);
+        if (mode) SetStretchBltMode(dc, mode);
+        SelectClipRgn(dc, nullptr);
+    }
+    if (planFittedCopy(target, image.width, image.height, held.width, held.height).provisional)
+        requestSharperImage(target);
+}
+
 // A redraw copies the kept fitted copy; it is made again only when the
 // image, the area's size or the fit has changed.
 void drawCurrentImage() {
@@ -71,16 +165,58 @@ void drawCurrentImage() {
     const DecodeTarget target = currentDecodeTarget();
     ImageFit fit = fitFor(target, imageList.width, imageList.height);
     if (!fit.drawn) return;
+    if (std::optional<ZoomFrame> frame = shownFrame()) {
+        const ZoomView view = shownView(*frame);
+        if (view.zoomed()) return drawZoomedImage(*image, target, *frame, view);
+    }
     const FittedCopy* copy = fittedCopyFor(*image, target);
     if (!copy) return;
     const Rect& d = fit.dest;
     MemoryDc mem;
     Selection selected(mem.get(), copy->bitmap);
     BitBlt(backBuffer.dc, d.left, d.top, d.width(), d.height(), mem.get(), 0, 0, SRCCOPY);
-    if (copy->plan.provisional) requestSharperImage();
+    if (copy->plan.provisional) requestSharperImage(target);
 }
 
 } // namespace
+
+bool zoomPicture(int steps, int x, int y) {
+    std::optional<ZoomFrame> frame = shownFrame();
+    if (!frame) return false;
+    const Rect& a = frame->area;
+    if (x < a.left || x >= a.right || y < a.top || y >= a.bottom) return false;
+    keepView(zoomAround(shownView(*frame), *frame, steps, {x, y}));
+    renderContent();
+    return true;
+}
+
+void zoomPictureAtCentre(int steps) {
+    std::optional<ZoomFrame> frame = shownFrame();
+    if (!frame) return;
+    const Rect& a = frame->area;
+    zoomPicture(steps, a.left + a.width() / 2, a.top + a.height() / 2);
+}
+
+void panPicture(int dx, int dy) {
+    std::optional<ZoomFrame> frame = shownFrame();
+    if (!frame) return;
+    const ZoomView view = shownView(*frame);
+    if (!view.zoomed()) return;
+    keepView(panBy(view, *frame, dx, dy));
+    renderContent();
+}
+
+void fitPictureAgain() { zoom = {}; }
+
+bool pictureZoomed() {
+    std::optional<ZoomFrame> frame = shownFrame();
+    return frame && shownView(*frame).zoomed();
+}
+
+bool pictureCanZoomIn() {
+    std::optional<ZoomFrame> frame = shownFrame();
+    return frame && canZoomIn(shownView(*frame), *frame);
+}
 
 DecodeTarget currentDecodeTarget() {
     return {contentArea(settings.width, settings.height, viewer().state.fullScreen != 0),

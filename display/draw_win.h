@@ -19,4 +19,16 @@ void renderContent();
 // the viewer as it is. Window thread.
 DecodeTarget currentDecodeTarget();
 
+// Zooming into the shown picture and panning it (window thread). The view
+// holds for the picture shown under the fit it was made in: another
+// picture, another fit or fitPictureAgain shows it fitted.
+// Zooms by steps (in when positive) around a point of the window in the
+// content area and redraws; false when no picture is drawn there.
+bool zoomPicture(int steps, int x, int y);
+void zoomPictureAtCentre(int steps);
+void panPicture(int dx, int dy); // a drag's move, redrawn
+void fitPictureAgain();          // the caller redraws
+bool pictureZoomed();
+bool pictureCanZoomIn();
+
 } // namespace folvane

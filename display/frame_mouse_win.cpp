@@ -4,8 +4,10 @@
 
 #include "display/frame_mouse_win.h"
 
+#include <cstdlib>
 #include <iterator>
 
+#include "display/draw_win.h"
 #include "display/frame_layout.h"
 #include "core/gdi_win.h"
 #include "display/skin_win.h"
@@ -25,6 +27,9 @@ namespace {
 POINT grab;
 int startWidth, startHeight;
 int snapDistance; // for one drag
+// A press in the content area on a zoomed picture: the pointer at the last
+// pan (at the press until the drag starts), and whether it has dragged.
+bool panning;
 
 bool shade() { return settings.windowshade != 0; }
 int W() { return settings.width; }
@@ -97,8 +102,19 @@ HCURSOR loadSkinCursor(FrameZone zone) {
     return c.cursor;
 }
 
+// The hand over a zoomed picture, which a drag pans. IDC_HAND is asked for
+// by its number (older headers lack it); a system without it gives the arrow.
+HCURSOR handCursor() {
+    HCURSOR hand = LoadCursorA(nullptr, MAKEINTRESOURCEA(32649));
+    return hand ? hand : LoadCursorA(nullptr, IDC_ARROW);
+}
+
 // Set every time it is asked for: another window may have set its own since.
 void updateCursor(FrameZone zone) {
+    if (zone == ZONE_CONTENT && pictureZoomed()) {
+        SetCursor(handCursor());
+        return;
+    }
     HCURSOR cursor;
     // The player's windows take the skin's cursors unless its settings turn them off.
     if (hostIniInt(HOST_KEY_USE_CURSORS, 1) != 0) {
@@ -184,6 +200,8 @@ void onLeftButtonDown(int x, int y) {
         mouseMode = MouseMode::RESIZING;
         break;
     case ZONE_CONTENT:
+        GetCursorPos(&grab);
+        panning = false;
         mouseMode = MouseMode::CONTENT_PRESS;
         break;
     default:
@@ -225,6 +243,20 @@ void onMouseMove(int x, int y, WPARAM keyState) {
             MoveWindow(viewer().window, settings.windowRect.left, settings.windowRect.top, s.width, s.height, TRUE);
         }
         break;
+    case MouseMode::CONTENT_PRESS:
+        // A zoomed picture follows the drag once it is more than a jitter
+        // of a click; a fitted one waits for the release, which steps.
+        if (leftHeld && pictureZoomed()) {
+            GetCursorPos(&cursor);
+            const int dx = cursor.x - grab.x, dy = cursor.y - grab.y;
+            if (!panning && std::abs(dx) <= GetSystemMetrics(SM_CXDRAG) && std::abs(dy) <= GetSystemMetrics(SM_CYDRAG))
+                break;
+            panning = true;
+            grab = cursor;
+            SetCursor(handCursor());
+            panPicture(dx, dy);
+        }
+        break;
     default:
         break;
     }
@@ -240,6 +272,8 @@ void onLeftButtonUp(int x, int y) {
     // A held button acts only when released over itself (or the other one).
     FrameZone action = zoneStartedBy(mouseMode);
     if (mouseMode == MouseMode::SHADE_BUTTON || mouseMode == MouseMode::CLOSE_BUTTON) action = hitTest(x, y);
+    if (mouseMode == MouseMode::CONTENT_PRESS && panning) action = ZONE_NONE; // a pan, not a click
+    panning = false;
     mouseMode = MouseMode::NONE;
     if (action == ZONE_SHADE_BUTTON && !full) {
         toggleWindowshade();

@@ -49,6 +49,7 @@ void buildDescription(HINSTANCE module) {
 
 // What the folders below tell the shell.
 void onContentChanged(bool songChanged) {
+    if (songChanged) fitPictureAgain();
     renderContent();
     refillJumpDialog();
     if (songChanged && settings.autoHideWindow == 1) applyAutoHide();

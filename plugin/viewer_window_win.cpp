@@ -68,6 +68,7 @@ void setFullScreen(ViewerContext& v, int on) {
 }
 
 void refresh() {
+    fitPictureAgain();
     redrawViewer(true);
     loadContent(viewer().state.currentSongPath, 1);
 }
@@ -175,6 +176,25 @@ void afterStep(ViewerContext& v) {
     holdSlideShow(v);
 }
 
+// Ctrl+wheel over the picture zooms around the pointer, a step a notch
+// (a fine wheel's parts add up); anything else goes to the player.
+int wheelRest;
+
+void onMouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) & MK_CONTROL) {
+        POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ScreenToClient(hwnd, &at);
+        const int delta = static_cast<short>(HIWORD(wParam));
+        if ((wheelRest > 0 && delta < 0) || (wheelRest < 0 && delta > 0)) wheelRest = 0;
+        const int steps = (wheelRest + delta) / WHEEL_DELTA;
+        if (zoomPicture(steps, at.x, at.y)) {
+            wheelRest = (wheelRest + delta) % WHEEL_DELTA;
+            return;
+        }
+    }
+    SendMessageA(viewer().host.hostMain, WM_MOUSEWHEEL, wParam, lParam);
+}
+
 void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
     switch (id) {
     case CMD_PREFERENCES:
@@ -182,23 +202,28 @@ void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
         break;
     case CMD_DONT_FIT:
         settings.fitImage = 0;
+        fitPictureAgain();
         renderContent();
         break;
     case CMD_STRETCH:
         settings.fitImage = 1;
         settings.keepRatio = 0;
+        fitPictureAgain();
         renderContent();
         break;
     case CMD_STRETCH_KEEP_ASPECT:
         settings.fitImage = 1;
         settings.keepRatio = 1;
+        fitPictureAgain();
         renderContent();
         break;
     case CMD_PREVIOUS_IMAGE:
+        fitPictureAgain();
         stepPreviousImage();
         afterStep(v);
         break;
     case CMD_NEXT_IMAGE:
+        fitPictureAgain();
         stepImage(NEXT_IMAGE);
         afterStep(v);
         break;
@@ -209,15 +234,27 @@ void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
         showJumpDialog(hwnd);
         break;
     case CMD_FIRST_IMAGE:
+        fitPictureAgain();
         stepImage(0);
         afterStep(v);
         break;
     case CMD_LAST_IMAGE:
+        fitPictureAgain();
         stepImage(static_cast<uint16_t>(imageList.count - 1));
         afterStep(v);
         break;
     case CMD_FULL_SCREEN:
         setFullScreen(v, 1 - v.state.fullScreen);
+        break;
+    case CMD_ZOOM_IN:
+        zoomPictureAtCentre(1);
+        break;
+    case CMD_ZOOM_OUT:
+        zoomPictureAtCentre(-1);
+        break;
+    case CMD_FIT_AGAIN:
+        fitPictureAgain();
+        renderContent();
         break;
     default:
         break;
@@ -227,15 +264,23 @@ void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
 void onTimer(WPARAM id) {
     if (id != SLIDE_TIMER_ID || settings.autoSlideshow != 1 || imageList.count == 0) return;
     if (GetTickCount() <= viewer().state.slideHoldUntil) return;
+    fitPictureAgain();
     stepImage(NEXT_IMAGE);
     renderContent();
 }
 
+void enableItem(HMENU menu, UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
+
 void onInitMenuPopup(HMENU menu) {
     switch (GetMenuItemID(menu, 0)) {
-    case CMD_PREFERENCES:
+    case CMD_PREFERENCES: {
         CheckMenuItem(menu, CMD_FULL_SCREEN, viewer().state.fullScreen == 1 ? MF_CHECKED : MF_UNCHECKED);
+        const bool zoomed = pictureZoomed();
+        enableItem(menu, CMD_ZOOM_IN, pictureCanZoomIn());
+        enableItem(menu, CMD_ZOOM_OUT, zoomed);
+        enableItem(menu, CMD_FIT_AGAIN, zoomed);
         break;
+    }
     case CMD_DONT_FIT: {
         UINT mark = settings.fitImage == 0 ? CMD_DONT_FIT : settings.keepRatio == 1 ? CMD_STRETCH_KEEP_ASPECT : CMD_STRETCH;
         CheckMenuRadioItem(menu, CMD_DONT_FIT, CMD_STRETCH_KEEP_ASPECT, mark, MF_BYCOMMAND);
@@ -345,7 +390,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         onRightButtonUp(hwnd);
         break;
     case WM_MOUSEWHEEL:
-        SendMessageA(viewer().host.hostMain, WM_MOUSEWHEEL, wParam, lParam);
+        onMouseWheel(hwnd, wParam, lParam);
         break;
     case WM_DROPFILES:
         onDropFiles(reinterpret_cast<HDROP>(wParam));

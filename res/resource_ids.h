@@ -37,6 +37,10 @@
 #define CMD_FIRST_IMAGE 40013
 #define CMD_LAST_IMAGE 40014
 #define CMD_FULL_SCREEN 40015
+// Zoom and pan, a group of their own
+#define CMD_ZOOM_IN 40021
+#define CMD_ZOOM_OUT 40022
+#define CMD_FIT_AGAIN 40023
 
 // The item the plug-in puts into the host's main menu
 #define HOST_MENU_ITEM_ID 1977

@@ -724,10 +724,9 @@ private:
 
 } // namespace
 
-void requestSharperImage() {
+void requestSharperImage(const DecodeTarget& target) {
     DecodedImage* shown = static_cast<DecodedImage*>(imageList.bitmap);
     if (!shown || viewer().state.textMode != 0) return;
-    const DecodeTarget target = currentDecodeTarget();
     if (sharperAsked.serial == shown->serial && sharperAsked.target == target) return;
     if (sharperDecodes.load() > 0) return;
     DecodeJob* job = nullptr;
@@ -742,6 +741,8 @@ void requestSharperImage() {
     ++sharperDecodes;
     if (!startDecode(job)) --sharperDecodes;
 }
+
+void requestSharperImage() { requestSharperImage(currentDecodeTarget()); }
 
 namespace {
 

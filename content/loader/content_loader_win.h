@@ -50,8 +50,10 @@ bool contentInUse();
 int stepImage(uint16_t request);
 int stepPreviousImage();
 
-// The drawing found the shown image's pixels short of the size drawn: a
-// sharper copy is decoded in the background and shown when it is ready.
-void requestSharperImage();
+// The drawing found the shown image's pixels short of the size drawn (or,
+// zoomed, not of the size held): a copy for target is decoded in the
+// background and shown when it is ready.
+void requestSharperImage(const DecodeTarget& target);
+void requestSharperImage(); // for the viewer's fitted target now
 
 } // namespace folvane

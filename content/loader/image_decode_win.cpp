@@ -246,6 +246,8 @@ DecodedImage* loadDecodedImage(const char* path, const char* extension, const De
     FileStamp stamp;
     const bool stamped = readFileStamp(path, stamp);
     std::optional<ScaledPixels> decoded = readPixels(path, extension, target, report);
+    if (decoded && target.zoomed())
+        decoded = reduceForZoom(std::move(*decoded), target);
     if (!decoded || !decoded->pixels.data)
         return nullptr;
     DecodedImage* image = new (std::nothrow) DecodedImage;
@@ -268,6 +270,9 @@ DecodedImage* loadDecodedImage(const char* path, const char* extension, const De
 }
 
 const FittedCopy* fittedCopyFor(DecodedImage& image, const DecodeTarget& target) {
+    // A zoomed view draws its part of the held pixels themselves.
+    if (target.zoomed())
+        return nullptr;
     const FittedPlan plan = planFittedCopy(target, image.width, image.height, image.pixels.width, image.pixels.height);
     if (plan.kind == FittedKind::NONE)
         return nullptr;

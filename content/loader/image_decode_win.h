@@ -67,7 +67,8 @@ DecodedImage* loadDecodedImage(const char* path, const char* extension, const De
                                const JpegErrorReport& report);
 
 // The kept fitted copy for target, made now when the plan has changed; NULL
-// when nothing is drawn or the copy cannot be made.
+// when nothing is drawn or the copy cannot be made, and for a zoomed target,
+// which draws from the held pixels.
 const FittedCopy* fittedCopyFor(DecodedImage& image, const DecodeTarget& target);
 
 // Decoded images behind the ImageList's loader interface, for a target.

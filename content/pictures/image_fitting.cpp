@@ -63,6 +63,13 @@ ImageCopy imageCopyFor(const ImageFit& fit, int32_t imageWidth, int32_t imageHei
 }
 
 ImageFit fitFor(const DecodeTarget& target, int32_t imageWidth, int32_t imageHeight) {
+    if (target.zoomed()) {
+        if (imageWidth <= 0 || imageHeight <= 0) return {};
+        const Rect& a = target.area;
+        const int32_t w = target.zoomWidth, h = target.zoomHeight;
+        return {true, w, h, {a.left, a.top, saturate32(int64_t{a.left} + w), saturate32(int64_t{a.top} + h)},
+                w < imageWidth || h < imageHeight};
+    }
     return fitImage(target.area, imageWidth, imageHeight, target.fitImage, target.keepRatio);
 }
 
@@ -79,6 +86,13 @@ FittedPlan planFittedCopy(const DecodeTarget& target, int32_t imageWidth, int32_
     const bool fullSize = heldWidth == imageWidth && heldHeight == imageHeight;
     const int32_t w = fit.dest.width(), h = fit.dest.height();
     if (w <= 0 || h <= 0) return {FittedKind::NONE, 0, 0, false};
+    if (target.zoomed() && !target.win9xFamily) {
+        // The held copy itself is drawn: only one of the size held is final.
+        if (fullSize && w == imageWidth && h == imageHeight) return {FittedKind::OWN, imageWidth, imageHeight, false};
+        if (!fullSize && heldWidth == w && heldHeight == h) return {FittedKind::COPY, w, h, false};
+        if (heldWidth < w || heldHeight < h) return {FittedKind::STRETCH, w, h, !fullSize};
+        return {target.smoothResize != 0 ? FittedKind::AVERAGE : FittedKind::NEAREST, w, h, true};
+    }
     switch (imageCopyFor(fit, imageWidth, imageHeight, target.win9xFamily)) {
     case ImageCopy::BLIT:
         // Only the picture at its own size will do; a reduced copy is
@@ -119,6 +133,19 @@ std::optional<ScaledPixels> reduceForTarget(PixelBuffer&& full, const DecodeTarg
     }
     result.pixels = std::move(full);
     return result;
+}
+
+std::optional<ScaledPixels> reduceForZoom(ScaledPixels&& decoded, const DecodeTarget& target) {
+    if (!target.zoomed()) return std::move(decoded);
+    const FittedPlan plan =
+        planFittedCopy(target, decoded.fullWidth, decoded.fullHeight, decoded.pixels.width, decoded.pixels.height);
+    if (plan.kind != FittedKind::AVERAGE && plan.kind != FittedKind::NEAREST) return std::move(decoded);
+    std::optional<PixelBuffer> reduced = plan.kind == FittedKind::AVERAGE
+                                             ? averagePixels(decoded.pixels, plan.width, plan.height)
+                                             : resizePixels(decoded.pixels, plan.width, plan.height);
+    if (!reduced) return std::nullopt;
+    decoded.pixels = std::move(*reduced);
+    return std::move(decoded);
 }
 
 } // namespace folvane

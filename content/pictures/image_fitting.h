@@ -43,9 +43,17 @@ struct DecodeTarget {
     int32_t smoothResize; // 0: the nearest pixel
     bool win9xFamily;
     uint32_t background = 0; // COLORREF under a picture's transparent pixels
+    // A zoomed view: the size the picture is to be held at (0 x 0: fitted).
+    // Its pixels are drawn as they are held, part by part, so no fitted copy
+    // is made for it, and a held copy of another size is to be decoded anew.
+    int32_t zoomWidth = 0;
+    int32_t zoomHeight = 0;
+    bool zoomed() const { return zoomWidth > 0 && zoomHeight > 0; }
     bool operator==(const DecodeTarget&) const = default;
 };
 
+// For a zoomed target, the draw size is the size held, at the area's origin
+// (where it shows is the zoomed view's).
 ImageFit fitFor(const DecodeTarget& target, int32_t imageWidth, int32_t imageHeight);
 
 // The least size a decoded copy must have so that the fitted copy is made
@@ -83,5 +91,10 @@ std::optional<ScaledPixels> reduceForTarget(PixelBuffer&& full, const DecodeTarg
 // held copy of heldWidth x heldHeight (the same size, or a reduced one).
 FittedPlan planFittedCopy(const DecodeTarget& target, int32_t imageWidth, int32_t imageHeight, int32_t heldWidth,
                           int32_t heldHeight);
+
+// A zoomed target's decode: the pixels a decoder gave, reduced to the size
+// held when they are larger (a JPEG's scaled decode covers it, no more).
+// None when memory is short for the reduction.
+std::optional<ScaledPixels> reduceForZoom(ScaledPixels&& decoded, const DecodeTarget& target);
 
 } // namespace folvane

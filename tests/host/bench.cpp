@@ -390,7 +390,49 @@ int start() {
     return 0;
 }
 
+// A scan zoomed with Ctrl+wheel to about its own size: the time until the
+// decode for the zoomed size is in, the memory then, and one move of a drag
+// that pans it (a redraw from the held pixels).
+int zoomPan(const std::string& file) {
+    writeHostIni({});
+    writePluginIni({{"width", "1000"}, {"height", "800"}});
+    std::string images = album("bench-zoom", {{file, "page.jpg"}});
+    TestHost h;
+    h.playlist = {{images + "\\s1.mp3", "s1"}};
+    if (!h.loadPlugin()) return 1;
+    BackgroundWork loaded;
+    timedPlay(h, 0);
+    TestHost::pumpUntil([&] { return loaded.done(); }, 30000);
+    const Memory fittedMemory = memory();
+    const RECT r = viewerRect();
+    const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    mouseTo(middle.x, middle.y);
+    BackgroundWork work;
+    const double start = nowMs();
+    // From 968 wide fitted (6000 x 4000) to its own size: 8 notches (1.25^8 = 5.96).
+    SendMessageA(viewer(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 8 * WHEEL_DELTA), MAKELPARAM(middle.x, middle.y));
+    const double asked = nowMs() - start;
+    TestHost::pumpUntil([&] { return work.done(); }, 30000);
+    const double sharp = nowMs() - start;
+    const Memory zoomed = memory();
+    leftDown();
+    std::vector<double> runs;
+    for (int i = 0; i < 30; ++i) {
+        const double t = nowMs();
+        mouseTo(middle.x - 10 * (i + 1), middle.y - 5 * (i + 1));
+        runs.push_back(nowMs() - t);
+    }
+    leftUp();
+    std::printf("zoom and pan              %-12s viewer 1000x800   zoom drawn %.1f ms, sharp in %.0f ms; "
+                "+%.1f MiB private over fitted; one pan move median %6.2f ms  min %6.2f ms over %zu\n",
+                file.c_str(), asked, sharp, zoomed.privateMiB - fittedMemory.privateMiB, median(runs),
+                *std::min_element(runs.begin(), runs.end()), runs.size());
+    h.unloadPlugin();
+    return 0;
+}
+
 int runCase(const std::string& c) {
+    if (c == "zoom-pan") return zoomPan("scan.jpg");
     if (c == "decode-photo") return decodeAlone("photo.jpg");
     if (c == "decode-scan") return decodeAlone("scan.jpg");
     const std::string big = "scan.jpg";
@@ -423,7 +465,7 @@ const char* const kCases[] = {
     "load-default-webp-lossless",
     "redraw-small-scan600.jpg", "redraw-small-scan3000.jpg", "redraw-small-scan.jpg",
     "redraw-large-scan600.jpg", "redraw-large-scan3000.jpg", "redraw-large-scan.jpg",
-    "steps", "same-folder", "nested-folders", "host-repaint", "start",
+    "steps", "same-folder", "nested-folders", "host-repaint", "start", "zoom-pan",
 };
 
 // Runs each case in a child of its own, which prints to our output.

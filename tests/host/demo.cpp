@@ -2,11 +2,14 @@
 // player skin, playing the songs it is given, each followed by the picture
 // file to save once its content is shown. In place of a song, --roll-up
 // rolls the viewer up to its strip (or down again), as a double click on its
-// caption does. A picture shows the viewer docked to the player's windows,
-// or, after --alone, the viewer by itself.
-//   folvane_host.exe --demo [--alone] <song> <picture.png> [[--alone] <song>|--roll-up <picture.png> ...]
+// caption does, and --zoom <notches> turns the wheel with Ctrl held over the
+// middle of the picture shown. A picture shows the viewer docked to the
+// player's windows, or, after --alone, the viewer by itself.
+//   folvane_host.exe --demo [--alone] <song> <picture.png>
+//                    [[--alone] <song>|--roll-up|--zoom <notches> <picture.png> ...]
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,11 +23,13 @@ namespace {
 
 const char* const ROLL_UP = "--roll-up";
 const char* const ALONE = "--alone";
+const char* const ZOOM = "--zoom";
 
 struct Step {
-    std::string song; // empty: roll up or down
+    std::string song; // empty: roll up or down, or zoom
     std::string picture;
     bool alone = false;
+    int zoom = 0; // notches of the wheel with Ctrl
 };
 
 bool parseSteps(int argc, char** argv, std::vector<Step>& steps) {
@@ -34,8 +39,14 @@ bool parseSteps(int argc, char** argv, std::vector<Step>& steps) {
             s.alone = true;
             ++i;
         }
-        if (i + 1 >= argc) return false;
-        if (std::strcmp(argv[i], ROLL_UP) != 0) s.song = argv[i];
+        if (i + 2 < argc && std::strcmp(argv[i], ZOOM) == 0) {
+            s.zoom = std::atoi(argv[i + 1]);
+            ++i;
+        } else if (i + 1 >= argc) {
+            return false;
+        } else if (std::strcmp(argv[i], ROLL_UP) != 0) {
+            s.song = argv[i];
+        }
         s.picture = argv[i + 1];
         i += 2;
         steps.push_back(s);
@@ -64,7 +75,7 @@ int runDemo(int argc, char** argv) {
     std::vector<Step> steps;
     if (!parseSteps(argc, argv, steps)) {
         std::fprintf(stderr, "usage: folvane_host.exe --demo [--alone] <song> <picture.png> "
-                             "[[--alone] <song>|--roll-up <picture.png> ...]\n");
+                             "[[--alone] <song>|--roll-up|--zoom <notches> <picture.png> ...]\n");
         return 2;
     }
     // The viewer beside the player's column of windows, as tall as the column.
@@ -88,7 +99,15 @@ int runDemo(int argc, char** argv) {
         HWND v = viewer();
         // The player's column of windows; beside the strip, its main window.
         RECT area = {0, 0, 275, 348};
-        if (s.song.empty()) {
+        if (s.zoom != 0) {
+            BackgroundWork work;
+            RECT r = viewerRect();
+            const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            mouseTo(middle.x, middle.y);
+            if (v) SendMessageA(v, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, s.zoom * WHEEL_DELTA), MAKELPARAM(middle.x, middle.y));
+            // The decode for the zoomed size in, and on the screen.
+            TestHost::pumpUntil([&] { return work.done() && screenShows(v); }, 3000);
+        } else if (s.song.empty()) {
             area.bottom = 116;
             const RECT before = viewerRect();
             // Well left of the caption's buttons, on the part that moves the window.

@@ -169,5 +169,59 @@ TEST(ImageFitting, WholePicturesAreReducedOnceToTheSizeDrawn) {
     }
 }
 
+// A zoomed view draws the held pixels themselves, so only a copy of the
+// size held for the zoom is final; any other asks for a decode, and what
+// that decode gives (a JPEG at the scale that covers the size, reduced on
+// the way) is final, so that drawing never asks again and again.
+TEST(ImageFitting, AZoomedViewHoldsThePictureAtTheSizeAskedAndNoOther) {
+    auto zoomed = [](int32_t w, int32_t h, int32_t smooth = 1) {
+        DecodeTarget t = target(275, 116, false, 1, 1, smooth);
+        t.zoomWidth = w;
+        t.zoomHeight = h;
+        return t;
+    };
+    struct Case {
+        int line;
+        DecodeTarget target;
+        int32_t width, height, heldWidth, heldHeight;
+        FittedPlan want;
+    } const kCases[] = {
+        // The fitted copy of the default viewer, zoomed to 900 x 600: enlarged meanwhile.
+        {__LINE__, zoomed(900, 600), 6000, 4000, 120, 80, {FittedKind::STRETCH, 900, 600, true}},
+        // A JPEG's quarter covers it: to be reduced to 900 x 600 by the decode.
+        {__LINE__, zoomed(900, 600), 6000, 4000, 1500, 1000, {FittedKind::AVERAGE, 900, 600, true}},
+        {__LINE__, zoomed(900, 600, 0), 6000, 4000, 1500, 1000, {FittedKind::NEAREST, 900, 600, true}},
+        // Held at the size asked: final.
+        {__LINE__, zoomed(900, 600), 6000, 4000, 900, 600, {FittedKind::COPY, 900, 600, false}},
+        // Zoomed to its own size or past it, the whole picture is final.
+        {__LINE__, zoomed(6000, 4000), 6000, 4000, 6000, 4000, {FittedKind::OWN, 6000, 4000, false}},
+        {__LINE__, zoomed(6000, 4000), 6000, 4000, 3000, 2000, {FittedKind::STRETCH, 6000, 4000, true}},
+        // Zoomed out from its own size: the whole picture is more than held for.
+        {__LINE__, zoomed(4800, 3200), 6000, 4000, 6000, 4000, {FittedKind::AVERAGE, 4800, 3200, true}},
+        // A size asked past the whole picture (never asked so) cannot ask for ever.
+        {__LINE__, zoomed(7000, 5000), 6000, 4000, 6000, 4000, {FittedKind::STRETCH, 7000, 5000, false}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        EXPECT_EQ(planFittedCopy(c.target, c.width, c.height, c.heldWidth, c.heldHeight), c.want);
+    }
+
+    // What a decode for each size gives, made final.
+    for (CoverSize hold : {CoverSize{900, 600}, CoverSize{3000, 2000}, CoverSize{4800, 3200}, CoverSize{6000, 4000},
+                           CoverSize{131, 87}}) {
+        SCOPED_TRACE(testing::Message() << hold.width << " x " << hold.height);
+        const DecodeTarget t = zoomed(hold.width, hold.height);
+        EXPECT_EQ(coverFor(t, 6000, 4000).width, hold.width);
+        const int denom = jpegScaleDenom(6000, 4000, coverFor(t, 6000, 4000));
+        std::optional<PixelBuffer> decoded = allocatePixelBuffer((6000 + denom - 1) / denom, (4000 + denom - 1) / denom);
+        ASSERT_TRUE(decoded);
+        std::optional<ScaledPixels> held = reduceForZoom(ScaledPixels{std::move(*decoded), 6000, 4000}, t);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->pixels.width, hold.width);
+        EXPECT_EQ(held->pixels.height, hold.height);
+        EXPECT_FALSE(planFittedCopy(t, 6000, 4000, held->pixels.width, held->pixels.height).provisional);
+    }
+}
+
 } // namespace
 } // namespace folvane
