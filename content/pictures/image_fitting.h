@@ -43,6 +43,9 @@ struct DecodeTarget {
     int32_t smoothResize; // 0: the nearest pixel
     bool win9xFamily;
     uint32_t background = 0; // COLORREF under a picture's transparent pixels
+    // "exif orientation": 0 shows the stored pixels; any other value turns a
+    // picture upright by its EXIF orientation first (exif_orientation.h).
+    int32_t exifOrientation = 1;
     bool operator==(const DecodeTarget&) const = default;
 };
 
