@@ -1,7 +1,9 @@
 // EXIF records and the containers' places for them: a JPEG's APP1 segment
 // (written by the compressor, jpeg_write.cpp) and a WebP's EXIF chunk; a
 // PNG's chunks are added in image_write.cpp.
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "tools/imagewrite/image_write.h"
 
@@ -68,8 +70,10 @@ std::vector<uint8_t> exifOrientationTiff(int orientation, bool bigEndian) {
 }
 
 std::vector<uint8_t> exifApp1(const std::vector<uint8_t>& tiff) {
-    std::vector<uint8_t> out = {'E', 'x', 'i', 'f', 0, 0};
-    out.insert(out.end(), tiff.begin(), tiff.end());
+    // Sized first: growing a vector of a literal trips GCC 12's bounds check.
+    std::vector<uint8_t> out(6 + tiff.size(), 0);
+    std::memcpy(out.data(), "Exif", 4);
+    std::copy(tiff.begin(), tiff.end(), out.begin() + 6);
     return out;
 }
 
@@ -80,7 +84,9 @@ std::vector<uint8_t> withWebpExif(const std::vector<uint8_t>& webp, int width, i
     const bool lossless = std::memcmp(webp.data() + 12, "VP8L", 4) == 0;
     if (!lossless && std::memcmp(webp.data() + 12, "VP8 ", 4) != 0) return {};
     if (width < 1 || height < 1 || width > (1 << 24) || height > (1 << 24)) return {};
-    std::vector<uint8_t> body = {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'};
+    std::vector<uint8_t> body;
+    body.reserve(30 + webp.size() + data.size());
+    for (char c : std::string_view("WEBPVP8X")) body.push_back(uint8_t(c));
     appendLe32(body, 10);
     body.push_back(0x08); // flags: EXIF metadata
     body.insert(body.end(), {0, 0, 0});
@@ -96,7 +102,9 @@ std::vector<uint8_t> withWebpExif(const std::vector<uint8_t>& webp, int width, i
     appendLe32(body, uint32_t(data.size()));
     body.insert(body.end(), data.begin(), data.end());
     if (data.size() & 1) body.push_back(0);
-    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+    std::vector<uint8_t> out;
+    out.reserve(8 + body.size());
+    for (char c : std::string_view("RIFF")) out.push_back(uint8_t(c));
     appendLe32(out, uint32_t(body.size()));
     out.insert(out.end(), body.begin(), body.end());
     return out;
