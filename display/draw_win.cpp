@@ -224,7 +224,8 @@ DecodeTarget currentDecodeTarget() {
             settings.keepRatio,
             settings.smoothResize,
             win9xFamily(),
-            activeColours[COLOUR_NORMAL_BG]};
+            activeColours[COLOUR_NORMAL_BG],
+            settings.exifOrientation};
 }
 
 void presentBackBuffer(HDC dc) {

@@ -38,6 +38,8 @@ constexpr IntKey kBehaviourKeys[] = {
     {"smooth resize", &PluginSettings::smoothResize, 1},
     {"embedded pictures", &PluginSettings::embeddedPictures, 1},
     {"front cover first", &PluginSettings::frontCoverFirst, 1},
+    {"exif orientation", &PluginSettings::exifOrientation, 1},
+    {"disc folders", &PluginSettings::discFolders, 1},
 };
 
 struct ColourKey {

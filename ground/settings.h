@@ -73,6 +73,8 @@ struct PluginSettings {
     int32_t smoothResize; // "smooth resize": 0 reduces by the nearest pixel, any other value by area averaging
     int32_t embeddedPictures; // "embedded pictures": the song's own pictures join the list after the folder's
     int32_t frontCoverFirst;  // "front cover first": the cover (by name, else the embedded one) leads the list
+    int32_t exifOrientation;  // "exif orientation": pictures are turned upright as their EXIF says; 0 as stored
+    int32_t discFolders;      // "disc folders": a song in a disc folder (CD1, Disc 2) also gets the album folder's images
     // text layout
     int32_t textAlignmentHor;
     int32_t textAlignmentVer;

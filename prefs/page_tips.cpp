@@ -44,6 +44,11 @@ constexpr TipRow kTips[] = {
      "Show the pictures stored inside the song file too, after the pictures of its folder."},
     {PAGE_SETUP, IDC_SETUP_FRONT_COVER_FIRST,
      "Show the front cover first: a picture named cover, front or folder, else the song's own front cover."},
+    {PAGE_SETUP, IDC_SETUP_EXIF_ORIENTATION,
+     "Turn a picture from a camera or phone the right way up, as its EXIF record says; clear it for the pixels as "
+     "stored."},
+    {PAGE_SETUP, IDC_SETUP_DISC_FOLDERS,
+     "For a song in a disc folder (CD1, Disc 2...), show the album folder's pictures too, after the disc's own."},
     {PAGE_SETUP, IDC_SETUP_SMOOTH_RESIZE,
      "Average the pixels of a picture made smaller, for a smoother picture; clear it for speed."},
 

@@ -1,6 +1,7 @@
 // The Setup page: the skin options, the automatic slide show and its time,
-// how an image is fitted and reduced, and what the image search takes: how
-// deep it goes, the song's own pictures, the front cover first.
+// how an image is fitted, turned upright and reduced, and what the image
+// search takes: how deep it goes, the song's own pictures, the front cover
+// first, the album folder above a disc folder.
 // The slide time has two controls that follow each other: the slider (0.1 to
 // 30 seconds) and a box in which any time from a tenth of a second can be
 // typed, with a decimal point or comma.
@@ -170,6 +171,8 @@ INT_PTR onInitDialog(HWND page) {
         tick(page, IDC_SETUP_SMOOTH_RESIZE, settings.smoothResize != 0);
         tick(page, IDC_SETUP_EMBEDDED_PICTURES, settings.embeddedPictures != 0);
         tick(page, IDC_SETUP_FRONT_COVER_FIRST, settings.frontCoverFirst != 0);
+        tick(page, IDC_SETUP_EXIF_ORIENTATION, settings.exifOrientation != 0);
+        tick(page, IDC_SETUP_DISC_FOLDERS, settings.discFolders != 0);
         SendDlgItemMessageA(page, IDC_SETUP_SUBFOLDERS, EM_LIMITTEXT, SUBFOLDER_CHARS, 0);
         SetDlgItemInt(page, IDC_SETUP_SUBFOLDERS, static_cast<UINT>(settings.subfoldersToSearch), TRUE);
     }
@@ -213,6 +216,16 @@ INT_PTR onCommand(HWND page, WORD id, WORD code) {
         break;
     case IDC_SETUP_FRONT_COVER_FIRST:
         settings.frontCoverFirst = isTicked(page, IDC_SETUP_FRONT_COVER_FIRST);
+        searchAgain();
+        break;
+    case IDC_SETUP_DISC_FOLDERS:
+        settings.discFolders = isTicked(page, IDC_SETUP_DISC_FOLDERS);
+        searchAgain();
+        break;
+    case IDC_SETUP_EXIF_ORIENTATION:
+        // The pictures held are turned (or not) as they were decoded: the
+        // song's content is loaded again, the shown picture decoded anew.
+        settings.exifOrientation = isTicked(page, IDC_SETUP_EXIF_ORIENTATION);
         searchAgain();
         break;
     case IDC_SETUP_SMOOTH_RESIZE:

@@ -348,6 +348,7 @@ private:
     bool reusable(const char* path) const {
         const DecodedImage* image = reuse_ ? *reuse_ : nullptr;
         if (!image || image->path != path || !image->stamped) return false;
+        if (image->upright != (target_.exifOrientation != 0)) return false; // turned otherwise
         FileStamp now;
         if (!readFileStamp(path, now) || !(now == image->stamp)) return false;
         return !planFittedCopy(target_, image->width, image->height, image->pixels.width, image->pixels.height)
@@ -707,7 +708,8 @@ public:
         readAheadSlot.awaitDecodeOf(path, LOADER_STOP_WAIT_MS);
         if (DecodedImage* ahead = readAheadSlot.take()) {
             FileStamp now;
-            if (ahead->path == path && ahead->stamped && readFileStamp(path, now) && now == ahead->stamp)
+            if (ahead->path == path && ahead->stamped && ahead->upright == (target_.exifOrientation != 0) &&
+                readFileStamp(path, now) && now == ahead->stamp)
                 return LoadedImage{ahead, ahead->width, ahead->height};
             releaseImage(ahead);
         }

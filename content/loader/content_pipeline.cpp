@@ -16,7 +16,7 @@ int32_t searchDepth(const PluginSettings& s) {
 
 bool buildSongImageList(ImageList& list, const std::string& song, const PluginSettings& s, ContentSources& sources,
                         const StopCheck& stop) {
-    searchImages(list, songFolder(song), searchDepth(s), sources.lister, stop);
+    searchSongImages(list, songFolder(song), searchDepth(s), s.discFolders != 0, sources.lister, stop);
     if (stopped(stop)) return false;
     if (s.embeddedPictures && sources.songPictures) {
         if (std::optional<std::vector<EmbeddedPicture>> pictures = sources.songPictures(song))

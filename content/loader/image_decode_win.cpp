@@ -265,6 +265,7 @@ DecodedImage* loadDecodedImage(const char* path, const char* extension, const De
     image->stamped = stamped;
     image->width = decoded->fullWidth;
     image->height = decoded->fullHeight;
+    image->upright = target.exifOrientation != 0;
     image->pixels = std::move(decoded->pixels);
     return image;
 }

@@ -50,8 +50,9 @@ struct DecodedImage {
     std::string extension; // "BMP", "JPG" or "JPEG"
     FileStamp stamp;
     bool stamped = false;
-    int32_t width = 0; // the picture's own size
+    int32_t width = 0; // the picture's own size, upright when turned
     int32_t height = 0;
+    bool upright = true; // decoded with "exif orientation" on: turned as its EXIF says
     PixelBuffer pixels; // bottom-up 32-bit rows
     FittedCopy fitted;
 };

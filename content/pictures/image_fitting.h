@@ -49,6 +49,9 @@ struct DecodeTarget {
     int32_t zoomWidth = 0;
     int32_t zoomHeight = 0;
     bool zoomed() const { return zoomWidth > 0 && zoomHeight > 0; }
+    // "exif orientation": 0 shows the stored pixels; any other value turns a
+    // picture upright by its EXIF orientation first (exif_orientation.h).
+    int32_t exifOrientation = 1;
     bool operator==(const DecodeTarget&) const = default;
 };
 

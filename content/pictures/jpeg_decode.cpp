@@ -42,6 +42,7 @@ struct DecodeJob {
     uint32_t outHeight;
     uint64_t budget;
     const CoverFor* cover;
+    const JpegApp1Seen* app1;
     int denom;       // 0 until the cover has been asked
     bool dcAllowed;  // a progressive file reduced may go to the DC reader
     JpegDcRequest dc; // what it is told, when the header sends the file there
@@ -158,7 +159,16 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     } else {
         jpeg_mem_src(cinfo, job->memory.data(), static_cast<unsigned long>(job->memory.size()));
     }
+    const bool app1Wanted = job->denom == 0 && job->app1 && *job->app1;
+    if (app1Wanted)
+        jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
+    if (app1Wanted) {
+        // Called between library calls only, as the cover is.
+        for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+            if (m->marker == JPEG_APP0 + 1)
+                (*job->app1)(std::span<const uint8_t>(m->data, m->data_length));
+    }
 
     job->width = cinfo->image_width;
     job->height = cinfo->image_height;
@@ -302,11 +312,13 @@ std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorRep
 namespace {
 
 std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8_t> memory,
-                                         const JpegErrorReport& report, const CoverFor& cover, uint64_t budget) {
+                                         const JpegErrorReport& report, const CoverFor& cover, uint64_t budget,
+                                         const JpegApp1Seen& app1) {
     DecodeJob job;
     job.memory = memory;
     job.budget = budget;
     job.cover = &cover;
+    job.app1 = &app1;
     job.denom = 0;
     job.dcAllowed = true;
     DecodeResult result = decodeRaw(&job, path);
@@ -348,13 +360,13 @@ std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8
 } // namespace
 
 std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
-                                             uint64_t budget) {
-    return decodeScaled(path, {}, report, cover, budget);
+                                             uint64_t budget, const JpegApp1Seen& app1) {
+    return decodeScaled(path, {}, report, cover, budget, app1);
 }
 
 std::optional<ScaledPixels> decodeJpegScaled(std::span<const uint8_t> file, const JpegErrorReport& report,
-                                             const CoverFor& cover, uint64_t budget) {
-    return decodeScaled(nullptr, file, report, cover, budget);
+                                             const CoverFor& cover, uint64_t budget, const JpegApp1Seen& app1) {
+    return decodeScaled(nullptr, file, report, cover, budget, app1);
 }
 
 } // namespace folvane

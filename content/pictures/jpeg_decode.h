@@ -45,13 +45,19 @@ constexpr int JPEG_SCALE_DENOMS[] = {8, 4, 2, 1};
 // 1 (the full size) when no reduced one does.
 int jpegScaleDenom(int32_t fullWidth, int32_t fullHeight, CoverSize cover);
 
+// When set, given the payload of each APP1 segment of the file's header
+// (EXIF, XMP, ...) once the header has been read and before cover is asked,
+// so that what the header says can decide the cover (exif_orientation.h).
+using JpegApp1Seen = std::function<void(std::span<const uint8_t> payload)>;
+
 // As decodeJpegPixels, at the scale that jpegScaleDenom gives for the size
 // that cover asks; without cover, at the full size.
 std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
-                                             uint64_t budget = JPEG_DECODE_BUDGET);
+                                             uint64_t budget = JPEG_DECODE_BUDGET, const JpegApp1Seen& app1 = {});
 // The same from a file held in memory (a picture inside a song).
 std::optional<ScaledPixels> decodeJpegScaled(std::span<const uint8_t> file, const JpegErrorReport& report,
-                                             const CoverFor& cover, uint64_t budget = JPEG_DECODE_BUDGET);
+                                             const CoverFor& cover, uint64_t budget = JPEG_DECODE_BUDGET,
+                                             const JpegApp1Seen& app1 = {});
 
 // Sampling factors of one component of a frame, 1 to 4 each.
 struct JpegSampling {

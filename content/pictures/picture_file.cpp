@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "content/pictures/exif_orientation.h"
 #include "content/pictures/jpeg_decode.h"
+#include "content/pictures/pixel_resize.h"
 #include "content/pictures/png_decode.h"
 #include "core/utf8.h"
 
@@ -11,32 +13,92 @@ namespace folvane {
 
 namespace {
 
+// What the fitting asks of a picture is asked of it upright; the decoders
+// read the stored rows, so for a quarter turn each answer is turned back.
+struct Upright {
+    int32_t orientation = ORIENTATION_AS_STORED;
+    bool transposes() const { return orientationTransposes(orientation); }
+    // The stored size as the picture shows, and a size shown as stored.
+    PictureSize shown(int32_t w, int32_t h) const { return transposes() ? PictureSize{h, w} : PictureSize{w, h}; }
+    PictureSize stored(int32_t w, int32_t h) const { return shown(w, h); }
+};
+
+// The orientation a target honours: 1 when "exif orientation" is 0.
+Upright uprightFor(const DecodeTarget& target, int32_t orientation) {
+    return {target.exifOrientation != 0 ? orientation : ORIENTATION_AS_STORED};
+}
+
+CoverSize storedCover(const DecodeTarget& target, const Upright& upright, int32_t w, int32_t h) {
+    const PictureSize s = upright.shown(w, h);
+    const CoverSize c = coverFor(target, s.width, s.height);
+    const PictureSize back = upright.stored(c.width, c.height);
+    return {back.width, back.height};
+}
+
 // The reduction the fitted copy would make of the whole picture, made
 // instead by a decoder as the rows come.
-RowReduction rowReductionFor(const DecodeTarget& target, int32_t width, int32_t height) {
-    const FittedPlan plan = planFittedCopy(target, width, height, width, height);
-    if (plan.kind == FittedKind::AVERAGE || plan.kind == FittedKind::NEAREST)
-        return {plan.width, plan.height, plan.kind == FittedKind::AVERAGE};
+RowReduction rowReductionFor(const DecodeTarget& target, const Upright& upright, int32_t width, int32_t height) {
+    const PictureSize s = upright.shown(width, height);
+    const FittedPlan plan = planFittedCopy(target, s.width, s.height, s.width, s.height);
+    if (plan.kind == FittedKind::AVERAGE || plan.kind == FittedKind::NEAREST) {
+        const PictureSize back = upright.stored(plan.width, plan.height);
+        return {back.width, back.height, plan.kind == FittedKind::AVERAGE};
+    }
     return {width, height, true};
 }
 
-DecodeRequest requestFor(const DecodeTarget& target) {
+// The upright picture from the stored one, whose own size is fullWidth x
+// fullHeight. Memory short for a quarter turn leaves it as stored.
+ScaledPixels turnedUpright(PixelBuffer&& pixels, int32_t fullWidth, int32_t fullHeight, const Upright& upright) {
+    if (upright.orientation == ORIENTATION_AS_STORED || !orientPixels(pixels, upright.orientation))
+        return ScaledPixels{std::move(pixels), fullWidth, fullHeight};
+    const PictureSize s = upright.shown(fullWidth, fullHeight);
+    return ScaledPixels{std::move(pixels), s.width, s.height};
+}
+
+DecodeRequest requestFor(const DecodeTarget& target, const Upright& upright) {
     DecodeRequest request;
     request.background = target.background;
-    request.coverFor = [&target](int32_t w, int32_t h) {
-        CoverSize c = coverFor(target, w, h);
+    request.coverFor = [&target, upright](int32_t w, int32_t h) {
+        CoverSize c = storedCover(target, upright, w, h);
         return PictureSize{c.width, c.height};
     };
-    request.reduceFor = [&target](int32_t w, int32_t h) { return rowReductionFor(target, w, h); };
+    request.reduceFor = [&target, upright](int32_t w, int32_t h) { return rowReductionFor(target, upright, w, h); };
     return request;
 }
 
 // A picture that its decoder has already reduced (a PNG by rows) is as the
-// viewer holds it; a whole one is reduced once to the size drawn.
-std::optional<ScaledPixels> heldCopy(DecodedPicture&& picture, const DecodeTarget& target) {
+// viewer holds it; a whole one is reduced once to the size drawn, in the
+// stored rows' terms, so that only the reduced copy is turned.
+std::optional<ScaledPixels> heldCopy(DecodedPicture&& picture, const DecodeTarget& target, const Upright& upright) {
     if (picture.pixels.width != picture.fullWidth || picture.pixels.height != picture.fullHeight)
-        return ScaledPixels{std::move(picture.pixels), picture.fullWidth, picture.fullHeight};
-    return reduceForTarget(std::move(picture.pixels), target);
+        return turnedUpright(std::move(picture.pixels), picture.fullWidth, picture.fullHeight, upright);
+    if (upright.orientation == ORIENTATION_AS_STORED) return reduceForTarget(std::move(picture.pixels), target);
+    const RowReduction r = rowReductionFor(target, upright, picture.fullWidth, picture.fullHeight);
+    if (r.width != picture.fullWidth || r.height != picture.fullHeight) {
+        std::optional<PixelBuffer> reduced = r.average ? averagePixels(picture.pixels, r.width, r.height)
+                                                       : resizePixels(picture.pixels, r.width, r.height);
+        if (!reduced) return std::nullopt;
+        picture.pixels = std::move(*reduced);
+    }
+    return turnedUpright(std::move(picture.pixels), picture.fullWidth, picture.fullHeight, upright);
+}
+
+// A JPEG by its library, which hands over the header's APP1 segments
+// before the cover is asked: the first EXIF one says which way is up.
+template <class Source>
+std::optional<ScaledPixels> decodeJpegUpright(Source source, const DecodeTarget& target,
+                                              const DecodeErrorReport& report) {
+    int32_t orientation = 0; // 0: no EXIF segment seen yet
+    const JpegApp1Seen app1 = [&orientation](std::span<const uint8_t> payload) {
+        if (orientation == 0 && isExifApp1(payload)) orientation = exifPayloadOrientation(payload);
+    };
+    const auto upright = [&] { return uprightFor(target, orientation == 0 ? ORIENTATION_AS_STORED : orientation); };
+    std::optional<ScaledPixels> decoded = decodeJpegScaled(
+        source, report, [&](int32_t w, int32_t h) { return storedCover(target, upright(), w, h); },
+        JPEG_DECODE_BUDGET, target.exifOrientation != 0 ? app1 : JpegApp1Seen{});
+    if (!decoded) return std::nullopt;
+    return turnedUpright(std::move(decoded->pixels), decoded->fullWidth, decoded->fullHeight, upright());
 }
 
 // The format by the file's own first bytes; Unknown when it cannot be read.
@@ -52,14 +114,15 @@ PictureFormat sniffFormat(std::FILE* file) {
 std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes, const DecodeTarget& target,
                                                   const DecodeErrorReport& report) {
     PictureFormat format = pictureFormatOf(bytes);
-    if (format == PictureFormat::Jpeg)
-        return decodeJpegScaled(bytes, report, [&target](int32_t w, int32_t h) { return coverFor(target, w, h); });
-    std::optional<DecodedPicture> picture = decodePicture(format, bytes, requestFor(target), report);
+    if (format == PictureFormat::Jpeg) return decodeJpegUpright(bytes, target, report);
+    const Upright upright =
+        uprightFor(target, target.exifOrientation != 0 ? pictureOrientation(bytes) : ORIENTATION_AS_STORED);
+    std::optional<DecodedPicture> picture = decodePicture(format, bytes, requestFor(target, upright), report);
     if (!picture) return std::nullopt;
     // A WebP is held as the library scaled it, even at its own size.
     if (format == PictureFormat::Webp)
-        return ScaledPixels{std::move(picture->pixels), picture->fullWidth, picture->fullHeight};
-    return heldCopy(std::move(*picture), target);
+        return turnedUpright(std::move(picture->pixels), picture->fullWidth, picture->fullHeight, upright);
+    return heldCopy(std::move(*picture), target, upright);
 }
 
 std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
@@ -71,18 +134,23 @@ std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* e
         if (std::FILE* file = openForReading(path)) {
             std::optional<DecodedPicture> picture;
             const bool png = sniffFormat(file) == PictureFormat::Png;
-            if (png) picture = decodePngFile(file, requestFor(target), report);
+            Upright upright;
+            if (png) {
+                upright = uprightFor(target, target.exifOrientation != 0 ? pngFileOrientation(file)
+                                                                         : ORIENTATION_AS_STORED);
+                picture = decodePngFile(file, requestFor(target, upright), report);
+            }
             std::fclose(file);
             if (png) {
                 if (!picture) return std::nullopt;
-                return heldCopy(std::move(*picture), target);
+                return heldCopy(std::move(*picture), target, upright);
             }
         }
         std::unique_ptr<FileBytes> bytes = read(path, MAX_PICTURE_FILE_BYTES);
         if (!bytes) return std::nullopt;
         return decodePictureBytesFor(bytes->bytes(), target, report);
     }
-    return decodeJpegScaled(path, report, [&target](int32_t w, int32_t h) { return coverFor(target, w, h); });
+    return decodeJpegUpright(path, target, report);
 }
 
 } // namespace folvane

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "content/search/disc_folder.h"
 #include "content/search/embedded_entry.h"
 #include "core/utf8.h"
 
@@ -80,26 +81,29 @@ private:
     std::unordered_set<FolderId, FolderIdHash> seen_;
 };
 
-void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
-          const StopCheck& shouldStop) {
-    std::optional<std::string> root = lister.fullPath(folder);
-    if (!root || root->empty() || utf16Length(*root) > MAX_PATH_CHARS)
-        return;
-    std::unique_ptr<DirectoryListing> rootListing = lister.open(*root);
+enum class WalkEnd { DONE, STOPPED, FULL };
+
+// Depth-first through root (a full path) and its subfolders to depth
+// levels, adding what it finds to the list. With leaveOutDiscs the disc
+// folders right below root are passed over (an album folder whose discs
+// have songs of their own).
+WalkEnd walk(ImageList& list, const std::string& root, int32_t depth, DirectoryLister& lister,
+             VisitedFolders& visited, bool leaveOutDiscs, const StopCheck& shouldStop) {
+    std::unique_ptr<DirectoryListing> rootListing = lister.open(root);
     if (!rootListing)
-        return;
+        return WalkEnd::DONE;
 
     // The root counts as plain: only a link can lead back to it.
-    VisitedFolders visited(lister);
     std::vector<OpenFolder> stack;
-    visited.firstVisit(*rootListing, *root, true, stack);
-    stack.push_back({std::move(rootListing), *root});
+    if (!visited.firstVisit(*rootListing, root, true, stack))
+        return WalkEnd::DONE;
+    stack.push_back({std::move(rootListing), root});
     int32_t remaining = depth;
     DirectoryEntry entry;
 
     while (!stack.empty()) {
         if (shouldStop && shouldStop())
-            return;
+            return WalkEnd::STOPPED;
         OpenFolder& top = stack.back();
         if (!top.listing->next(entry)) {
             stack.pop_back();
@@ -110,6 +114,8 @@ void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLi
             continue;
         if (entry.isDirectory) {
             if (remaining == 0)
+                continue;
+            if (leaveOutDiscs && stack.size() == 1 && isDiscFolderName(entry.name))
                 continue;
             std::string path = joinPath(top.path, entry.name);
             if (utf16Length(path) > MAX_PATH_CHARS)
@@ -134,17 +140,40 @@ void walk(ImageList& list, const std::string& folder, int32_t depth, DirectoryLi
             continue;
         addImagePath(list, path);
         if (list.count == MAX_IMAGES)
-            return;
+            return WalkEnd::FULL;
     }
+    return WalkEnd::DONE;
+}
+
+// The folder's images, then, with discFolders, those of its album folder
+// when it is a disc folder. One record of the folders walked serves both,
+// so that a link from the album folder back into the disc is not followed.
+void search(ImageList& list, const std::string& folder, int32_t depth, bool discFolders, DirectoryLister& lister,
+            const StopCheck& shouldStop) {
+    std::optional<std::string> root = lister.fullPath(folder);
+    if (!root || root->empty() || utf16Length(*root) > MAX_PATH_CHARS)
+        return;
+    VisitedFolders visited(lister);
+    if (walk(list, *root, depth, lister, visited, false, shouldStop) != WalkEnd::DONE || !discFolders)
+        return;
+    if (shouldStop && shouldStop())
+        return;
+    if (std::optional<std::string> album = albumFolderOf(*root))
+        walk(list, *album, depth, lister, visited, true, shouldStop);
 }
 
 } // namespace
 
 uint16_t searchImages(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
                       const StopCheck& shouldStop) {
+    return searchSongImages(list, folder, depth, false, lister, shouldStop);
+}
+
+uint16_t searchSongImages(ImageList& list, const std::string& folder, int32_t depth, bool discFolders,
+                          DirectoryLister& lister, const StopCheck& shouldStop) {
     clearImages(list);
     try {
-        walk(list, folder, depth, lister, shouldStop);
+        search(list, folder, depth, discFolders, lister, shouldStop);
     } catch (const std::exception&) {
         // Out of memory or a failing listing: keep what was found so far.
     }

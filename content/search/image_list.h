@@ -75,6 +75,14 @@ using StopCheck = std::function<bool()>;
 uint16_t searchImages(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
                       const StopCheck& shouldStop = {});
 
+// The search of a song's folder: as searchImages, and with discFolders,
+// when the folder is a disc folder of an album ("CD1", "Disc 2", see
+// disc_folder.h), the album folder above it after it, to the same depth,
+// but without its disc folders (the other discs'). The disc's own images
+// come first.
+uint16_t searchSongImages(ImageList& list, const std::string& folder, int32_t depth, bool discFolders,
+                          DirectoryLister& lister, const StopCheck& shouldStop = {});
+
 // Upper-cases the text after the last '.' of name in place; returns it when it
 // is "BMP", "JPG", "JPEG", "PNG", "GIF" or "WEBP", else nullptr.
 char* isImageFileName(char* name);

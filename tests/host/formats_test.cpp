@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "content/pictures/image_fitting.h"
+#include "display/content_layout.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
@@ -245,3 +247,110 @@ TEST_F(Formats, ATitleInAnyScriptIsDrawnAsWritten) {
 }
 
 FOLVANE_EACH_PLAYER(WidePaths);
+
+namespace {
+
+// 200 x 100 as stored, the left half red and the right half blue, with an
+// EXIF record that says how it was turned.
+std::vector<uint8_t> turnedJpeg(int orientation) {
+    std::vector<uint32_t> colours(200 * 100);
+    for (size_t i = 0; i < colours.size(); ++i) colours[i] = i % 200 < 100 ? kRed : kBlue;
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+    folvane::imagewrite::JpegOptions options;
+    options.app1 = {folvane::imagewrite::exifApp1(folvane::imagewrite::exifOrientationTiff(orientation))};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    folvane::imagewrite::encodeJpeg({200, 100, 3, rows.data()}, options, bytes, error);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(Formats, APictureStoredTurnedIsShownTheRightWayUp) {
+    struct Case {
+        int line;
+        bool inSong;      // the song's own picture rather than a file beside it
+        int orientation;
+        const char* exif; // the key
+        bool tall;        // drawn upright, 100 x 200
+        uint32_t first, second; // the colour of the top or left half, then of the other
+    } kCases[] = {
+        {__LINE__, false, 6, "1", true, kRed, kBlue},  // turned clockwise: the stored left is the top
+        {__LINE__, false, 8, "1", true, kBlue, kRed},  // anticlockwise: the stored right is the top
+        {__LINE__, false, 3, "1", false, kBlue, kRed}, // half a turn
+        {__LINE__, false, 6, "0", false, kRed, kBlue}, // the key off: as stored
+        {__LINE__, true, 6, "1", true, kRed, kBlue},
+        {__LINE__, true, 6, "0", false, kRed, kBlue},
+    };
+    const folvane::Rect area = folvane::contentArea(275, 116, false);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::string album = tempFolder("turned-album");
+        const std::vector<uint8_t> jpeg = turnedJpeg(c.orientation);
+        ASSERT_FALSE(jpeg.empty());
+        if (c.inSong) {
+            ASSERT_TRUE(makeSongWithPicture(album + "\\song.mp3", jpeg, 3));
+        } else {
+            ASSERT_TRUE(writeFile(album + "\\scan.jpg", std::string(jpeg.begin(), jpeg.end())));
+            ASSERT_TRUE(makeSong(album + "\\song.mp3"));
+        }
+        writePluginIni(placedAt(600, 300, {{"exif orientation", c.exif}}));
+        TestHost h;
+        h.playlist = {{album + "\\song.mp3", "song"}};
+        ASSERT_TRUE(h.loadPlugin());
+        ASSERT_TRUE(playAndWait(h, 0));
+        // Where the fitting puts the picture as it is shown.
+        const folvane::ImageFit fit = folvane::fitImage(area, c.tall ? 100 : 200, c.tall ? 200 : 100, 1, 1);
+        const folvane::Rect& d = fit.dest;
+        const int cx = (d.left + d.right) / 2, cy = (d.top + d.bottom) / 2;
+        const Capture shot = captureViewer();
+        const uint32_t firstHalf = c.tall ? shot.at(cx, d.top + d.height() / 4) : shot.at(d.left + d.width() / 4, cy);
+        const uint32_t secondHalf =
+            c.tall ? shot.at(cx, d.bottom - d.height() / 4) : shot.at(d.right - d.width() / 4, cy);
+        EXPECT_LT(colourDistance(firstHalf, c.first), 40) << std::hex << firstHalf;
+        EXPECT_LT(colourDistance(secondHalf, c.second), 40) << std::hex << secondHalf;
+        // Beside an upright picture the area's background shows.
+        if (c.tall) {
+            EXPECT_EQ(shot.at(d.left - 3, cy), shot.at(area.left + 2, cy));
+            EXPECT_EQ(shot.at(d.right + 2, cy), shot.at(area.left + 2, cy));
+        }
+    }
+}
+
+TEST_F(Formats, ASongInADiscFolderShowsTheAlbumFoldersScansAfterItsOwn) {
+    struct Case {
+        int line;
+        const char* discFolders;
+        std::vector<std::string> entries;
+        uint32_t afterPageDown;
+    } kCases[] = {
+        {__LINE__, "1", {"cd1.jpg", "booklet.jpg"}, kGreen}, // the other disc's label never
+        {__LINE__, "0", {"cd1.jpg"}, kRed},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        const std::string album = tempFolder("two-discs");
+        ASSERT_TRUE(CreateDirectoryA((album + "\\CD1").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA((album + "\\CD2 - Bonus").c_str(), nullptr));
+        ASSERT_TRUE(makeJpeg(album + "\\booklet.jpg", 32, 32, kGreen));
+        ASSERT_TRUE(makeJpeg(album + "\\CD1\\cd1.jpg", 32, 32, kRed));
+        ASSERT_TRUE(makeJpeg(album + "\\CD2 - Bonus\\cd2.jpg", 32, 32, kBlue));
+        ASSERT_TRUE(makeSong(album + "\\CD1\\01.mp3"));
+        writePluginIni(placedAt(600, 300, {{"disc folders", c.discFolders}, {"subfolders to search", "1"}}));
+        TestHost h;
+        h.playlist = {{album + "\\CD1\\01.mp3", "01"}};
+        ASSERT_TRUE(h.loadPlugin());
+        ASSERT_TRUE(playAndWait(h, 0));
+        EXPECT_LT(colourDistance(viewerCentre(), kRed), 40) << std::hex << viewerCentre(); // the disc's own first
+        EXPECT_TRUE(withJumpDialog([&] {
+            EXPECT_EQ(jumpEntries(), c.entries);
+            PostMessageA(jumpDialog(), WM_COMMAND, IDCANCEL, 0);
+        }));
+        SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
+        EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), c.afterPageDown) < 40; }))
+            << std::hex << viewerCentre();
+        SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
+        EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), kRed) < 40; }))
+            << std::hex << viewerCentre();
+    }
+}

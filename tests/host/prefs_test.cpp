@@ -31,6 +31,7 @@
 #include "tests/host/player_suite.h"
 #include "tests/host/test_host.h"
 #include "tests/host/viewer_fixture.h"
+#include "tools/imagewrite/image_write.h"
 
 using namespace host;
 
@@ -577,6 +578,8 @@ TEST_F(Prefs, AltAndACheckBoxsLetterTicksIt) {
     } kCases[] = {
         {__LINE__, "Setup", 'U', IDC_SETUP_USE_SKIN},
         {__LINE__, "Setup", 'G', IDC_SETUP_EMBEDDED_PICTURES},
+        {__LINE__, "Setup", 'E', IDC_SETUP_EXIF_ORIENTATION},
+        {__LINE__, "Setup", 'S', IDC_SETUP_DISC_FOLDERS},
         {__LINE__, "Advanced", 'E', IDC_ADVANCED_ENTERS},
         {__LINE__, "Fonts and colours", 'U', IDC_FONTS_USE_SKIN_COLOR}, // letters repeat only across pages
     };
@@ -853,7 +856,7 @@ TEST_F(Prefs, EveryControlOfEveryPageHasATipOfItsOwnAboutPictures) {
         }
         seen += controls.ids.size();
     }
-    EXPECT_EQ(seen, 13u + 6u + 13u + 6u + 1u); // Setup, Advanced, Substitutions, Fonts, Information
+    EXPECT_EQ(seen, 15u + 6u + 13u + 6u + 1u); // Setup, Advanced, Substitutions, Fonts, Information
 }
 
 namespace {
@@ -961,6 +964,8 @@ TEST_F(Prefs, EveryCheckBoxOfEveryPageStoresItsOwnKey) {
         {__LINE__, "Setup", IDC_SETUP_SMOOTH_RESIZE, "smooth resize", "1"},
         {__LINE__, "Setup", IDC_SETUP_EMBEDDED_PICTURES, "embedded pictures", "0"},
         {__LINE__, "Setup", IDC_SETUP_FRONT_COVER_FIRST, "front cover first", "1"},
+        {__LINE__, "Setup", IDC_SETUP_EXIF_ORIENTATION, "exif orientation", "1"},
+        {__LINE__, "Setup", IDC_SETUP_DISC_FOLDERS, "disc folders", "0"},
         {__LINE__, "Advanced", IDC_ADVANCED_AUTO_HIDE, "auto hide window", "0"},
         {__LINE__, "Advanced", IDC_ADVANCED_ENTERS, "enters on one line", "0"},
         {__LINE__, "Fonts and colours", IDC_FONTS_USE_SKIN_COLOR, "use skin color", "1"},
@@ -1189,6 +1194,8 @@ TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
         {__LINE__, IDC_SETUP_SMOOTH_RESIZE, "smooth resize", "1", 0},
         {__LINE__, IDC_SETUP_EMBEDDED_PICTURES, "embedded pictures", "1", 0},
         {__LINE__, IDC_SETUP_FRONT_COVER_FIRST, "front cover first", "0", 0},
+        {__LINE__, IDC_SETUP_EXIF_ORIENTATION, "exif orientation", "1", 0},
+        {__LINE__, IDC_SETUP_DISC_FOLDERS, "disc folders", "1", 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
@@ -1383,6 +1390,44 @@ TEST_F(Prefs, SetupSubfolderDepthSearchesTheSongAgain) {
     closePreferencesDialog();
     closePlayer(h);
     EXPECT_EQ(pluginIniValue("subfolders to search"), "1");
+}
+
+TEST_F(Prefs, SetupExifOrientationTurnsTheShownPictureAtOnce) {
+    // Stored 200 x 100, red left and blue right, with a record that says the
+    // camera was turned: upright it is 100 x 200, narrower than the area.
+    std::vector<uint32_t> colours(200 * 100);
+    for (size_t i = 0; i < colours.size(); ++i) colours[i] = i % 200 < 100 ? 0xFF0000 : 0x0000FF;
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+    folvane::imagewrite::JpegOptions options;
+    options.app1 = {folvane::imagewrite::exifApp1(folvane::imagewrite::exifOrientationTiff(6))};
+    std::vector<uint8_t> jpeg;
+    std::string error;
+    ASSERT_TRUE(folvane::imagewrite::encodeJpeg({200, 100, 3, rows.data()}, options, jpeg, error)) << error;
+    std::string album = tempFolder("prefs-exif");
+    ASSERT_TRUE(writeFile(album + "\\phone.jpg", std::string(jpeg.begin(), jpeg.end())));
+    makeSong(album + "\\s.mp3");
+    writePluginIni(placedAt(600, 300, {{"fit image", "1"}, {"keep ratio", "1"}}));
+    TestHost h;
+    h.playlist = {{album + "\\s.mp3", "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    ASSERT_TRUE(playAndWait(h, 0));
+    // Left of the centre: the background beside the upright picture, or the
+    // red half of the picture as stored, drawn wide.
+    const auto leftOfCentre = [] { return captureViewer().at(137 - 50, 60); };
+    const uint32_t background = captureViewer().at(30, 60);
+    EXPECT_EQ(leftOfCentre(), background);
+    const uint32_t upper = captureViewer().at(137, 60 - 20); // the stored left is the top
+    EXPECT_LT(colourDistance(upper, 0xFF0000), 40) << std::hex << upper;
+    HWND p = openPreferences(h, "Setup");
+    ASSERT_TRUE(ticked(p, IDC_SETUP_EXIF_ORIENTATION));
+    clickOn(p, IDC_SETUP_EXIF_ORIENTATION);
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(leftOfCentre(), 0xFF0000) < 40; }))
+        << std::hex << leftOfCentre();
+    clickOn(p, IDC_SETUP_EXIF_ORIENTATION);
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return leftOfCentre() == background; })) << std::hex << leftOfCentre();
+    closePreferencesDialog();
+    closePlayer(h);
+    EXPECT_EQ(pluginIniValue("exif orientation"), "1");
 }
 
 // ---- Advanced ----------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <zlib.h>
 
@@ -246,6 +247,23 @@ std::vector<uint8_t> encodePng(const Pixels& picture, PngCompression compression
     pngChunk(out, "IDAT", idat);
     pngChunk(out, "IEND", {});
     return out;
+}
+
+std::vector<uint8_t> withPngChunk(const std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data,
+                                  const char* after) {
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const size_t end = at + 12 + (uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | uint32_t(png[at + 3]));
+        if (end > png.size()) return {};
+        if (std::memcmp(png.data() + at + 4, after, 4) == 0) {
+            std::vector<uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(end));
+            pngChunk(out, type, data);
+            out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(end), png.end());
+            return out;
+        }
+        at = end;
+    }
+    return {};
 }
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {

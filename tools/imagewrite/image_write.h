@@ -76,6 +76,9 @@ struct JpegOptions {
     unsigned restartInterval = 0;
     JpegStored stored = JpegStored::Default;
     bool adobeMarker = true; // only read when `stored` is not Default
+    // APP1 segments written as they are, in this order, after the JFIF one
+    // (an EXIF segment is exifApp1's; at most 65533 bytes each).
+    std::vector<std::vector<uint8_t>> app1;
 };
 
 // A JPEG of the pixels, as libjpeg's compressor writes it. The components say
@@ -83,6 +86,49 @@ struct JpegOptions {
 // with no colour transform. On failure returns false with the library's
 // message in `error`.
 bool encodeJpeg(const Pixels& picture, const JpegOptions& options, std::vector<uint8_t>& out, std::string& error);
+
+// EXIF records. One IFD entry as TIFF stores it: the value is written into
+// the entry's 4-byte value field, a SHORT one in its first two bytes.
+struct ExifEntry {
+    uint16_t tag;
+    uint16_t type; // 3 SHORT, 4 LONG, ...
+    uint32_t count;
+    uint32_t value;
+};
+constexpr uint16_t EXIF_TAG_ORIENTATION = 0x0112;
+constexpr uint16_t EXIF_TAG_IMAGE_WIDTH = 0x0100;
+constexpr uint16_t EXIF_SHORT = 3;
+constexpr uint16_t EXIF_LONG = 4;
+
+struct ExifLayout {
+    bool bigEndian = false; // "MM" rather than "II"
+    uint32_t firstIfd = 8;  // where the header says IFD0 is; the IFD is written at 8 whatever this says
+    uint32_t nextIfd = 0;   // IFD0's link to the next IFD
+    // When set, written as IFD0's entry count instead of the entries' own.
+    int64_t claimedEntries = -1;
+};
+
+// A TIFF block ("II*\0" or "MM\0*", IFD0 at offset 8 with the entries in
+// the order given, the link, then nothing), as PNG's eXIf and WebP's EXIF
+// chunks hold it.
+std::vector<uint8_t> exifTiff(const std::vector<ExifEntry>& entries, const ExifLayout& layout = {});
+// The usual camera record: an image width, then the orientation.
+std::vector<uint8_t> exifOrientationTiff(int orientation, bool bigEndian = false);
+// A JPEG APP1 payload: "Exif\0\0" and the TIFF block.
+std::vector<uint8_t> exifApp1(const std::vector<uint8_t>& tiff);
+
+// A PNG with a chunk of the type and data added after the first chunk of
+// type `after` (say an eXIf after "IHDR", or after "IDAT"); empty when the
+// PNG has no such chunk.
+std::vector<uint8_t> withPngChunk(const std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data,
+                                  const char* after = "IHDR");
+
+// A simple WebP file (one VP8 or VP8L chunk, as libwebp's encoder writes it)
+// in the extended form with an EXIF chunk of the data after the image, its
+// VP8X header stating the canvas and the EXIF flag. Empty when the input is
+// not such a file.
+std::vector<uint8_t> withWebpExif(const std::vector<uint8_t>& webp, int width, int height,
+                                  const std::vector<uint8_t>& data);
 
 // Writes bytes as the whole file; on failure false with the reason in `error`.
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/loader/content_pipeline.h"
+#include "content/search/disc_folder.h"
 #include "content/search/embedded_entry.h"
 #include "content/tags/embedded_pictures.h"
 #include "content/search/image_list.h"
@@ -93,8 +94,13 @@ int run(int argc, char** argv, Platform& platform, FILE* out) {
 
     const int32_t depth = searchDepth(s);
     std::fprintf(out, "song: %s\n", song.c_str());
-    std::fprintf(out, "folder: %s (subfolders: %s)\n", songFolder(song).c_str(),
-                 depth < 0 ? "all" : std::to_string(depth).c_str());
+    std::fprintf(out, "folder: %s (subfolders: %s; disc folders: %s)\n", songFolder(song).c_str(),
+                 depth < 0 ? "all" : std::to_string(depth).c_str(), onOff(s.discFolders));
+    if (s.discFolders) {
+        if (std::optional<std::string> album = albumFolderOf(songFolder(song)))
+            std::fprintf(out, "album folder: %s (after the disc's own images; its other disc folders left out)\n",
+                         album->c_str());
+    }
 
     // The song's pictures as the viewer lists them, kept to tell what each
     // entry of them is.
