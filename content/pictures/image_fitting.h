@@ -43,15 +43,15 @@ struct DecodeTarget {
     int32_t smoothResize; // 0: the nearest pixel
     bool win9xFamily;
     uint32_t background = 0; // COLORREF under a picture's transparent pixels
+    // "exif orientation": 0 shows the stored pixels; any other value turns a
+    // picture upright by its EXIF orientation first (exif_orientation.h).
+    int32_t exifOrientation = 1;
     // A zoomed view: the size the picture is to be held at (0 x 0: fitted).
     // Its pixels are drawn as they are held, part by part, so no fitted copy
     // is made for it, and a held copy of another size is to be decoded anew.
     int32_t zoomWidth = 0;
     int32_t zoomHeight = 0;
     bool zoomed() const { return zoomWidth > 0 && zoomHeight > 0; }
-    // "exif orientation": 0 shows the stored pixels; any other value turns a
-    // picture upright by its EXIF orientation first (exif_orientation.h).
-    int32_t exifOrientation = 1;
     bool operator==(const DecodeTarget&) const = default;
 };
 
