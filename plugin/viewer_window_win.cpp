@@ -20,6 +20,7 @@
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
 #include "plugin/host_hooks_win.h"
+#include "plugin/picture_actions_win.h"
 #include "ground/settings.h"
 #include "ground/shell_state_win.h"
 #include "prefs/preferences_win.h"
@@ -220,6 +221,7 @@ void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
         setFullScreen(v, 1 - v.state.fullScreen);
         break;
     default:
+        runPictureAction(hwnd, id);
         break;
     }
 }
@@ -235,6 +237,7 @@ void onInitMenuPopup(HMENU menu) {
     switch (GetMenuItemID(menu, 0)) {
     case CMD_PREFERENCES:
         CheckMenuItem(menu, CMD_FULL_SCREEN, viewer().state.fullScreen == 1 ? MF_CHECKED : MF_UNCHECKED);
+        markPictureActions(menu);
         break;
     case CMD_DONT_FIT: {
         UINT mark = settings.fitImage == 0 ? CMD_DONT_FIT : settings.keepRatio == 1 ? CMD_STRETCH_KEEP_ASPECT : CMD_STRETCH;

@@ -37,6 +37,10 @@
 #define CMD_FIRST_IMAGE 40013
 #define CMD_LAST_IMAGE 40014
 #define CMD_FULL_SCREEN 40015
+// ... and its commands on the picture shown
+#define CMD_OPEN_PICTURE 40021
+#define CMD_COPY_PICTURE 40022
+#define CMD_SHOW_IN_FOLDER 40023
 
 // The item the plug-in puts into the host's main menu
 #define HOST_MENU_ITEM_ID 1977
