@@ -355,6 +355,17 @@ TEST_F(PictureActions, ShowInFolderSelectsTheFileOrTheSongHoldingThePicture) {
     }
 }
 
+TEST_F(PictureActions, ShowInFolderOfAFileThatHasGoneSaysSo) {
+    Album album = makeAlbum("show-gone", Kind::PNG_FILE, 320, 240);
+    TestHost h;
+    ASSERT_NO_FATAL_FAILURE(show(h, album));
+    ASSERT_TRUE(DeleteFileA(album.picture.c_str()));
+    std::vector<std::string> said = command(CMD_SHOW_IN_FOLDER);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("no longer there"), std::string::npos) << said[0];
+    EXPECT_TRUE(shellCalls().empty()); // no file manager opened on a folder without it
+}
+
 namespace {
 
 // The viewer's popup as the user opens it: the states of the picture items
