@@ -12,6 +12,7 @@ struct LateDll {
 };
 LateDll comdlg32{"comdlg32.dll", nullptr, false};
 LateDll shell32{"shell32.dll", nullptr, false};
+LateDll ole32{"ole32.dll", nullptr, false};
 
 FARPROC lateProc(LateDll& dll, const char* name) {
     if (!dll.module) {
@@ -63,9 +64,41 @@ HINSTANCE lateShellExecuteA(HWND hwnd, const char* verb, const char* file, const
     return f ? f(hwnd, verb, file, parameters, folder, show) : nullptr;
 }
 
+HINSTANCE lateShellExecuteW(HWND hwnd, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
+                            const wchar_t* folder, int show) {
+    auto f = procOf<HINSTANCE WINAPI(HWND, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int)>(
+        shell32, "ShellExecuteW");
+    return f ? f(hwnd, verb, file, parameters, folder, show) : nullptr;
+}
+
+HRESULT lateSHParseDisplayName(const wchar_t* path, void** itemList) {
+    *itemList = nullptr;
+    auto f = procOf<HRESULT WINAPI(const wchar_t*, void*, void**, ULONG, ULONG*)>(shell32, "SHParseDisplayName");
+    return f ? f(path, nullptr, itemList, 0, nullptr) : E_NOTIMPL;
+}
+
+HRESULT lateSHOpenFolderAndSelectItems(const void* itemList) {
+    auto f = procOf<HRESULT WINAPI(const void*, UINT, const void* const*, DWORD)>(shell32, "SHOpenFolderAndSelectItems");
+    return f ? f(itemList, 0, nullptr, 0) : E_NOTIMPL;
+}
+
+HRESULT lateCoInitializeEx(DWORD flags) {
+    auto f = procOf<HRESULT WINAPI(void*, DWORD)>(ole32, "CoInitializeEx");
+    return f ? f(nullptr, flags) : E_NOTIMPL;
+}
+
+void lateCoUninitialize() {
+    if (auto f = procOf<void WINAPI()>(ole32, "CoUninitialize")) f();
+}
+
+void lateCoTaskMemFree(void* memory) {
+    if (auto f = procOf<void WINAPI(void*)>(ole32, "CoTaskMemFree")) f(memory);
+}
+
 void freeLateImports() {
     freeDll(comdlg32);
     freeDll(shell32);
+    freeDll(ole32);
 }
 
 } // namespace folvane

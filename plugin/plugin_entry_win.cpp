@@ -17,6 +17,7 @@
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
 #include "plugin/host_hooks_win.h"
+#include "plugin/picture_actions_win.h"
 #include "ground/host_interface.h"
 #include "ground/player_ipc_win.h"
 #include "ground/settings.h"
@@ -108,6 +109,7 @@ void pluginQuit() {
     freeSkinSurfaces();
     freeContent();
     record.notify = {}; // nothing is told any more
+    removeTemporaryPictures();
     freeLateImports();
 }
 

@@ -20,6 +20,7 @@
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
 #include "plugin/host_hooks_win.h"
+#include "plugin/picture_actions_win.h"
 #include "ground/settings.h"
 #include "ground/shell_state_win.h"
 #include "prefs/preferences_win.h"
@@ -257,6 +258,7 @@ void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
         renderContent();
         break;
     default:
+        runPictureAction(hwnd, id);
         break;
     }
 }
@@ -279,6 +281,7 @@ void onInitMenuPopup(HMENU menu) {
         enableItem(menu, CMD_ZOOM_IN, pictureCanZoomIn());
         enableItem(menu, CMD_ZOOM_OUT, zoomed);
         enableItem(menu, CMD_FIT_AGAIN, zoomed);
+        markPictureActions(menu);
         break;
     }
     case CMD_DONT_FIT: {

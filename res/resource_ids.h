@@ -41,6 +41,10 @@
 #define CMD_ZOOM_IN 40021
 #define CMD_ZOOM_OUT 40022
 #define CMD_FIT_AGAIN 40023
+// ... and its commands on the picture shown
+#define CMD_OPEN_PICTURE 40024
+#define CMD_COPY_PICTURE 40025
+#define CMD_SHOW_IN_FOLDER 40026
 
 // The item the plug-in puts into the host's main menu
 #define HOST_MENU_ITEM_ID 1977

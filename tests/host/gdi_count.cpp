@@ -1,5 +1,6 @@
 #include "tests/host/gdi_count.h"
 
+#include "tests/host/shell_record.h"
 #include "tests/host/test_host.h"
 
 #include <cstring>
@@ -116,6 +117,8 @@ const Patch kPatches[] = {
     // Not GDI: the plug-in reads the host's pointer and the host's taskbar (see test_host.h).
     {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(&hostGetCursorPos)},
     {"user32.dll", "GetMonitorInfoA", reinterpret_cast<void*>(&hostGetMonitorInfoA)},
+    // Not GDI: the shell's functions, found at their first use, are recorded (see shell_record.h).
+    {"kernel32.dll", "GetProcAddress", reinterpret_cast<void*>(&hostGetProcAddress)},
 };
 
 } // namespace
@@ -132,6 +135,8 @@ void countGdiObjectsOf(HMODULE module) {
         live->clear();
         opened->clear();
     }
+    clearShellCalls();
+    refuseFolderSelection(false);
     auto* base = reinterpret_cast<BYTE*>(module);
     auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
