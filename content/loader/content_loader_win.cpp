@@ -275,9 +275,10 @@ uint32_t fixtitlesBits() { return static_cast<uint32_t>(hostIniInt(HOST_KEY_FIX_
 // cover the size drawn), is that image again instead of a new decode.
 class FullLoadLoader final : public GdiImageLoader {
 public:
-    // A superseded load shows no more decoder messages.
+    // A superseded load shows no more decoder messages, and its decode
+    // ends at its next row or scan.
     FullLoadLoader(const DecodeTarget& target, const StopCheck& stop, DecodedImage** reuse)
-        : GdiImageLoader(target, stop), reuse_(reuse) {}
+        : GdiImageLoader(target, stop, stop), reuse_(reuse) {}
 
     std::optional<LoadedImage> load(const char* path, const char* extension) override {
         const bool first = !asked_;
@@ -375,6 +376,13 @@ void installSharperImage() {
         releaseImage(sharper);
         return;
     }
+    // A picture that the budget holds to a smaller scale comes out as the
+    // one shown: it stays, and the request stays answered, so that the
+    // draw does not ask for it again and again.
+    if (sharper->pixels.width <= shown->pixels.width && sharper->pixels.height <= shown->pixels.height) {
+        releaseImage(sharper);
+        return;
+    }
     imageList.bitmap = sharper;
     releaseImage(shown);
     sharperAsked = {};
@@ -456,8 +464,11 @@ DWORD WINAPI decodeThread(LPVOID param) {
     try {
         if (!slot.wanted(job->generation)) return 0;
         // Quiet: a file that fails here is tried again by the step, which
-        // shows the decoder's message.
-        DecodedImage* image = loadDecodedImage(job->path.c_str(), job->extension.c_str(), job->target, {});
+        // shows the decoder's message. Overtaken by a step, a song change,
+        // F5 or quit, the decode ends at its next row or scan.
+        const uint32_t generation = job->generation;
+        DecodedImage* image = loadDecodedImage(job->path.c_str(), job->extension.c_str(), job->target, {},
+                                               [&slot, generation] { return !slot.wanted(generation); });
         if (!image) return 0;
         if (job->kind == DecodeKind::SHARPER && !(image->stamp == job->stamp)) {
             releaseImage(image); // another file now: the next song change or F5 shows it
@@ -536,6 +547,12 @@ public:
                 return LoadedImage{ahead, ahead->width, ahead->height};
             releaseImage(ahead);
         }
+        // Whatever still decodes beside the window thread is of no use now
+        // (the step replaces the shown image, and a new read-ahead follows
+        // it): it ends at its next row and leaves the decode's turn to this one.
+        readAheadSlot.ask();
+        sharperSlot.ask();
+        sharperAsked = {};
         return GdiImageLoader::load(path, extension);
     }
 };

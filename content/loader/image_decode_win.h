@@ -62,8 +62,15 @@ void releaseImage(DecodedImage* image); // frees it with the last reference
 // fitted size, a BMP reduced once to the size drawn when it is larger. A
 // JPEG that the decoder rejects is reported (when report is set). NULL when
 // the file does not load.
+//
+// One decode runs at a time in the process, each within DECODE_BUDGET, so
+// that the decodes under way never hold more together: a later one waits
+// for its turn. stop is asked while it waits and at every row or scan of
+// the decode; a stopped decode gives NULL and reports nothing. The report
+// comes once the turn is given back, so a message box that waits for the
+// user holds no other decode up.
 DecodedImage* loadDecodedImage(const char* path, const char* extension, const DecodeTarget& target,
-                               const JpegErrorReport& report);
+                               const JpegErrorReport& report, const StopCheck& stop = {});
 
 // The kept fitted copy for target, made now when the plan has changed; NULL
 // when nothing is drawn or the copy cannot be made.
@@ -72,11 +79,12 @@ const FittedCopy* fittedCopyFor(DecodedImage& image, const DecodeTarget& target)
 // Decoded images behind the ImageList's loader interface, for a target.
 // With a quiet check, a rejected JPEG shows its message only while the check
 // is false.
+// With a stop check, a decode ends as soon as it is true (a superseded load's).
 class GdiImageLoader : public ImageLoader {
 public:
     GdiImageLoader() = default;
-    explicit GdiImageLoader(const DecodeTarget& target, StopCheck quietWhen = {})
-        : target_(target), quietWhen_(std::move(quietWhen)) {}
+    explicit GdiImageLoader(const DecodeTarget& target, StopCheck quietWhen = {}, StopCheck stop = {})
+        : target_(target), quietWhen_(std::move(quietWhen)), stop_(std::move(stop)) {}
     std::optional<LoadedImage> load(const char* path, const char* extension) override;
     void release(ImageHandle handle) override;
 
@@ -85,6 +93,7 @@ protected:
 
 private:
     StopCheck quietWhen_;
+    StopCheck stop_;
 };
 
 } // namespace folvane

@@ -228,7 +228,23 @@ struct Frame {
     HuffmanTable dcTables[4];
     bool acDefined[4] = {false, false, false, false};
     int restartInterval = 0;
+    const DecodeStop* stop = nullptr;
+    int scans = 0;
+    JpegDcOutcome outcome = JpegDcOutcome::Declined; // when a read gives up
 };
+
+// A scan more, or a stop: what ends the read early besides damage.
+bool scanAllowed(Frame& f) {
+    if (decodeStopped(f.stop)) {
+        f.outcome = JpegDcOutcome::Stopped;
+        return false;
+    }
+    if (++f.scans > MAX_JPEG_SCANS) {
+        f.outcome = JpegDcOutcome::TooManyScans;
+        return false;
+    }
+    return true;
+}
 
 bool readU16(ByteReader& r, int& value) {
     const int a = r.next(), b = r.next();
@@ -334,7 +350,11 @@ int decodeDcScan(ByteReader& bytes, Frame& f, ScanPart* parts, int count, int ah
     const int down = interleaved ? f.mcusDown : parts[0].comp->blocksDown;
     int untilRestart = f.restartInterval;
     int nextRestart = 0;
-    for (int my = 0; my < down; ++my)
+    for (int my = 0; my < down; ++my) {
+        if (decodeStopped(f.stop)) {
+            f.outcome = JpegDcOutcome::Stopped;
+            return -1;
+        }
         for (int mx = 0; mx < across; ++mx) {
             if (f.restartInterval) {
                 if (untilRestart == 0) {
@@ -369,6 +389,7 @@ int decodeDcScan(ByteReader& bytes, Frame& f, ScanPart* parts, int count, int ah
             }
             if (bits.damaged()) return -1;
         }
+    }
     const int marker = bits.endOfScan();
     return bits.damaged() ? -1 : marker;
 }
@@ -461,7 +482,7 @@ bool readDcCoefficients(ByteReader& r, Frame& f) {
             f.restartInterval = segment[0] << 8 | segment[1];
             break;
         case 0xDA:
-            if (!readSegment(r, segment)) return false;
+            if (!scanAllowed(f) || !readSegment(r, segment)) return false;
             marker = readScan(r, segment, f);
             if (marker == -1) return false;
             break;
@@ -540,6 +561,13 @@ void cmykRowToBgrx(uint8_t* row, uint32_t width, bool inverted) {
 }
 
 std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegDcRequest& request) {
+    JpegDcOutcome outcome;
+    return decodeJpegDcScale(bytes, request, outcome, {});
+}
+
+std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegDcRequest& request,
+                                             JpegDcOutcome& outcome, const DecodeStop& stop) {
+    outcome = JpegDcOutcome::Declined;
     const int expected = request.colour == JpegStoredColour::Grey                                        ? 1
                          : request.colour == JpegStoredColour::Cmyk || request.colour == JpegStoredColour::Ycck ? 4
                                                                                                         : 3;
@@ -550,7 +578,12 @@ std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegD
         Frame f;
         f.width = request.width;
         f.height = request.height;
-        if (!readDcCoefficients(*reader, f) || f.count != expected) return std::nullopt;
+        f.stop = &stop;
+        if (!readDcCoefficients(*reader, f)) {
+            outcome = f.outcome;
+            return std::nullopt;
+        }
+        if (f.count != expected) return std::nullopt;
         reader.reset();
         const int32_t outWidth = int32_t((f.width + 7) / 8), outHeight = int32_t((f.height + 7) / 8);
         pixels = allocatePixelBuffer(outWidth, outHeight);
@@ -595,6 +628,7 @@ std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegD
             if (expected == 4) cmykRowToBgrx(row, uint32_t(outWidth), request.invertedInks);
         }
     }
+    outcome = JpegDcOutcome::Done;
     return pixels;
 }
 

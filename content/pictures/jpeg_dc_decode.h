@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 
+#include "content/pictures/decode_limits.h"
 #include "content/pictures/pixel_buffer.h"
 
 namespace folvane {
@@ -41,6 +42,14 @@ struct JpegBytes {
 // (height + 7) / 8, or none when declined. Reads every marker to the end of
 // the image, so that what the library would refuse anywhere is declined.
 std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegDcRequest& request);
+
+// Why the reader gave none: a file to leave to the library, one with more
+// than MAX_JPEG_SCANS scans (refused, as the library would be), or a stop.
+enum class JpegDcOutcome { Done, Declined, TooManyScans, Stopped };
+
+// The same, saying why, with stop asked at every scan and row of blocks.
+std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegDcRequest& request,
+                                             JpegDcOutcome& outcome, const DecodeStop& stop);
 
 // Ink values to blue, green, red in place, as both JPEG readers turn them.
 void cmykRowToBgrx(uint8_t* row, uint32_t width, bool inverted);

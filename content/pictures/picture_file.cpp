@@ -1,5 +1,6 @@
 #include "content/pictures/picture_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,9 +21,10 @@ RowReduction rowReductionFor(const DecodeTarget& target, int32_t width, int32_t 
     return {width, height, true};
 }
 
-DecodeRequest requestFor(const DecodeTarget& target) {
+DecodeRequest requestFor(const DecodeTarget& target, const DecodeStop& stop) {
     DecodeRequest request;
     request.background = target.background;
+    request.stop = stop;
     request.coverFor = [&target](int32_t w, int32_t h) {
         CoverSize c = coverFor(target, w, h);
         return PictureSize{c.width, c.height};
@@ -50,11 +52,13 @@ PictureFormat sniffFormat(std::FILE* file) {
 } // namespace
 
 std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes, const DecodeTarget& target,
-                                                  const DecodeErrorReport& report) {
+                                                  const DecodeErrorReport& report, const DecodeStop& stop) {
     PictureFormat format = pictureFormatOf(bytes);
+    const uint64_t budget = DECODE_BUDGET - std::min<uint64_t>(bytes.size(), DECODE_BUDGET);
     if (format == PictureFormat::Jpeg)
-        return decodeJpegScaled(bytes, report, [&target](int32_t w, int32_t h) { return coverFor(target, w, h); });
-    std::optional<DecodedPicture> picture = decodePicture(format, bytes, requestFor(target), report);
+        return decodeJpegScaled(
+            bytes, report, [&target](int32_t w, int32_t h) { return coverFor(target, w, h); }, budget, stop);
+    std::optional<DecodedPicture> picture = decodePicture(format, bytes, requestFor(target, stop), report, budget);
     if (!picture) return std::nullopt;
     // A WebP is held as the library scaled it, even at its own size.
     if (format == PictureFormat::Webp)
@@ -63,7 +67,8 @@ std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes
 }
 
 std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
-                                                 const DecodeErrorReport& report, FileBytesReader read) {
+                                                 const DecodeErrorReport& report, FileBytesReader read,
+                                                 const DecodeStop& stop) {
     if (std::strcmp(extension, "PNG") == 0 || std::strcmp(extension, "GIF") == 0 ||
         std::strcmp(extension, "WEBP") == 0) {
         // A PNG, whatever its name says, is read from the file as the
@@ -71,18 +76,20 @@ std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* e
         if (std::FILE* file = openForReading(path)) {
             std::optional<DecodedPicture> picture;
             const bool png = sniffFormat(file) == PictureFormat::Png;
-            if (png) picture = decodePngFile(file, requestFor(target), report);
+            if (png) picture = decodePngFile(file, requestFor(target, stop), report);
             std::fclose(file);
             if (png) {
                 if (!picture) return std::nullopt;
                 return heldCopy(std::move(*picture), target);
             }
         }
-        std::unique_ptr<FileBytes> bytes = read(path, MAX_PICTURE_FILE_BYTES);
+        // Held whole, the file is part of what the decode holds.
+        std::unique_ptr<FileBytes> bytes = read(path, DECODE_BUDGET);
         if (!bytes) return std::nullopt;
-        return decodePictureBytesFor(bytes->bytes(), target, report);
+        return decodePictureBytesFor(bytes->bytes(), target, report, stop);
     }
-    return decodeJpegScaled(path, report, [&target](int32_t w, int32_t h) { return coverFor(target, w, h); });
+    return decodeJpegScaled(
+        path, report, [&target](int32_t w, int32_t h) { return coverFor(target, w, h); }, JPEG_DECODE_BUDGET, stop);
 }
 
 } // namespace folvane

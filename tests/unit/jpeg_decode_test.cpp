@@ -382,8 +382,11 @@ TEST_F(JpegDecodeTest, TheWholeDecodeStaysWithinItsBudget) {
     } const kCases[] = {
         {__LINE__, "a camera's picture", false, {6000, 4000, 0x22, false}, true},
         // The most a normal scan takes: every coefficient kept, colour at full resolution.
-        {__LINE__, "a camera's picture, progressive", true, {6000, 4000, 0x11, false}, true},
-        {__LINE__, "a sequential picture in scans of one component each", false, {6000, 4000, 0x22, true}, true},
+        {__LINE__, "a 12-megapixel picture, progressive", true, {4000, 3000, 0x11, false}, true},
+        {__LINE__, "a sequential picture in scans of one component each", false, {4000, 3000, 0x22, true}, true},
+        // At its own size such a picture needs the array and every coefficient:
+        // 240 MB. Drawn smaller, it is decoded at a scale that fits.
+        {__LINE__, "a camera's picture, progressive, at its own size", true, {6000, 4000, 0x11, false}, false},
         // A few hundred bytes that would take 512 MB of pixels and 384 MB of coefficients.
         {__LINE__, "the largest picture, progressive", true, {8192, 16384, 0x22, false}, false},
         {__LINE__, "the same with colour at full resolution", true, {8192, 16384, 0x11, false}, false},

@@ -87,7 +87,7 @@ public:
 
 std::unique_ptr<FileBytes> loggedReader(const char*, uint64_t maxBytes) {
     ++readerLog.calls;
-    EXPECT_EQ(maxBytes, MAX_PICTURE_FILE_BYTES);
+    EXPECT_EQ(maxBytes, DECODE_BUDGET); // the bytes held count toward the decode's budget
     return std::make_unique<LoggedBytes>();
 }
 
