@@ -206,10 +206,10 @@ void appendSegment(std::vector<uint8_t>& out, uint8_t marker, const std::vector<
 
 // A Huffman table of one symbol, coded as the single bit 0.
 std::vector<uint8_t> oneSymbolTable(uint8_t tableClass, uint8_t symbol) {
-    std::vector<uint8_t> body{uint8_t(tableClass << 4)};
-    body.push_back(1); // one code of length 1
-    body.insert(body.end(), 15, 0);
-    body.push_back(symbol);
+    std::vector<uint8_t> body(18, 0);
+    body[0] = uint8_t(tableClass << 4);
+    body[1] = 1; // one code of length 1
+    body[17] = symbol;
     return body;
 }
 
@@ -219,8 +219,8 @@ std::vector<uint8_t> encodeScanStormJpeg(int width, int height, int acScans) {
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || acScans < 0) return {};
     const uint64_t blocks = uint64_t((width + 7) / 8) * uint64_t((height + 7) / 8);
     std::vector<uint8_t> out{0xFF, 0xD8};
-    std::vector<uint8_t> quant{0};
-    quant.insert(quant.end(), 64, 1);
+    std::vector<uint8_t> quant(65, 1); // table 0, 8-bit, every step 1
+    quant[0] = 0;
     appendSegment(out, 0xDB, quant);
     appendSegment(out, 0xC2,
                   {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), 1, 1, 0x11, 0});
