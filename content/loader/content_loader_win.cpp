@@ -376,10 +376,14 @@ void installSharperImage() {
         releaseImage(sharper);
         return;
     }
-    // A picture that the budget holds to a smaller scale comes out as the
-    // one shown: it stays, and the request stays answered, so that the
-    // draw does not ask for it again and again.
-    if (sharper->pixels.width <= shown->pixels.width && sharper->pixels.height <= shown->pixels.height) {
+    // A picture that the budget holds to a smaller scale comes out no
+    // sharper than the one shown and still short of the size drawn: the
+    // shown one stays, and the request stays answered, so that the draw
+    // does not ask for it again and again.
+    if (sharper->pixels.width <= shown->pixels.width && sharper->pixels.height <= shown->pixels.height &&
+        planFittedCopy(sharperAsked.target, sharper->width, sharper->height, sharper->pixels.width,
+                       sharper->pixels.height)
+            .provisional) {
         releaseImage(sharper);
         return;
     }
