@@ -1,15 +1,27 @@
 // Hostile inputs that once took minutes or gigabytes: a title of 4 MB full
 // of "%20", folders whose links converge (two to the next level, 18 levels
-// deep), and a tag frame that declares 256 MB. Each should now take about
-// as long as reading its input once; figures are printed, never checked.
+// deep), a tag frame that declares 256 MB, a progressive JPEG of 10,000
+// scans (each one more pass over the picture), and a PNG of 16 KB at the
+// pixel cap drawn full screen. Each should now take about as long as
+// reading its input once; figures are printed, never checked.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "content/pictures/jpeg_decode.h"
+#include "content/pictures/picture_file.h"
 #include "content/search/image_list.h"
+#include "tools/imagewrite/image_write.h"
 #include "content/tags/tag_reader.h"
 #include "content/tags/text_template.h"
 
@@ -101,5 +113,80 @@ void BM_ReadTagsWithA256MegabyteFrame(benchmark::State& state) {
     state.counters["title chars"] = double(kept);
 }
 BENCHMARK(BM_ReadTagsWithA256MegabyteFrame)->Unit(benchmark::kMicrosecond);
+
+// The most the pages of one run of work took beyond what the process held
+// as it began, in MiB: the work runs once in a child of its own, which
+// reads its resident size first and its high-water mark after.
+double childPeakMiB(const std::function<void()>& work) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        long pages = 0, resident = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+            std::fclose(f);
+        }
+        work();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double mib = (double(usage.ru_maxrss) - double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0) / 1024.0;
+        if (write(fds[1], &mib, sizeof mib) != sizeof mib) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    double mib = -1;
+    if (pid < 0 || read(fds[0], &mib, sizeof mib) != sizeof mib) mib = -1;
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return mib;
+}
+
+void BM_ProgressiveJpegOfTenThousandScans(benchmark::State& state) {
+    const std::vector<uint8_t> file = imagewrite::encodeScanStormJpeg(2048, 2048, 10000);
+    const auto decode = [&file](CoverFor cover) {
+        return decodeJpegScaled(std::span<const uint8_t>(file), {}, cover);
+    };
+    // At its own size through the library; at 1/8 through the DC reader.
+    const CoverFor cover = state.range(0) ? CoverFor([](int32_t, int32_t) { return CoverSize{256, 256}; }) : CoverFor{};
+    for (auto _ : state) benchmark::DoNotOptimize(decode(cover));
+    state.counters["file KB"] = double(file.size()) / 1024.0;
+    state.counters["peak MiB"] = childPeakMiB([&] { decode(cover); });
+}
+BENCHMARK(BM_ProgressiveJpegOfTenThousandScans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// An 8192 x 16384 grey PNG of one grey, deflated: some 16 KB.
+std::vector<uint8_t> pixelCapPng() {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&png](const char* type, const std::vector<uint8_t>& data) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(data.size() >> shift));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const uLong crc = crc32(0, png.data() + start, uInt(png.size() - start));
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+    };
+    chunk("IHDR", {0, 0, 0x20, 0, 0, 0, 0x40, 0, 8, 0, 0, 0, 0});
+    const size_t rowBytes = 8192 + 1, raw = rowBytes * 16384;
+    std::vector<uint8_t> rows(raw, 0x80);
+    for (size_t y = 0; y < 16384; ++y) rows[y * rowBytes] = 0; // no filter
+    uLongf size = compressBound(uLong(raw));
+    std::vector<uint8_t> deflated(size);
+    compress2(deflated.data(), &size, rows.data(), uLong(raw), 9);
+    deflated.resize(size);
+    chunk("IDAT", deflated);
+    chunk("IEND", {});
+    return png;
+}
+
+void BM_PngAtThePixelCapDrawnFullScreen(benchmark::State& state) {
+    const std::vector<uint8_t> file = pixelCapPng();
+    const DecodeTarget fullScreen{Rect{0, 0, 1920, 1080}, 1, 1, 1, false, 0};
+    const auto decode = [&] { return decodePictureBytesFor(file, fullScreen, {}); };
+    for (auto _ : state) benchmark::DoNotOptimize(decode());
+    state.counters["file KB"] = double(file.size()) / 1024.0;
+    state.counters["peak MiB"] = childPeakMiB([&] { decode(); });
+}
+BENCHMARK(BM_PngAtThePixelCapDrawnFullScreen)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -325,9 +325,10 @@ uint32_t fixtitlesBits() { return static_cast<uint32_t>(hostIniInt(HOST_KEY_FIX_
 // cover the size drawn), is that image again instead of a new decode.
 class FullLoadLoader final : public GdiImageLoader {
 public:
-    // A superseded load shows no more decoder messages.
+    // A superseded load shows no more decoder messages, and its decode
+    // ends at its next row or scan.
     FullLoadLoader(const DecodeTarget& target, DecodeFailures* failures, const StopCheck& stop, DecodedImage** reuse)
-        : GdiImageLoader(target, failures, stop), reuse_(reuse) {}
+        : GdiImageLoader(target, failures, stop, stop), reuse_(reuse) {}
 
     std::optional<LoadedImage> load(const char* path, const char* extension) override {
         const bool first = !asked_;
@@ -423,6 +424,17 @@ void installSharperImage() {
     if (!sharper) return;
     DecodedImage* shown = static_cast<DecodedImage*>(imageList.bitmap);
     if (!shown || shown->serial != sharperAsked.serial || viewer().state.textMode != 0) {
+        releaseImage(sharper);
+        return;
+    }
+    // A picture that the budget holds to a smaller scale comes out no
+    // sharper than the one shown and still short of the size drawn: the
+    // shown one stays, and the request stays answered, so that the draw
+    // does not ask for it again and again.
+    if (sharper->pixels.width <= shown->pixels.width && sharper->pixels.height <= shown->pixels.height &&
+        planFittedCopy(sharperAsked.target, sharper->width, sharper->height, sharper->pixels.width,
+                       sharper->pixels.height)
+            .provisional) {
         releaseImage(sharper);
         return;
     }
@@ -550,8 +562,11 @@ DWORD WINAPI decodeThread(LPVOID param) {
     try {
         if (!slot.wanted(job->generation)) return 0;
         // Quiet: a file that fails here is tried again by the step, which
-        // shows the decoder's message.
-        DecodedImage* image = loadDecodedImage(job->path.c_str(), job->extension.c_str(), job->target, {});
+        // shows the decoder's message. Overtaken by a step, a song change,
+        // F5 or quit, the decode ends at its next row or scan.
+        const uint32_t generation = job->generation;
+        DecodedImage* image = loadDecodedImage(job->path.c_str(), job->extension.c_str(), job->target, {},
+                                               [&slot, generation] { return !slot.wanted(generation); });
         if (!image) return 0;
         if (job->kind == DecodeKind::SHARPER && !(image->stamp == job->stamp)) {
             releaseImage(image); // another file now: the next song change or F5 shows it
@@ -634,11 +649,12 @@ public:
     StepDecoder& operator=(const StepDecoder&) = delete;
 
     // The image, or NULL; the file's failure, if any, into failures.
-    DecodedImage* decode(const char* path, const char* extension, const DecodeTarget& target,
+    DecodedImage* decode(const char* path, const char* extension, const DecodeTarget& target, const StopCheck& stop,
                          DecodeFailures& failures) {
         path_ = path;
         extension_ = extension;
         target_ = target;
+        stop_ = &stop;
         image_ = nullptr;
         failures_.clear();
         if (started() && SetEvent(asked_)) {
@@ -677,7 +693,7 @@ private:
 
     void decodeHere() {
         try {
-            GdiImageLoader loader(target_, &failures_);
+            GdiImageLoader loader(target_, &failures_, {}, *stop_);
             if (std::optional<LoadedImage> loaded = loader.load(path_, extension_))
                 image_ = static_cast<DecodedImage*>(loaded->handle);
         } catch (...) {
@@ -693,6 +709,7 @@ private:
     const char* path_ = nullptr;
     const char* extension_ = nullptr;
     DecodeTarget target_{};
+    const StopCheck* stop_ = nullptr;
     DecodeFailures failures_;
     DecodedImage* image_ = nullptr;
 };
@@ -713,8 +730,14 @@ public:
                 return LoadedImage{ahead, ahead->width, ahead->height};
             releaseImage(ahead);
         }
+        // Whatever still decodes beside the window thread is of no use now
+        // (the step replaces the shown image, and a new read-ahead follows
+        // it): it ends at its next row and leaves the decode's turn to this one.
+        readAheadSlot.ask();
+        sharperSlot.ask();
+        sharperAsked = {};
         DecodeFailures failed;
-        DecodedImage* image = decoder_.decode(path, extension, target_, failed);
+        DecodedImage* image = decoder_.decode(path, extension, target_, stop_, failed);
         if (!failed.empty() && !quiet()) failures_->add(failed);
         if (!image) return std::nullopt;
         return LoadedImage{image, image->width, image->height};
@@ -905,7 +928,7 @@ int step(bool back, uint16_t request) {
     const StopCheck stop = [gen = latestGeneration.load()] { return quitting || latestGeneration.load() != gen; };
     {
         ContentInUse inUse;
-        SteppingLoader loader(currentDecodeTarget(), &failures, stop);
+        SteppingLoader loader(currentDecodeTarget(), &failures, stop, stop);
         shown = back ? showPreviousImage(imageList, loader, stop) : showImage(imageList, request, loader, stop);
     }
     if (stop()) return 0;

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "content/loader/file_mapping_win.h"
+#include "content/pictures/bmp_header.h"
 #include "content/search/embedded_entry.h"
 #include "content/tags/embedded_pictures.h"
 #include "content/search/image_list.h"
@@ -130,8 +131,9 @@ void releaseImage(DecodedImage* image) {
 namespace {
 
 // The picture of an entry for a picture inside the song, read out of the
-// song when it is shown.
-std::optional<ScaledPixels> readEmbedded(const char* entry, const DecodeTarget& target, const JpegErrorReport& report) {
+// song when it is shown. Its bytes count toward the decode's budget.
+std::optional<ScaledPixels> readEmbedded(const char* entry, const DecodeTarget& target, const JpegErrorReport& report,
+                                         const StopCheck& stop) {
     std::optional<EmbeddedEntry> e = parseEmbeddedEntry(entry);
     if (!e)
         return std::nullopt;
@@ -143,33 +145,119 @@ std::optional<ScaledPixels> readEmbedded(const char* entry, const DecodeTarget& 
         FileByteReader reader(file);
         std::vector<EmbeddedPicture> pictures = listEmbeddedPictures(reader);
         if (e->index < pictures.size())
-            bytes = readEmbeddedPicture(reader, pictures[e->index]);
+            bytes = readEmbeddedPicture(reader, pictures[e->index], DECODE_BUDGET);
     }
     std::fclose(file);
-    if (!bytes)
+    if (!bytes || (stop && stop()))
         return std::nullopt;
-    return decodePictureBytesFor(*bytes, target, report);
+    return decodePictureBytesFor(*bytes, target, report, stop);
 }
 
-std::optional<ScaledPixels> readPixels(const char* path, const char* extension, const DecodeTarget& target,
-                                       const JpegErrorReport& report) {
-    if (std::strcmp(extension, EMBEDDED_EXTENSION) == 0)
-        return readEmbedded(path, target, report);
-    // The platform reads a BMP, and a picture larger than drawn is reduced
-    // at once, so only the reduced copy is kept.
-    if (std::strcmp(extension, "BMP") != 0)
-        return decodePictureFileFor(path, extension, target, report, mapFileBytes);
-    std::optional<PixelBuffer> full;
-    {
-        GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
-            LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(utf16FromUtf8(path).c_str()), IMAGE_BITMAP, 0, 0,
-                       LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
-        full = pixelsOfBitmap(bitmap.get());
+// A BMP's size from its headers, and the file's; none when they cannot be
+// read (the platform's reader then judges the file).
+struct BmpFacts {
+    BmpSize size;
+    uint64_t fileBytes;
+};
+
+std::optional<BmpFacts> bmpFacts(const char* path) {
+    std::FILE* file = openForReading(path);
+    if (!file)
+        return std::nullopt;
+    uint8_t head[54];
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    std::fclose(file);
+    if (size < 0)
+        return std::nullopt;
+    std::optional<BmpSize> bmp = bmpHeaderSize(std::span<const uint8_t>(head, got), uint64_t(size));
+    if (!bmp)
+        return std::nullopt;
+    return BmpFacts{*bmp, uint64_t(size)};
+}
+
+std::optional<PixelBuffer> platformBmp(const char* path, int width, int height) {
+    GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
+        LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(utf16FromUtf8(path).c_str()), IMAGE_BITMAP, width, height,
+                   LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+    return pixelsOfBitmap(bitmap.get());
+}
+
+// The platform reads a BMP, and a picture larger than drawn is reduced at
+// once, so only the reduced copy is kept. While it reads, the platform
+// holds the file, its bitmap of the picture and our copy of that: when
+// that would pass the budget at the picture's own size, the platform is
+// asked for the picture at the size drawn, which it stretches as it reads.
+std::optional<ScaledPixels> readBmp(const char* path, const DecodeTarget& target, const JpegErrorReport& report) {
+    const std::optional<BmpFacts> facts = bmpFacts(path);
+    if (facts) {
+        const int32_t w = facts->size.width, h = facts->size.height;
+        const uint64_t whole = facts->fileBytes + 2 * uint64_t{pixelArrayBytes(w, h)};
+        if (pixelArrayBytes(w, h) == 0 || whole > DECODE_BUDGET) {
+            const FittedPlan plan = planFittedCopy(target, w, h, w, h);
+            const bool reduces = plan.kind == FittedKind::AVERAGE || plan.kind == FittedKind::NEAREST;
+            const uint64_t reduced = facts->fileBytes + 2 * uint64_t{pixelArrayBytes(plan.width, plan.height)};
+            if (!reduces || pixelArrayBytes(plan.width, plan.height) == 0 || reduced > DECODE_BUDGET) {
+                char text[256];
+                formatOverBudget(text, sizeof text, reduces ? reduced : whole, DECODE_BUDGET);
+                if (report)
+                    report(text);
+                return std::nullopt;
+            }
+            std::optional<PixelBuffer> pixels = platformBmp(path, plan.width, plan.height);
+            if (!pixels)
+                return std::nullopt;
+            return ScaledPixels{std::move(*pixels), w, h};
+        }
     }
+    std::optional<PixelBuffer> full = platformBmp(path, 0, 0);
     if (!full)
         return std::nullopt;
     return reduceForTarget(std::move(*full), target);
 }
+
+std::optional<ScaledPixels> readPixels(const char* path, const char* extension, const DecodeTarget& target,
+                                       const JpegErrorReport& report, const StopCheck& stop) {
+    if (std::strcmp(extension, EMBEDDED_EXTENSION) == 0)
+        return readEmbedded(path, target, report, stop);
+    if (std::strcmp(extension, "BMP") != 0)
+        return decodePictureFileFor(path, extension, target, report, mapFileBytes, stop);
+    return readBmp(path, target, report);
+}
+
+// The one decode under way in the process: 1 while a decode holds its turn.
+volatile LONG decodeTurnHeld;
+constexpr DWORD DECODE_TURN_POLL_MS = 2;
+
+// Waits for the turn; false when stop fired meanwhile.
+bool takeDecodeTurn(const StopCheck& stop) {
+    for (;;) {
+        if (stop && stop())
+            return false;
+        if (InterlockedCompareExchange(&decodeTurnHeld, 1, 0) == 0)
+            return true;
+        Sleep(DECODE_TURN_POLL_MS);
+    }
+}
+
+class DecodeTurn {
+public:
+    explicit DecodeTurn(const StopCheck& stop) : held_(takeDecodeTurn(stop)) {}
+    ~DecodeTurn() { giveBack(); }
+    DecodeTurn(const DecodeTurn&) = delete;
+    DecodeTurn& operator=(const DecodeTurn&) = delete;
+    explicit operator bool() const { return held_; }
+    void giveBack() {
+        if (held_)
+            InterlockedExchange(&decodeTurnHeld, 0);
+        held_ = false;
+    }
+
+private:
+    bool held_;
+};
 
 struct AverageRows {
     const PixelBuffer* src;
@@ -242,10 +330,24 @@ bool fillFitted(const DecodedImage& image, const FittedPlan& plan, HBITMAP secti
 } // namespace
 
 DecodedImage* loadDecodedImage(const char* path, const char* extension, const DecodeTarget& target,
-                               const JpegErrorReport& report) {
+                               const JpegErrorReport& report, const StopCheck& stop) {
     FileStamp stamp;
     const bool stamped = readFileStamp(path, stamp);
-    std::optional<ScaledPixels> decoded = readPixels(path, extension, target, report);
+    std::optional<ScaledPixels> decoded;
+    std::string refusal;
+    {
+        DecodeTurn turn(stop);
+        if (!turn)
+            return nullptr;
+        try {
+            decoded = readPixels(path, extension, target, [&refusal](const char* message) { refusal = message; },
+                                 stop);
+        } catch (...) {
+            decoded.reset(); // out of memory: as a file that does not load
+        }
+    }
+    if (!decoded && !refusal.empty() && report && !(stop && stop()))
+        report(refusal.c_str());
     if (decoded && target.zoomed())
         decoded = reduceForZoom(std::move(*decoded), target);
     if (!decoded || !decoded->pixels.data)
@@ -302,13 +404,16 @@ const FittedCopy* fittedCopyFor(DecodedImage& image, const DecodeTarget& target)
 
 std::optional<LoadedImage> GdiImageLoader::load(const char* path, const char* extension) {
     DecodeFailures here;
-    DecodedImage* image = loadDecodedImage(path, extension, target_, [&here, path](const char* message) {
-        try {
-            here.add(path, message);
-        } catch (...) {
-            // Out of memory: the file goes unreported.
-        }
-    });
+    DecodedImage* image = loadDecodedImage(
+        path, extension, target_,
+        [&here, path](const char* message) {
+            try {
+                here.add(path, message);
+            } catch (...) {
+                // Out of memory: the file goes unreported.
+            }
+        },
+        stop_);
     if (!here.empty() && !quiet()) failures_->add(here);
     if (!image)
         return std::nullopt;

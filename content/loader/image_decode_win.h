@@ -64,8 +64,15 @@ void releaseImage(DecodedImage* image); // frees it with the last reference
 // fitted size, a BMP reduced once to the size drawn when it is larger. A
 // JPEG that the decoder rejects is reported (when report is set). NULL when
 // the file does not load.
+//
+// One decode runs at a time in the process, each within DECODE_BUDGET, so
+// that the decodes under way never hold more together: a later one waits
+// for its turn. stop is asked while it waits and at every row or scan of
+// the decode; a stopped decode gives NULL and reports nothing. The report
+// comes once the turn is given back, so a message box that waits for the
+// user holds no other decode up.
 DecodedImage* loadDecodedImage(const char* path, const char* extension, const DecodeTarget& target,
-                               const JpegErrorReport& report);
+                               const JpegErrorReport& report, const StopCheck& stop = {});
 
 // The kept fitted copy for target, made now when the plan has changed; NULL
 // when nothing is drawn or the copy cannot be made, and for a zoomed target,
@@ -74,12 +81,14 @@ const FittedCopy* fittedCopyFor(DecodedImage& image, const DecodeTarget& target)
 
 // Decoded images behind the ImageList's loader interface, for a target.
 // The files that do not load are gathered in failures (none: quiet), and
-// nothing more is gathered once quietWhen is true (a superseded load).
+// nothing more is gathered once quietWhen is true (a superseded load). With
+// a stop check, a decode ends as soon as it is true (a superseded load's).
 class GdiImageLoader : public ImageLoader {
 public:
     GdiImageLoader() = default;
-    explicit GdiImageLoader(const DecodeTarget& target, DecodeFailures* failures = nullptr, StopCheck quietWhen = {})
-        : target_(target), failures_(failures), quietWhen_(std::move(quietWhen)) {}
+    explicit GdiImageLoader(const DecodeTarget& target, DecodeFailures* failures = nullptr, StopCheck quietWhen = {},
+                            StopCheck stop = {})
+        : target_(target), failures_(failures), quietWhen_(std::move(quietWhen)), stop_(std::move(stop)) {}
     std::optional<LoadedImage> load(const char* path, const char* extension) override;
     void release(ImageHandle handle) override;
 
@@ -88,9 +97,8 @@ protected:
 
     DecodeTarget target_{};
     DecodeFailures* failures_ = nullptr;
-
-private:
     StopCheck quietWhen_;
+    StopCheck stop_;
 };
 
 // The one box of a load or a step whose files did not all load (no owner,

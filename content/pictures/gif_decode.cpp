@@ -8,6 +8,8 @@
 
 #include <gif_lib.h>
 
+#include "content/pictures/pixel_resize.h"
+
 namespace folvane {
 
 namespace {
@@ -46,6 +48,7 @@ constexpr InterlacePass kPasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
 struct Failure {
     char message[MESSAGE_BYTES + 1];
+    bool stopped; // no longer wanted: nothing to report
 };
 
 void setMessage(Failure& f, const char* text) { std::snprintf(f.message, sizeof f.message, "%s\n", text); }
@@ -87,6 +90,14 @@ void fillBackground(uint8_t* pixels, size_t count, uint32_t background) {
     for (size_t i = 0; i < count; ++i) std::memcpy(pixels + i * 4, bgrx, 4);
 }
 
+// What the request asks of a canvas of this size, when it is smaller.
+bool wantsReduction(const DecodeRequest& request, int64_t width, int64_t height, RowReduction& reduction) {
+    if (!request.reduceFor) return false;
+    reduction = request.reduceFor(int32_t(width), int32_t(height));
+    if (reduction.width <= 0 || reduction.height <= 0) return false;
+    return reduction.width != width || reduction.height != height;
+}
+
 std::optional<DecodedPicture> decode(std::span<const uint8_t> file, const DecodeRequest& request, uint64_t budget,
                                      Failure& failure) {
     MemoryReader reader{file};
@@ -106,24 +117,34 @@ std::optional<DecodedPicture> decode(std::span<const uint8_t> file, const Decode
     const int64_t height = std::max<int64_t>(gif->SHeight, int64_t{desc.Top} + desc.Height);
     const size_t bytes = pixelArrayBytes(width, height);
     if (bytes == 0) return setMessage(failure, width > 0 && height > 0 ? "Image too large to be shown" : "GIF image is empty"), std::nullopt;
-    const uint64_t needed = uint64_t{bytes} + uint64_t(desc.Width);
+
+    // Reduced as the canvas rows come, which holds one row of the canvas and
+    // the reduced array; an interlaced image's rows come out of order, so
+    // its colour indices are held (a byte a pixel of the image, not the canvas).
+    RowReduction reduction;
+    const bool byRows = wantsReduction(request, width, height, reduction);
+    const size_t rowBytes = size_t(width) * 4;
+    uint64_t needed = uint64_t{bytes} + uint64_t(desc.Width);
+    if (byRows) {
+        const size_t outBytes = pixelArrayBytes(reduction.width, reduction.height);
+        if (outBytes == 0) return setMessage(failure, "Image too large to be shown"), std::nullopt;
+        needed = uint64_t{outBytes} + rowBytes + uint64_t(desc.Width) + uint64_t(reduction.width) * 64 +
+                 uint64_t(width) * 16 + 4096;
+        if (desc.Interlace) needed += uint64_t(desc.Width) * uint64_t(desc.Height);
+    }
     if (needed > budget) {
         formatOverBudget(failure.message, sizeof failure.message, needed, budget);
         return std::nullopt;
     }
 
-    std::optional<PixelBuffer> canvas = allocatePixelBuffer(int32_t(width), int32_t(height));
     std::unique_ptr<GifPixelType[]> line(new (std::nothrow) GifPixelType[size_t(std::max(desc.Width, 1))]);
-    if (!canvas || !line) return setMessage(failure, "Not enough memory for the image"), std::nullopt;
-    uint8_t* const pixels = canvas->data.get();
-    fillBackground(pixels, size_t(width) * size_t(height), request.background);
-
-    const size_t rowBytes = canvas->rowBytes();
-    const auto putRow = [&](int row) {
-        // The top row of the canvas is the array's last.
-        uint8_t* out = pixels + size_t(height - 1 - (desc.Top + row)) * rowBytes + size_t(desc.Left) * 4;
+    if (!line) return setMessage(failure, "Not enough memory for the image"), std::nullopt;
+    // The image's row of indices over a canvas row, its transparent colour
+    // leaving the background.
+    const auto putLine = [&](uint8_t* canvasRow, const GifPixelType* indices) {
+        uint8_t* out = canvasRow + size_t(desc.Left) * 4;
         for (int x = 0; x < desc.Width; ++x, out += 4) {
-            const int index = line[size_t(x)];
+            const int index = indices[size_t(x)];
             if (index == frame.transparent) continue;
             // An index past the table is drawn black, as most viewers do.
             const GifColorType c = index < colours->ColorCount ? colours->Colors[index] : GifColorType{0, 0, 0};
@@ -132,19 +153,78 @@ std::optional<DecodedPicture> decode(std::span<const uint8_t> file, const Decode
             out[2] = c.Red;
         }
     };
-    const auto readRow = [&](int row) {
-        if (DGifGetLine(gif.get(), line.get(), desc.Width) == GIF_ERROR) return setGifError(failure, gif->Error), false;
-        putRow(row);
+    const auto stopped = [&] {
+        if (!decodeStopped(&request.stop)) return false;
+        failure.stopped = true;
+        return true;
+    };
+    const auto readLine = [&](GifPixelType* into) {
+        if (stopped()) return false;
+        if (DGifGetLine(gif.get(), into, desc.Width) == GIF_ERROR) return setGifError(failure, gif->Error), false;
+        return true;
+    };
+
+    if (byRows) {
+        std::optional<PixelBuffer> out = allocatePixelBuffer(reduction.width, reduction.height);
+        std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[rowBytes]);
+        std::unique_ptr<GifPixelType[]> held;
+        if (desc.Interlace && desc.Width > 0)
+            held.reset(new (std::nothrow) GifPixelType[size_t(desc.Width) * size_t(desc.Height)]);
+        RowReducer reducer;
+        if (!out || !row || (desc.Interlace && desc.Width > 0 && !held))
+            return setMessage(failure, "Not enough memory for the image"), std::nullopt;
+        if (reducer.start(int32_t(width), int32_t(height), out->data.get(), reduction.width, reduction.height,
+                          reduction.average)) {
+            if (held)
+                for (const InterlacePass& pass : kPasses)
+                    for (int r = pass.first; r < desc.Height; r += pass.step)
+                        if (!readLine(held.get() + size_t(r) * size_t(desc.Width))) return std::nullopt;
+            for (int64_t y = 0; y < height; ++y) {
+                fillBackground(row.get(), size_t(width), request.background);
+                const int64_t r = y - desc.Top;
+                if (desc.Width > 0 && r >= 0 && r < desc.Height) {
+                    if (held) {
+                        putLine(row.get(), held.get() + size_t(r) * size_t(desc.Width));
+                    } else {
+                        if (!readLine(line.get())) return std::nullopt;
+                        putLine(row.get(), line.get());
+                    }
+                } else if (stopped()) {
+                    return std::nullopt;
+                }
+                reducer.addRow(row.get());
+            }
+            DecodedPicture picture;
+            picture.pixels = std::move(*out);
+            picture.fullWidth = int32_t(width);
+            picture.fullHeight = int32_t(height);
+            return picture;
+        }
+        // A reduction the rows cannot make: the whole canvas, when it fits.
+        if (uint64_t{bytes} + uint64_t(desc.Width) > budget) {
+            formatOverBudget(failure.message, sizeof failure.message, uint64_t{bytes} + uint64_t(desc.Width), budget);
+            return std::nullopt;
+        }
+    }
+
+    std::optional<PixelBuffer> canvas = allocatePixelBuffer(int32_t(width), int32_t(height));
+    if (!canvas) return setMessage(failure, "Not enough memory for the image"), std::nullopt;
+    uint8_t* const pixels = canvas->data.get();
+    fillBackground(pixels, size_t(width) * size_t(height), request.background);
+    // The top row of the canvas is the array's last.
+    const auto readRow = [&](int r) {
+        if (!readLine(line.get())) return false;
+        putLine(pixels + size_t(height - 1 - (desc.Top + r)) * rowBytes, line.get());
         return true;
     };
     if (desc.Width > 0) {
         if (desc.Interlace) {
             for (const InterlacePass& pass : kPasses)
-                for (int row = pass.first; row < desc.Height; row += pass.step)
-                    if (!readRow(row)) return std::nullopt;
+                for (int r = pass.first; r < desc.Height; r += pass.step)
+                    if (!readRow(r)) return std::nullopt;
         } else {
-            for (int row = 0; row < desc.Height; ++row)
-                if (!readRow(row)) return std::nullopt;
+            for (int r = 0; r < desc.Height; ++r)
+                if (!readRow(r)) return std::nullopt;
         }
     }
     DecodedPicture picture;
@@ -160,13 +240,14 @@ std::optional<DecodedPicture> decodeGifPicture(std::span<const uint8_t> file, co
                                                const DecodeErrorReport& report, uint64_t budget) {
     Failure failure{};
     std::optional<DecodedPicture> picture;
+    if (decodeStopped(&request.stop)) return picture;
     try {
         picture = decode(file, request, budget, failure);
     } catch (...) {
         setMessage(failure, "Not enough memory for the image");
     }
     // Reported once giflib is closed and the canvas freed.
-    if (!picture && report) report(failure.message);
+    if (!picture && report && !failure.stopped) report(failure.message);
     return picture;
 }
 

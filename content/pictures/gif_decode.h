@@ -1,7 +1,7 @@
 // GIF files in memory to pixels with giflib: the first image of the file
 // (of an animation, its first frame) on the file's canvas, its transparent
-// colour and the canvas around it showing the background, always at the
-// picture's own size.
+// colour and the canvas around it showing the background; at the canvas's
+// own size, or reduced row by row as the request asks.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,11 @@
 
 namespace folvane {
 
-// The pixel array and one row of colour indices; what giflib allocates
-// besides (its state, two colour tables) is small and of fixed size.
-constexpr uint64_t GIF_DECODE_BUDGET = MAX_PIXEL_BYTES + (uint64_t{1} << 20);
+// The pixel array (the canvas, or with a reduction one row of it and the
+// reduced array) and one row of colour indices (an interlaced image's
+// rows, when reduced); what giflib allocates besides (its state, two colour
+// tables) is small and of fixed size.
+constexpr uint64_t GIF_DECODE_BUDGET = DECODE_BUDGET;
 
 // None, reported, when the file is damaged, cut short before the end of its
 // first image, not a GIF, holds no image, or needs more than `budget` bytes.

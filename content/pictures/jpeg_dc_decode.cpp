@@ -268,7 +268,33 @@ struct Frame {
     HuffmanTable dcTables[4];
     HuffmanTable acTables[4];
     int restartInterval = 0;
+    const DecodeStop* stop = nullptr;
+    int scans = 0;
+    uint64_t work = 0; // blocks the scans decoded have gone over
+    uint64_t workLimit = UINT64_MAX;
+    JpegDcOutcome outcome = JpegDcOutcome::Declined; // when a read gives up
 };
+
+// A scan's data over so many blocks more, within the bound of all scans.
+bool workAllowed(Frame& f, uint64_t blocks) {
+    f.work += blocks;
+    if (f.work <= f.workLimit) return true;
+    f.outcome = JpegDcOutcome::TooMuchWork;
+    return false;
+}
+
+// A scan more, or a stop: what ends the read early besides damage.
+bool scanAllowed(Frame& f) {
+    if (decodeStopped(f.stop)) {
+        f.outcome = JpegDcOutcome::Stopped;
+        return false;
+    }
+    if (++f.scans > MAX_JPEG_SCANS) {
+        f.outcome = JpegDcOutcome::TooManyScans;
+        return false;
+    }
+    return true;
+}
 
 bool readU16(ByteReader& r, int& value) {
     const int a = r.next(), b = r.next();
@@ -337,6 +363,11 @@ bool readFrame(const std::vector<uint8_t>& s, Frame& f) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+    // As the library bounds its own work: the AC scans decoded may go over
+    // the picture's blocks only so many times in all.
+    uint64_t blocks = 0;
+    for (int i = 0; i < f.count; ++i) blocks += uint64_t(f.comps[i].blocksAcross) * uint64_t(f.comps[i].blocksDown);
+    f.workLimit = std::max<uint64_t>(blocks * JPEG_WORK_PER_BLOCK, uint64_t{1} << 16);
     return true;
 }
 
@@ -386,7 +417,11 @@ int decodeDcScan(ByteReader& bytes, Frame& f, ScanPart* parts, int count, int ah
     const int down = interleaved ? f.mcusDown : parts[0].comp->blocksDown;
     int untilRestart = f.restartInterval;
     int nextRestart = 0;
-    for (int my = 0; my < down; ++my)
+    for (int my = 0; my < down; ++my) {
+        if (decodeStopped(f.stop)) {
+            f.outcome = JpegDcOutcome::Stopped;
+            return -1;
+        }
         for (int mx = 0; mx < across; ++mx) {
             if (f.restartInterval) {
                 if (untilRestart == 0) {
@@ -422,6 +457,7 @@ int decodeDcScan(ByteReader& bytes, Frame& f, ScanPart* parts, int count, int ah
             }
             if (bits.damaged()) return -1;
         }
+    }
     const int marker = bits.endOfScan();
     return bits.damaged() ? -1 : marker;
 }
@@ -528,11 +564,16 @@ bool refineAcBits(BitReader& bits, const HuffmanTable& table, Component& c, size
 // marker after it, or -1 when declined.
 int decodeAcScan(ByteReader& bytes, Frame& f, Component& c, const HuffmanTable& table, int ss, int se, int ah,
                  int al) {
+    if (!workAllowed(f, uint64_t(c.blocksAcross) * uint64_t(c.blocksDown))) return -1;
     BitReader bits(bytes);
     int eobRun = 0;
     int untilRestart = f.restartInterval;
     int nextRestart = 0;
-    for (int by = 0; by < c.blocksDown; ++by)
+    for (int by = 0; by < c.blocksDown; ++by) {
+        if (decodeStopped(f.stop)) {
+            f.outcome = JpegDcOutcome::Stopped;
+            return -1;
+        }
         for (int bx = 0; bx < c.blocksAcross; ++bx) {
             if (f.restartInterval) {
                 if (untilRestart == 0) {
@@ -548,6 +589,7 @@ int decodeAcScan(ByteReader& bytes, Frame& f, Component& c, const HuffmanTable& 
                                     : refineAcBits(bits, table, c, block, ss, se, al, eobRun);
             if (!ok || bits.damaged()) return -1;
         }
+    }
     const int marker = bits.endOfScan();
     return bits.damaged() ? -1 : marker;
 }
@@ -644,7 +686,7 @@ bool readDcCoefficients(ByteReader& r, Frame& f) {
             f.restartInterval = segment[0] << 8 | segment[1];
             break;
         case 0xDA:
-            if (!readSegment(r, segment)) return false;
+            if (!scanAllowed(f) || !readSegment(r, segment)) return false;
             marker = readScan(r, segment, f);
             if (marker == -1) return false;
             break;
@@ -797,6 +839,13 @@ void cmykRowToBgrx(uint8_t* row, uint32_t width, bool inverted) {
 }
 
 std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegDcRequest& request) {
+    JpegDcOutcome outcome;
+    return decodeJpegDcScale(bytes, request, outcome, {});
+}
+
+std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegDcRequest& request,
+                                             JpegDcOutcome& outcome, const DecodeStop& stop) {
+    outcome = JpegDcOutcome::Declined;
     const int expected = request.colour == JpegStoredColour::Grey                                        ? 1
                          : request.colour == JpegStoredColour::Cmyk || request.colour == JpegStoredColour::Ycck ? 4
                                                                                                         : 3;
@@ -809,7 +858,12 @@ std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegD
         f.width = request.width;
         f.height = request.height;
         f.blockSize = request.blockSize;
-        if (!readDcCoefficients(*reader, f) || f.count != expected) return std::nullopt;
+        f.stop = &stop;
+        if (!readDcCoefficients(*reader, f)) {
+            outcome = f.outcome;
+            return std::nullopt;
+        }
+        if (f.count != expected) return std::nullopt;
         reader.reset();
         const uint32_t scale = uint32_t(f.blockSize);
         const int32_t outWidth = int32_t((uint64_t{f.width} * scale + 7) / 8);
@@ -849,6 +903,7 @@ std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegD
             if (expected == 4) cmykRowToBgrx(row, uint32_t(outWidth), request.invertedInks);
         }
     }
+    outcome = JpegDcOutcome::Done;
     return pixels;
 }
 

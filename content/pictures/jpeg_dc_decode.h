@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 
+#include "content/pictures/decode_limits.h"
 #include "content/pictures/pixel_buffer.h"
 
 namespace folvane {
@@ -51,6 +52,15 @@ struct JpegBytes {
 // resolution the library would enlarge after its transform (other than the
 // same power of two both ways, reached within a block) is declined too.
 std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegDcRequest& request);
+
+// Why the reader gave none: a file to leave to the library, one with more
+// than MAX_JPEG_SCANS scans or whose scans go over its blocks more than
+// JPEG_WORK_PER_BLOCK times (refused, as the library would be), or a stop.
+enum class JpegDcOutcome { Done, Declined, TooManyScans, TooMuchWork, Stopped };
+
+// The same, saying why, with stop asked at every scan and row of blocks.
+std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegDcRequest& request,
+                                             JpegDcOutcome& outcome, const DecodeStop& stop);
 
 // Ink values to blue, green, red in place, as both JPEG readers turn them.
 void cmykRowToBgrx(uint8_t* row, uint32_t width, bool inverted);

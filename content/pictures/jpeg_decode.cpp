@@ -27,6 +27,14 @@ struct ErrorManager {
     char message[MESSAGE_BYTES + 1]; // the formatted text and its "\n"
 };
 
+struct DecodeJob;
+
+// The library's progress hook and the job it reports to.
+struct ProgressHook {
+    jpeg_progress_mgr pub;
+    DecodeJob* job;
+};
+
 // Everything that the cleanup after a jump reads. It lives in the caller of
 // the function that calls setjmp, so none of it is a local that the jump
 // could leave indeterminate, and it holds nothing with a destructor.
@@ -46,11 +54,20 @@ struct DecodeJob {
     int denom;       // 0 until the cover has been asked
     bool dcAllowed;  // a progressive file reduced may go to the DC reader
     JpegDcRequest dc; // what it is told, when the header sends the file there
+    const DecodeStop* stop;
+    bool stopped;      // the jump was the stop's, not an error's
+    uint64_t work;     // blocks the scans have gone over so far
+    uint64_t workLimit;
+    ProgressHook progress;
 };
 
 // DECODE_DC: the header says the DC reader can make the picture; the
 // library has let go of the file, which job->file still holds open.
-enum DecodeResult { DECODE_OK, DECODE_NO_FILE, DECODE_FAILED, DECODE_DC };
+enum DecodeResult { DECODE_OK, DECODE_NO_FILE, DECODE_FAILED, DECODE_DC, DECODE_STOPPED };
+
+void formatTooManyScans(char* text, size_t size) {
+    std::snprintf(text, size, "Progressive JPEG image has more than %d scans", MAX_JPEG_SCANS);
+}
 
 bool storedColour(J_COLOR_SPACE space, JpegStoredColour& colour) {
     switch (space) {
@@ -78,6 +95,31 @@ bool storedColour(J_COLOR_SPACE space, JpegStoredColour& colour) {
     std::longjmp(err->jump, 1);
 }
 
+// Called by the library at every row of blocks that it reads in (and at
+// every call for rows): where a file of a few kilobytes could otherwise
+// make it go over a large picture thousands of times, one scan after
+// another, and where a decode no longer wanted ends.
+void onProgress(j_common_ptr common) {
+    DecodeJob* job = reinterpret_cast<ProgressHook*>(common->progress)->job;
+    if (decodeStopped(job->stop)) {
+        job->stopped = true;
+        std::longjmp(job->err.jump, 1);
+    }
+    const j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > MAX_JPEG_SCANS) {
+        char text[MESSAGE_BYTES];
+        formatTooManyScans(text, sizeof text);
+        failWith(&job->err, text);
+    }
+    uint64_t blocks = 1;
+    for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+        if (const jpeg_component_info* c = cinfo->cur_comp_info[i])
+            blocks += uint64_t(c->width_in_blocks) * uint64_t(c->v_samp_factor);
+    job->work += blocks;
+    if (job->work > job->workLimit)
+        failWith(&job->err, JPEG_TOO_MUCH_WORK);
+}
+
 // Grey rows arrive as 1 byte a pixel at the start of their 4-byte-a-pixel
 // place; going from the last pixel to the first never overwrites a byte
 // still to be read.
@@ -94,34 +136,54 @@ void widenGreyRow(uint8_t* row, uint32_t width) {
 
 uint64_t divideRoundingUp(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
-// Refuses, before the library sizes its buffers by the picture, a frame that
-// would need more than the budget; the library's own limit then holds it to
-// what the pixel array leaves, which also covers what is not estimated here.
-void checkBudget(DecodeJob* job, size_t fullPixelBytes, size_t pixelBytes) {
+// What a decode of the frame at 1/denom takes: the DC reader's share, or
+// the library's with the array of that size. The library's own limit then
+// holds it to what the array leaves, which also covers what is not
+// estimated here.
+struct Samplings {
+    JpegSampling each[MAX_COMPONENTS];
+    int count;
+    operator std::span<const JpegSampling>() const { return {each, size_t(count)}; }
+};
+
+Samplings samplingOf(const jpeg_decompress_struct* cinfo) {
+    Samplings s{};
+    s.count = std::clamp(cinfo->num_components, 0, MAX_COMPONENTS);
+    for (int i = 0; i < s.count; ++i) s.each[i] = {cinfo->comp_info[i].h_samp_factor, cinfo->comp_info[i].v_samp_factor};
+    return s;
+}
+
+uint64_t neededFor(DecodeJob* job, int denom, bool dcReader) {
     jpeg_decompress_struct& cinfo = job->cinfo;
-    JpegSampling sampling[MAX_COMPONENTS];
     const int n = cinfo.num_components;
     if (n < 1 || n > MAX_COMPONENTS)
         failWith(&job->err, "Unsupported JPEG component count");
-    for (int i = 0; i < n; ++i)
-        sampling[i] = {cinfo.comp_info[i].h_samp_factor, cinfo.comp_info[i].v_samp_factor};
+    const Samplings sampling = samplingOf(&cinfo);
+    const std::span<const JpegSampling> components = sampling;
+    // The reader of progressive files, when it takes the frame at that scale.
+    if (dcReader && denom > 1) {
+        const uint64_t reader = jpegDcDecodeBytes(job->width, job->height, components, 8 / denom);
+        if (reader != UINT64_MAX)
+            return reader;
+    }
     // As the library decides whether to buffer the whole picture.
     const bool multiScan = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
     // The estimate counts a full-size array; the one made may be smaller.
-    const uint64_t needed =
-        jpegDecodeBytes(job->width, job->height, std::span(sampling, size_t(n)), multiScan) - fullPixelBytes + pixelBytes;
-    if (needed > job->budget) {
-        char text[MESSAGE_BYTES];
-        // In megabytes, which fit the plain formats of every C library.
-        const uint64_t neededMb = std::min<uint64_t>(divideRoundingUp(needed, 1 << 20), UINT_MAX);
-        const uint64_t budgetMb = std::min<uint64_t>(job->budget >> 20, UINT_MAX);
-        std::snprintf(text, sizeof text, "Image too large to be decoded: it needs at least %u MB, the limit is %u MB",
-                      static_cast<unsigned>(neededMb), static_cast<unsigned>(budgetMb));
-        failWith(&job->err, text);
-    }
-    // 0 would mean no limit at all.
-    const uint64_t libraryShare = std::max<uint64_t>(job->budget - pixelBytes, 1);
-    cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(libraryShare, LONG_MAX));
+    const uint64_t full = jpegDecodeBytes(job->width, job->height, components, multiScan);
+    if (full == UINT64_MAX)
+        return full;
+    return full - pixelArrayBytes(job->width, job->height) +
+           pixelArrayBytes(divideRoundingUp(job->width, uint64_t(denom)), divideRoundingUp(job->height, uint64_t(denom)));
+}
+
+[[noreturn]] void failOverBudget(DecodeJob* job, uint64_t needed) {
+    char text[MESSAGE_BYTES];
+    // In megabytes, which fit the plain formats of every C library.
+    const uint64_t neededMb = std::min<uint64_t>(divideRoundingUp(needed, 1 << 20), UINT_MAX);
+    const uint64_t budgetMb = std::min<uint64_t>(job->budget >> 20, UINT_MAX);
+    std::snprintf(text, sizeof text, "Image too large to be decoded: it needs at least %u MB, the limit is %u MB",
+                  static_cast<unsigned>(neededMb), static_cast<unsigned>(budgetMb));
+    failWith(&job->err, text);
 }
 
 // A C-style function around setjmp, as the library's own example does:
@@ -138,6 +200,9 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     cinfo->err = jpeg_std_error(&err->pub);
     err->pub.error_exit = exitWithMessage;
     err->message[0] = '\0';
+    job->stopped = false;
+    job->work = 0;
+    job->workLimit = UINT64_MAX;
     if (setjmp(err->jump)) {
         jpeg_destroy_decompress(&job->cinfo);
         if (job->file)
@@ -145,10 +210,13 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
         std::free(job->pixels);
         job->file = nullptr;
         job->pixels = nullptr;
-        return DECODE_FAILED;
+        return job->stopped ? DECODE_STOPPED : DECODE_FAILED;
     }
 
     jpeg_CreateDecompress(cinfo, 62, sizeof *cinfo);
+    job->progress.pub.progress_monitor = onProgress;
+    job->progress.job = job;
+    cinfo->progress = &job->progress.pub;
     if (path) {
         job->file = openForReading(path);
         if (!job->file) {
@@ -185,7 +253,35 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
             job->denom = jpegScaleDenom(static_cast<int32_t>(width), static_cast<int32_t>(height), want);
         }
     }
-    const int denom = job->denom;
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i)
+        blocks += uint64_t(cinfo->comp_info[i].width_in_blocks) * cinfo->comp_info[i].height_in_blocks;
+    job->workLimit = std::max<uint64_t>(blocks * JPEG_WORK_PER_BLOCK, uint64_t{1} << 16);
+    // Reduced, a progressive file needs only the coefficients of the scale
+    // (at 1/8 its DC scans alone), which the library cannot read without
+    // holding every coefficient of the picture.
+    const bool dcReader = job->dcAllowed && cinfo->progressive_mode && !cinfo->arith_code &&
+                          cinfo->data_precision == 8 && storedColour(cinfo->jpeg_color_space, job->dc.colour);
+    // The scale asked for, or for a copy to be drawn (a cover asked) the
+    // next smaller one that fits the budget, which is then drawn enlarged.
+    // Without a cover the picture is wanted at its own size or not at all.
+    const bool smallerWill = job->cover && *job->cover;
+    int denom = 0;
+    uint64_t neededAsked = 0;
+    for (int i = int(std::size(JPEG_SCALE_DENOMS)); i-- > 0;) {
+        const int d = JPEG_SCALE_DENOMS[i];
+        if (d < job->denom || (!smallerWill && d != job->denom))
+            continue;
+        const uint64_t needed = neededFor(job, d, dcReader);
+        if (neededAsked == 0)
+            neededAsked = needed;
+        if (needed <= job->budget) {
+            denom = d;
+            break;
+        }
+    }
+    if (denom == 0)
+        failOverBudget(job, neededAsked);
     cinfo->scale_num = 1;
     cinfo->scale_denom = static_cast<unsigned>(denom);
     job->outWidth = static_cast<uint32_t>((uint64_t{width} + denom - 1) / denom);
@@ -193,7 +289,9 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     const uint32_t outWidth = job->outWidth;
     const uint32_t outHeight = job->outHeight;
     const size_t bytes = pixelArrayBytes(outWidth, outHeight);
-    checkBudget(job, fullBytes, bytes);
+    // 0 would mean no limit at all.
+    const uint64_t libraryShare = std::max<uint64_t>(job->budget - std::min<uint64_t>(bytes, job->budget), 1);
+    cinfo->mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(libraryShare, LONG_MAX));
 
     bool grey = false, cmyk = false;
     switch (cinfo->jpeg_color_space) {
@@ -212,11 +310,7 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
         break;
     }
     const bool inverted = cinfo->saw_Adobe_marker != 0;
-    // Reduced, a progressive file needs only the coefficients of the scale
-    // (at 1/8 its DC scans alone), which the library cannot read without
-    // holding every coefficient of the picture.
-    if (job->dcAllowed && denom > 1 && cinfo->progressive_mode && !cinfo->arith_code && cinfo->data_precision == 8 &&
-        storedColour(cinfo->jpeg_color_space, job->dc.colour)) {
+    if (dcReader && denom > 1 && jpegDcDecodeBytes(width, height, samplingOf(cinfo), 8 / denom) != UINT64_MAX) {
         job->dc.blockSize = 8 / denom;
         job->dc.invertedInks = inverted;
         job->dc.width = width;
@@ -292,6 +386,45 @@ uint64_t jpegDecodeBytes(uint32_t width, uint32_t height, std::span<const JpegSa
     return total;
 }
 
+uint64_t jpegDcDecodeBytes(uint32_t width, uint32_t height, std::span<const JpegSampling> components,
+                           int blockSize) {
+    constexpr uint64_t REFUSED = UINT64_MAX;
+    // The read buffer and the segments read on the way, with room to spare.
+    constexpr uint64_t READER_BYTES = uint64_t{256} << 10;
+    if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF || components.empty() || blockSize < 1 ||
+        blockSize > 4)
+        return REFUSED;
+    int maxH = 1, maxV = 1;
+    for (const JpegSampling& c : components) {
+        if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4)
+            return REFUSED;
+        maxH = std::max(maxH, c.h);
+        maxV = std::max(maxV, c.v);
+    }
+    // As the reader sizes its arrays: whole MCUs of blocks, each with the
+    // coefficients kept (n x n, 2 bytes each) and above 1/8 a word of which
+    // are not 0, and then each component's samples at the output's size.
+    const uint64_t mcusAcross = divideRoundingUp(width, uint64_t(maxH) * DCTSIZE);
+    const uint64_t mcusDown = divideRoundingUp(height, uint64_t(maxV) * DCTSIZE);
+    uint64_t total = divideRoundingUp(uint64_t{width} * uint64_t(blockSize), DCTSIZE) *
+                         divideRoundingUp(uint64_t{height} * uint64_t(blockSize), DCTSIZE) * 4 +
+                     READER_BYTES;
+    for (const JpegSampling& c : components) {
+        uint64_t n = 1;
+        if (blockSize > 1) {
+            // The same ratio both ways, a power of two reached within a block.
+            const int r = maxH / c.h;
+            if (maxH % c.h != 0 || maxV % c.v != 0 || maxV / c.v != r || (r & (r - 1)) != 0 || blockSize * r > 8)
+                return REFUSED;
+            n = uint64_t(blockSize) * uint64_t(r);
+        }
+        const uint64_t blocks = mcusAcross * uint64_t(c.h) * mcusDown * uint64_t(c.v);
+        total += blocks * (n * n * sizeof(int16_t) + (blockSize > 1 ? sizeof(uint64_t) : 0));
+        if (blockSize > 1) total += blocks * n * n; // the samples made from them
+    }
+    return total;
+}
+
 int jpegScaleDenom(int32_t fullWidth, int32_t fullHeight, CoverSize cover) {
     for (int denom : JPEG_SCALE_DENOMS) {
         const int64_t w = (int64_t{fullWidth} + denom - 1) / denom;
@@ -313,7 +446,9 @@ namespace {
 
 std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8_t> memory,
                                          const JpegErrorReport& report, const CoverFor& cover, uint64_t budget,
-                                         const JpegApp1Seen& app1) {
+                                         const DecodeStop& stop, const JpegApp1Seen& app1) {
+    if (decodeStopped(&stop))
+        return std::nullopt;
     DecodeJob job;
     job.memory = memory;
     job.budget = budget;
@@ -321,13 +456,29 @@ std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8
     job.app1 = &app1;
     job.denom = 0;
     job.dcAllowed = true;
+    job.stop = &stop;
     DecodeResult result = decodeRaw(&job, path);
     if (result == DECODE_DC) {
         std::FILE* file = job.file;
         job.file = nullptr;
         std::optional<PixelBuffer> dc;
-        if (!file || std::fseek(file, 0, SEEK_SET) == 0) dc = decodeJpegDcScale({file, memory}, job.dc);
+        JpegDcOutcome outcome = JpegDcOutcome::Declined;
+        if (!file || std::fseek(file, 0, SEEK_SET) == 0) dc = decodeJpegDcScale({file, memory}, job.dc, outcome, stop);
         if (file) std::fclose(file);
+        if (outcome == JpegDcOutcome::Stopped)
+            return std::nullopt;
+        if (outcome == JpegDcOutcome::TooManyScans || outcome == JpegDcOutcome::TooMuchWork) {
+            // As the library would refuse it, at its scan past the limit.
+            char text[MESSAGE_BYTES];
+            if (outcome == JpegDcOutcome::TooManyScans)
+                formatTooManyScans(text, sizeof text);
+            else
+                std::snprintf(text, sizeof text, "%s", JPEG_TOO_MUCH_WORK);
+            std::snprintf(job.err.message, sizeof job.err.message, "%s\n", text);
+            if (report)
+                report(job.err.message);
+            return std::nullopt;
+        }
         if (dc) {
             ScaledPixels decoded;
             decoded.pixels = std::move(*dc);
@@ -339,6 +490,8 @@ std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8
         job.dcAllowed = false;
         result = decodeRaw(&job, path);
     }
+    if (result == DECODE_STOPPED)
+        return std::nullopt;
     if (result == DECODE_FAILED) {
         // Reported once the library is left and everything released, so a
         // message box that waits for the user holds nothing open.
@@ -360,13 +513,14 @@ std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8
 } // namespace
 
 std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
-                                             uint64_t budget, const JpegApp1Seen& app1) {
-    return decodeScaled(path, {}, report, cover, budget, app1);
+                                             uint64_t budget, const DecodeStop& stop, const JpegApp1Seen& app1) {
+    return decodeScaled(path, {}, report, cover, budget, stop, app1);
 }
 
 std::optional<ScaledPixels> decodeJpegScaled(std::span<const uint8_t> file, const JpegErrorReport& report,
-                                             const CoverFor& cover, uint64_t budget, const JpegApp1Seen& app1) {
-    return decodeScaled(nullptr, file, report, cover, budget, app1);
+                                             const CoverFor& cover, uint64_t budget, const DecodeStop& stop,
+                                             const JpegApp1Seen& app1) {
+    return decodeScaled(nullptr, file, report, cover, budget, stop, app1);
 }
 
 } // namespace folvane

@@ -9,19 +9,18 @@
 #include <optional>
 #include <span>
 
+#include "content/pictures/decode_limits.h"
 #include "content/pictures/pixel_buffer.h"
 
 namespace folvane {
 
 // What one decode may take in all, the pixel array and the library's own
-// buffers together. The largest array we make (MAX_PIXEL_BYTES) sets the
-// scale: GDI copies it once more after the library has let go of its
-// memory. With 128 MB more, a baseline picture of that largest size still
-// decodes, and a progressive one of up to 60 megapixels in full colour
-// resolution (4 bytes a pixel for the array, 2 for the coefficients of each
-// component), while a file of a few kilobytes that claims more can no longer
-// take most of a 32-bit player's address space.
-constexpr uint64_t JPEG_DECODE_BUDGET = MAX_PIXEL_BYTES + (uint64_t{128} << 20);
+// buffers together. A progressive picture at a DCT scale above 1/8 needs
+// the coefficients of the whole picture (2 bytes a sample), so such a
+// picture of more than some 40 megapixels is decoded at a smaller scale
+// (drawn enlarged) rather than refused; at 1/8 the DC reader needs a
+// sixty-fourth of that.
+constexpr uint64_t JPEG_DECODE_BUDGET = DECODE_BUDGET;
 
 // Gets the text of a fatal decoding error, ending in "\n", once per file
 // that the decoder rejects (the DLL shows it in a message box).
@@ -51,13 +50,19 @@ int jpegScaleDenom(int32_t fullWidth, int32_t fullHeight, CoverSize cover);
 using JpegApp1Seen = std::function<void(std::span<const uint8_t> payload)>;
 
 // As decodeJpegPixels, at the scale that jpegScaleDenom gives for the size
-// that cover asks; without cover, at the full size.
+// that cover asks, or a smaller one when that one would need more than the
+// budget; without cover, at the full size. A file with more than
+// MAX_JPEG_SCANS scans, or whose scans go over the picture far more often
+// than any encoder's (the work of a decode is bounded by the picture's
+// size, never by what a small file can ask for), is refused. stop is asked
+// at every row of blocks and every scan.
 std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
-                                             uint64_t budget = JPEG_DECODE_BUDGET, const JpegApp1Seen& app1 = {});
+                                             uint64_t budget = JPEG_DECODE_BUDGET, const DecodeStop& stop = {},
+                                             const JpegApp1Seen& app1 = {});
 // The same from a file held in memory (a picture inside a song).
 std::optional<ScaledPixels> decodeJpegScaled(std::span<const uint8_t> file, const JpegErrorReport& report,
                                              const CoverFor& cover, uint64_t budget = JPEG_DECODE_BUDGET,
-                                             const JpegApp1Seen& app1 = {});
+                                             const DecodeStop& stop = {}, const JpegApp1Seen& app1 = {});
 
 // Sampling factors of one component of a frame, 1 to 4 each.
 struct JpegSampling {
@@ -72,5 +77,12 @@ struct JpegSampling {
 // 65535, a sampling factor outside 1 to 4) gives UINT64_MAX.
 uint64_t jpegDecodeBytes(uint32_t width, uint32_t height, std::span<const JpegSampling> components,
                          bool multiScan);
+
+// What the reader of progressive files (jpeg_dc_decode.h) takes for such a
+// frame at blockSize / 8: the pixel array of that size, the coefficients it
+// keeps (one a block at 1/8), the samples it makes from them, and its read
+// buffer. UINT64_MAX for a frame that it does not take at that scale.
+uint64_t jpegDcDecodeBytes(uint32_t width, uint32_t height, std::span<const JpegSampling> components,
+                           int blockSize = 1);
 
 } // namespace folvane

@@ -91,11 +91,12 @@ void composeOverBackground(uint8_t* pixels, size_t count, uint32_t background) n
 }
 
 std::optional<DecodedPicture> decodePicture(PictureFormat format, std::span<const uint8_t> file,
-                                            const DecodeRequest& request, const DecodeErrorReport& report) {
+                                            const DecodeRequest& request, const DecodeErrorReport& report,
+                                            uint64_t budget) {
     switch (format) {
-    case PictureFormat::Png: return decodePngPicture(file, request, report);
-    case PictureFormat::Gif: return decodeGifPicture(file, request, report);
-    case PictureFormat::Webp: return decodeWebpPicture(file, request, report);
+    case PictureFormat::Png: return decodePngPicture(file, request, report, budget);
+    case PictureFormat::Gif: return decodeGifPicture(file, request, report, budget);
+    case PictureFormat::Webp: return decodeWebpPicture(file, request, report, budget);
     default: return std::nullopt;
     }
 }

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "content/pictures/decode_limits.h"
 #include "content/pictures/pixel_buffer.h"
 
 namespace folvane {
@@ -61,6 +62,8 @@ struct DecodeRequest {
     // handing over the whole picture. The picture's own size, or a decoder
     // that cannot (an interlaced file), keeps it whole.
     std::function<RowReduction(int32_t width, int32_t height)> reduceFor = nullptr;
+    // Asked at every row: a decode no longer wanted gives none, unreported.
+    DecodeStop stop = nullptr;
 };
 
 struct DecodedPicture {
@@ -81,7 +84,8 @@ void composeOverBackground(uint8_t* pixels, size_t count, uint32_t background) n
 // None when a decoder for the format is not one of these (JPEG and BMP have
 // their own), else the decoder's result.
 std::optional<DecodedPicture> decodePicture(PictureFormat format, std::span<const uint8_t> file,
-                                            const DecodeRequest& request, const DecodeErrorReport& report);
+                                            const DecodeRequest& request, const DecodeErrorReport& report,
+                                            uint64_t budget = DECODE_BUDGET);
 
 // The whole file, when it can be opened and read and holds at most maxBytes
 // (the decoders work on bytes in memory).
@@ -104,8 +108,10 @@ using FileBytesReader = std::unique_ptr<FileBytes> (*)(const char* path, uint64_
 // instead (content/loader/file_mapping_win.h).
 std::unique_ptr<FileBytes> readFileBytes(const char* path, uint64_t maxBytes);
 
-// The largest file read whole for a decoder: far beyond any picture that
-// fits MAX_PIXEL_BYTES as a file, and still a share of a 32-bit process.
+// The largest file read whole: far beyond any picture that fits
+// MAX_PIXEL_BYTES as a file, and still a share of a 32-bit process. A
+// decoder's file counts toward its budget, so the viewer reads no file
+// larger than that.
 constexpr uint64_t MAX_PICTURE_FILE_BYTES = uint64_t{256} << 20;
 
 // The refusal text of a picture that would need more than the budget, in

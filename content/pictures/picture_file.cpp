@@ -1,5 +1,6 @@
 #include "content/pictures/picture_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -56,9 +57,10 @@ ScaledPixels turnedUpright(PixelBuffer&& pixels, int32_t fullWidth, int32_t full
     return ScaledPixels{std::move(pixels), s.width, s.height};
 }
 
-DecodeRequest requestFor(const DecodeTarget& target, const Upright& upright) {
+DecodeRequest requestFor(const DecodeTarget& target, const Upright& upright, const DecodeStop& stop) {
     DecodeRequest request;
     request.background = target.background;
+    request.stop = stop;
     request.coverFor = [&target, upright](int32_t w, int32_t h) {
         CoverSize c = storedCover(target, upright, w, h);
         return PictureSize{c.width, c.height};
@@ -88,7 +90,8 @@ std::optional<ScaledPixels> heldCopy(DecodedPicture&& picture, const DecodeTarge
 // before the cover is asked: the first EXIF one says which way is up.
 template <class Source>
 std::optional<ScaledPixels> decodeJpegUpright(Source source, const DecodeTarget& target,
-                                              const DecodeErrorReport& report) {
+                                              const DecodeErrorReport& report, uint64_t budget,
+                                              const DecodeStop& stop) {
     int32_t orientation = 0; // 0: no EXIF segment seen yet
     const JpegApp1Seen app1 = [&orientation](std::span<const uint8_t> payload) {
         if (orientation == 0 && isExifApp1(payload)) orientation = exifPayloadOrientation(payload);
@@ -96,7 +99,7 @@ std::optional<ScaledPixels> decodeJpegUpright(Source source, const DecodeTarget&
     const auto upright = [&] { return uprightFor(target, orientation == 0 ? ORIENTATION_AS_STORED : orientation); };
     std::optional<ScaledPixels> decoded = decodeJpegScaled(
         source, report, [&](int32_t w, int32_t h) { return storedCover(target, upright(), w, h); },
-        JPEG_DECODE_BUDGET, target.exifOrientation != 0 ? app1 : JpegApp1Seen{});
+        budget, stop, target.exifOrientation != 0 ? app1 : JpegApp1Seen{});
     if (!decoded) return std::nullopt;
     return turnedUpright(std::move(decoded->pixels), decoded->fullWidth, decoded->fullHeight, upright());
 }
@@ -112,12 +115,15 @@ PictureFormat sniffFormat(std::FILE* file) {
 } // namespace
 
 std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes, const DecodeTarget& target,
-                                                  const DecodeErrorReport& report) {
+                                                  const DecodeErrorReport& report, const DecodeStop& stop) {
     PictureFormat format = pictureFormatOf(bytes);
-    if (format == PictureFormat::Jpeg) return decodeJpegUpright(bytes, target, report);
+    // The bytes held are part of what the decode holds.
+    const uint64_t budget = DECODE_BUDGET - std::min<uint64_t>(bytes.size(), DECODE_BUDGET);
+    if (format == PictureFormat::Jpeg) return decodeJpegUpright(bytes, target, report, budget, stop);
     const Upright upright =
         uprightFor(target, target.exifOrientation != 0 ? pictureOrientation(bytes) : ORIENTATION_AS_STORED);
-    std::optional<DecodedPicture> picture = decodePicture(format, bytes, requestFor(target, upright), report);
+    std::optional<DecodedPicture> picture =
+        decodePicture(format, bytes, requestFor(target, upright, stop), report, budget);
     if (!picture) return std::nullopt;
     // A WebP is held as the library scaled it, even at its own size.
     if (format == PictureFormat::Webp)
@@ -126,7 +132,8 @@ std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes
 }
 
 std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
-                                                 const DecodeErrorReport& report, FileBytesReader read) {
+                                                 const DecodeErrorReport& report, FileBytesReader read,
+                                                 const DecodeStop& stop) {
     if (std::strcmp(extension, "PNG") == 0 || std::strcmp(extension, "GIF") == 0 ||
         std::strcmp(extension, "WEBP") == 0) {
         // A PNG, whatever its name says, is read from the file as the
@@ -138,7 +145,7 @@ std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* e
             if (png) {
                 upright = uprightFor(target, target.exifOrientation != 0 ? pngFileOrientation(file)
                                                                          : ORIENTATION_AS_STORED);
-                picture = decodePngFile(file, requestFor(target, upright), report);
+                picture = decodePngFile(file, requestFor(target, upright, stop), report);
             }
             std::fclose(file);
             if (png) {
@@ -146,11 +153,12 @@ std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* e
                 return heldCopy(std::move(*picture), target, upright);
             }
         }
-        std::unique_ptr<FileBytes> bytes = read(path, MAX_PICTURE_FILE_BYTES);
+        // Held whole, the file is part of what the decode holds.
+        std::unique_ptr<FileBytes> bytes = read(path, DECODE_BUDGET);
         if (!bytes) return std::nullopt;
-        return decodePictureBytesFor(bytes->bytes(), target, report);
+        return decodePictureBytesFor(bytes->bytes(), target, report, stop);
     }
-    return decodeJpegUpright(path, target, report);
+    return decodeJpegUpright(path, target, report, JPEG_DECODE_BUDGET, stop);
 }
 
 } // namespace folvane

@@ -14,8 +14,10 @@
 namespace folvane {
 
 // A picture held in memory (one inside a song), by its own first bytes.
+// The bytes count toward DECODE_BUDGET, as all a decode holds. stop is
+// asked at every row or scan: a stopped decode gives none, unreported.
 std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes, const DecodeTarget& target,
-                                                  const DecodeErrorReport& report);
+                                                  const DecodeErrorReport& report, const DecodeStop& stop = {});
 
 // A JPEG, PNG, GIF or WebP file; its extension ("JPG", "PNG", ...) says which
 // reader first takes it. A JPEG and a PNG are read from the file as their
@@ -23,6 +25,6 @@ std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes
 // `read` has them. None when it cannot be read or is refused (reported).
 std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
                                                  const DecodeErrorReport& report,
-                                                 FileBytesReader read = readFileBytes);
+                                                 FileBytesReader read = readFileBytes, const DecodeStop& stop = {});
 
 } // namespace folvane

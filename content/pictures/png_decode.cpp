@@ -39,6 +39,7 @@ struct PngJob {
     uint64_t budget;
     uint64_t libraryLimit; // what the library's own allocations may hold
     uint64_t libraryHeld;
+    bool stopped;
     char message[MESSAGE_BYTES + 1];
 };
 
@@ -69,6 +70,13 @@ void freeCounted(png_structp png, png_voidp p) {
 
 [[noreturn]] void failWith(PngJob* job, const char* text) {
     std::snprintf(job->message, sizeof job->message, "%s\n", text);
+    png_longjmp(job->png, 1);
+}
+
+// At every row: a decode no longer wanted lets go of everything at once.
+void checkStop(PngJob* job) {
+    if (!decodeStopped(&job->request->stop)) return;
+    job->stopped = true;
     png_longjmp(job->png, 1);
 }
 
@@ -126,6 +134,7 @@ bool decodeRaw(PngJob* job) {
     job->row = nullptr;
     job->reducer = nullptr;
     job->message[0] = '\0';
+    job->stopped = false;
     job->libraryHeld = 0;
     job->libraryLimit = job->budget;
     png_byte signature[8];
@@ -171,11 +180,6 @@ bool decodeRaw(PngJob* job) {
     job->height = png_get_image_height(job->png, job->info);
     const size_t bytes = pixelArrayBytes(job->width, job->height);
     if (bytes == 0) failWith(job, "Image too large to be shown");
-    if (bytes > job->budget || job->libraryHeld > job->budget - bytes) {
-        formatOverBudget(job->message, sizeof job->message, bytes + job->libraryHeld, job->budget);
-        png_longjmp(job->png, 1);
-    }
-    job->libraryLimit = job->budget - bytes;
 
     requestBgra(job->png, job->info);
     const int passes = png_set_interlace_handling(job->png);
@@ -188,9 +192,22 @@ bool decodeRaw(PngJob* job) {
     RowReduction reduction;
     // An interlaced file's rows are whole only after its last pass: it is
     // read whole, and reduced afterwards if at all.
-    if (passes == 1 && wantsReduction(job, reduction)) {
-        const size_t outBytes = pixelArrayBytes(reduction.width, reduction.height);
+    const bool byRows = passes == 1 && wantsReduction(job, reduction);
+    size_t outBytes = 0;
+    uint64_t ours = bytes;
+    if (byRows) {
+        outBytes = pixelArrayBytes(reduction.width, reduction.height);
         if (outBytes == 0) failWith(job, "Image too large to be shown");
+        // The row, the reduced array and the reducer's own rows and weights.
+        ours = uint64_t{rowBytes} + outBytes + uint64_t(reduction.width) * 64 + uint64_t{job->width} * 16 + 4096;
+    }
+    if (ours > job->budget || job->libraryHeld > job->budget - ours) {
+        formatOverBudget(job->message, sizeof job->message, ours + job->libraryHeld, job->budget);
+        png_longjmp(job->png, 1);
+    }
+    job->libraryLimit = job->budget - ours;
+
+    if (byRows) {
         job->row = static_cast<uint8_t*>(std::malloc(rowBytes));
         job->reducer = new (std::nothrow) RowReducer;
         job->pixels = static_cast<uint8_t*>(std::malloc(outBytes));
@@ -201,6 +218,7 @@ bool decodeRaw(PngJob* job) {
             job->outHeight = uint32_t(reduction.height);
             // Each row composed as the whole picture would be, then reduced.
             for (uint32_t y = 0; y < job->height; ++y) {
+                checkStop(job);
                 png_read_row(job->png, job->row, nullptr);
                 composeOverBackground(job->row, job->width, job->request->background);
                 job->reducer->addRow(job->row);
@@ -209,18 +227,26 @@ bool decodeRaw(PngJob* job) {
             png_destroy_read_struct(&job->png, &job->info, nullptr);
             return true;
         }
-        // A reduction the rows cannot make: the whole picture, as below.
+        // A reduction the rows cannot make: the whole picture, as below,
+        // when it fits.
         std::free(job->pixels);
         job->pixels = nullptr;
         releaseRows(job);
+        if (bytes > job->budget || job->libraryHeld > job->budget - bytes) {
+            formatOverBudget(job->message, sizeof job->message, bytes + job->libraryHeld, job->budget);
+            png_longjmp(job->png, 1);
+        }
+        job->libraryLimit = job->budget - bytes;
     }
     job->pixels = static_cast<uint8_t*>(std::malloc(bytes));
     if (job->pixels == nullptr) failWith(job, "Not enough memory for the image");
     // An interlaced file's later passes fill in the rows of the earlier ones,
     // so every pass goes over the same rows; the top row is the array's last.
     for (int pass = 0; pass < passes; ++pass)
-        for (uint32_t y = 0; y < job->height; ++y)
+        for (uint32_t y = 0; y < job->height; ++y) {
+            checkStop(job);
             png_read_row(job->png, job->pixels + size_t(job->height - 1 - y) * rowBytes, nullptr);
+        }
     composeOverBackground(job->pixels, size_t(job->width) * job->height, job->request->background);
     // What follows the image (texts, the end chunk) is not needed to show it.
     png_destroy_read_struct(&job->png, &job->info, nullptr);
@@ -228,8 +254,9 @@ bool decodeRaw(PngJob* job) {
 }
 
 std::optional<DecodedPicture> decodeWith(PngJob& job, const DecodeErrorReport& report) {
+    if (decodeStopped(&job.request->stop)) return std::nullopt;
     if (!decodeRaw(&job)) {
-        if (report) report(job.message);
+        if (report && !job.stopped) report(job.message);
         return std::nullopt;
     }
     DecodedPicture picture;

@@ -13,10 +13,12 @@
 
 namespace folvane {
 
-// What one decode may hold at its peak: the pixel array, which is allocated
-// last, and everything the library allocates (rows, zlib's window, chunks),
-// counted by our allocator and refused past what the array leaves.
-constexpr uint64_t PNG_DECODE_BUDGET = MAX_PIXEL_BYTES + (uint64_t{64} << 20);
+// What one decode may hold at its peak: the pixel array (the whole picture,
+// or with a reduction one row of it and the reduced array), and everything
+// the library allocates (rows, zlib's window, chunks), counted by our
+// allocator and refused past what the arrays leave. An interlaced picture
+// is only whole after its last pass, so it is held whole whatever the size drawn.
+constexpr uint64_t PNG_DECODE_BUDGET = DECODE_BUDGET;
 
 // None, reported, when the file is damaged, cut short, not a PNG, or needs
 // more than `budget` bytes to decode.

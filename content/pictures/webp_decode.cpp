@@ -147,6 +147,9 @@ std::optional<DecodedPicture> decodeWebpPicture(std::span<const uint8_t> file, c
         if (report) report(message);
         return std::nullopt;
     };
+    // The library has no hook inside a decode: a stop is seen before it
+    // starts and once it has ended.
+    if (decodeStopped(&request.stop)) return std::nullopt;
 
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) {
@@ -209,6 +212,7 @@ std::optional<DecodedPicture> decodeWebpPicture(std::span<const uint8_t> file, c
         WebPFreeDecBuffer(&config.output); // our array stays; only what the library made goes
         overBudget = scope.refused();
     }
+    if (decodeStopped(&request.stop)) return std::nullopt;
     if (status != VP8_STATUS_OK) {
         pixels.reset();
         if (overBudget)

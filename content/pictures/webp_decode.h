@@ -13,10 +13,10 @@
 
 namespace folvane {
 
-// As for JPEG: the largest array and 128 MB more, which holds a lossless
-// picture of 80 megapixels (the library keeps its whole picture in 4 bytes a
-// pixel beside the array) and leaves a small hostile file no more.
-constexpr uint64_t WEBP_DECODE_BUDGET = MAX_PIXEL_BYTES + (uint64_t{128} << 20);
+// The one budget of every decode: a lossy picture scales while it decodes
+// and needs a few rows of it; a lossless one is held whole in 4 bytes a
+// pixel beside the array, which refuses one of more than some 25 megapixels.
+constexpr uint64_t WEBP_DECODE_BUDGET = DECODE_BUDGET;
 
 // The most a decode of such a picture takes, the array (outWidth x outHeight)
 // included, by the library's own buffers: a lossless picture at its full size

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "content/loader/content_loader_win.h"
+#include "content/pictures/decode_limits.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
 #include "tests/host/viewer_fixture.h"
@@ -863,6 +864,92 @@ TEST(Isolated, StressSongChangeStorm) {
 
 TEST_F(Stress, SongChangeStormEndsOnTheLastSongWithTheWindowThreadAnswering) {
     expectChildPasses("StressSongChangeStorm");
+}
+
+// ---- 2b. song changes over heavy pictures -----------------------------------
+//
+// Each song's cover is a GIF of 35 bytes whose canvas is the largest
+// accepted, 8192 x 16384: reduced by rows to the size drawn, a decode of
+// some hundreds of milliseconds that once held 512 MB. Song changes 150 ms
+// apart land while the decode of the song before is under way; a decode
+// no longer wanted ends at its next row, and only one runs at a time, so the
+// process never holds more than one decode's budget beyond what it held
+// before, and no box says that memory ran out.
+
+// The process's committed private bytes, sampled every few milliseconds
+// from a thread of its own, and the most seen.
+class PrivateBytesPeak {
+public:
+    PrivateBytesPeak() : thread_([this] {
+        while (!stop_) {
+            peak_ = std::max(peak_.load(), processCounts().privateBytes);
+            Sleep(5);
+        }
+    }) {}
+    ~PrivateBytesPeak() { stop(); }
+    PrivateBytesPeak(const PrivateBytesPeak&) = delete;
+    PrivateBytesPeak& operator=(const PrivateBytesPeak&) = delete;
+    long long stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return peak_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> peak_{0};
+    std::thread thread_;
+};
+
+std::string hugeCanvasGif(uint8_t red) {
+    const char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x20, 0x00, 0x40, char(0x80), 0, 0,
+                          char(red), 0x40, 0x60, char(0xFF), char(0xFF), char(0xFF),
+                          0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
+                          2, 2, 0x44, 0x01, 0, 0x3B};
+    return std::string(bytes, sizeof bytes);
+}
+
+TEST(Isolated, StressSongChangesOverHeavyPictures) {
+    guardChild(57000);
+    writePluginIni(placedAt(600, 400));
+    writeHostIni({});
+    constexpr int HEAVY = 7;
+    TestHost h;
+    for (int i = 0; i < HEAVY; ++i) {
+        const std::string dir = tempFolder("heavy" + std::to_string(i));
+        ASSERT_TRUE(writeFile(dir + "\\cover.gif", hugeCanvasGif(uint8_t(i * 30))));
+        ASSERT_TRUE(makeSong(dir + "\\song.mp3", "heavy", "Storm"));
+        h.playlist.push_back({dir + "\\song.mp3", "Storm - heavy " + std::to_string(i)});
+    }
+    const std::string lastDir = tempFolder("heavy-last");
+    ASSERT_TRUE(makeJpeg(lastDir + "\\cover.jpg", 8, 8, 0xFF00FF));
+    ASSERT_TRUE(makeSong(lastDir + "\\song.mp3", "last", "Storm"));
+    h.playlist.push_back({lastDir + "\\song.mp3", "Storm - last"});
+    ASSERT_TRUE(h.loadPlugin());
+    ASSERT_NE(viewer(), nullptr);
+    TestHost::pumpFor(300);
+
+    BoxCloser closer;
+    const long long before = processCounts().privateBytes;
+    PrivateBytesPeak peak;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < HEAVY; ++i) {
+            h.play(i);
+            TestHost::pumpFor(150);
+        }
+    h.play(HEAVY);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return showsColour(0xFF00FF); }, 20000)) << std::hex << viewerCentre();
+    const long long most = peak.stop();
+    closer.stop();
+    const double grewMiB = double(most - before) / (1 << 20);
+    say("heavy storm: %d song changes 150 ms apart; private bytes %.1f MB before, at most %.1f MB more; %d boxes\n",
+        3 * HEAVY + 1, double(before) / (1 << 20), grewMiB, closer.seen());
+    EXPECT_LE(most - before, static_cast<long long>(folvane::DECODE_BUDGET)) << grewMiB << " MB more at the peak";
+    EXPECT_EQ(closer.seen(), 0) << "a box appeared: " << (closer.boxes().empty() ? std::string() : std::string(closer.boxes()[0].text.begin(), closer.boxes()[0].text.end()));
+}
+
+TEST_F(Stress, SongChangesOverHeavyPicturesHoldAtMostOneDecodesBudget) {
+    expectChildPasses("StressSongChangesOverHeavyPictures");
 }
 
 // ---- 3. a thousand damaged JPEGs ---------------------------------------------

@@ -383,8 +383,11 @@ TEST_F(JpegDecodeTest, TheWholeDecodeStaysWithinItsBudget) {
     } const kCases[] = {
         {__LINE__, "a camera's picture", false, {6000, 4000, 0x22, false}, true},
         // The most a normal scan takes: every coefficient kept, colour at full resolution.
-        {__LINE__, "a camera's picture, progressive", true, {6000, 4000, 0x11, false}, true},
-        {__LINE__, "a sequential picture in scans of one component each", false, {6000, 4000, 0x22, true}, true},
+        {__LINE__, "a 12-megapixel picture, progressive", true, {4000, 3000, 0x11, false}, true},
+        {__LINE__, "a sequential picture in scans of one component each", false, {4000, 3000, 0x22, true}, true},
+        // At its own size such a picture needs the array and every coefficient:
+        // 240 MB. Drawn smaller, it is decoded at a scale that fits.
+        {__LINE__, "a camera's picture, progressive, at its own size", true, {6000, 4000, 0x11, false}, false},
         // A few hundred bytes that would take 512 MB of pixels and 384 MB of coefficients.
         {__LINE__, "the largest picture, progressive", true, {8192, 16384, 0x22, false}, false},
         {__LINE__, "the same with colour at full resolution", true, {8192, 16384, 0x11, false}, false},
@@ -658,6 +661,67 @@ TEST_F(JpegDecodeTest, FromMemoryAsFromAFile) {
         auto report = [&](const char* m) { reports.push_back(m); };
         EXPECT_FALSE(decodeJpegScaled(std::span<const uint8_t>(damaged), report, {}));
         EXPECT_EQ(reports.size(), 1u);
+    }
+}
+
+} // namespace
+} // namespace folvane
+
+namespace folvane {
+namespace {
+
+// A file of a few bytes a scan that makes the reader go over the picture
+// once more at each of them: refused with the decoder's message, by the
+// library (at the picture's own size and at 1/2) and by the DC reader (at
+// 1/8) alike, and from a file as from memory. Each row says what stops it.
+TEST_F(JpegDecodeTest, AScanStormIsRefusedWithTheDecodersMessage) {
+    const std::string tooManyScans = "Progressive JPEG image has more than 500 scans\n";
+    const std::string tooMuchWork =
+        "JPEG image needs too much work to decode: its scans go over the picture too often\n";
+    struct Case {
+        int line;
+        int width, height, scans;
+        CoverSize cover; // {-1, -1}: the picture's own size (no cover asked)
+        const std::string* message;
+    } const kCases[] = {
+        // One block: the work stays small; the count of scans refuses it.
+        {__LINE__, 8, 8, 600, {-1, -1}, &tooManyScans},
+        {__LINE__, 8, 8, 600, {1, 1}, &tooManyScans},
+        // 4096 blocks: the 33rd scan over them is more than any encoder's
+        // file asks for, long before the 500th.
+        {__LINE__, 512, 512, 2000, {-1, -1}, &tooMuchWork},
+        {__LINE__, 512, 512, 2000, {256, 256}, &tooMuchWork},
+        // At 1/8 the DC reader passes over the AC scans' data, and counts them.
+        {__LINE__, 512, 512, 2000, {64, 64}, &tooManyScans},
+        // A storm short of both limits is a picture like any other.
+        {__LINE__, 512, 512, 20, {-1, -1}, nullptr},
+        {__LINE__, 512, 512, 499, {64, 64}, nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        const std::vector<uint8_t> bytes = imagewrite::encodeScanStormJpeg(c.width, c.height, c.scans);
+        ASSERT_FALSE(bytes.empty());
+        const std::string path = write("storm.jpg", bytes);
+        CoverFor cover = [&c](int32_t, int32_t) { return c.cover; };
+        if (c.cover.width < 0) cover = nullptr;
+        for (bool fromMemory : {false, true}) {
+            SCOPED_TRACE(fromMemory ? "from memory" : "from the file");
+            messages.clear();
+            const auto report = [this](const char* m) { messages.push_back(m); };
+            std::optional<ScaledPixels> p = fromMemory ? decodeJpegScaled(std::span<const uint8_t>(bytes), report, cover)
+                                                       : decodeJpegScaled(path.c_str(), report, cover);
+            if (!c.message) {
+                ASSERT_TRUE(p);
+                EXPECT_TRUE(messages.empty());
+                EXPECT_EQ(p->fullWidth, c.width);
+                // Flat mid-grey, whichever reader made it.
+                EXPECT_EQ(p->pixels.data.get()[0], 128);
+                continue;
+            }
+            EXPECT_FALSE(p);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], *c.message);
+        }
     }
 }
 

@@ -14,7 +14,9 @@
 
 #include <unistd.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
+#include "tests/unit/heap_peak.h"
 #include "tools/imagewrite/image_write.h"
 
 namespace folvane {
@@ -87,7 +89,7 @@ public:
 
 std::unique_ptr<FileBytes> loggedReader(const char*, uint64_t maxBytes) {
     ++readerLog.calls;
-    EXPECT_EQ(maxBytes, MAX_PICTURE_FILE_BYTES);
+    EXPECT_EQ(maxBytes, DECODE_BUDGET); // the bytes held count toward the decode's budget
     return std::make_unique<LoggedBytes>();
 }
 
@@ -119,6 +121,156 @@ TEST_F(PictureFileTest, AWebpIsDecodedFromTheReadersBytesInPlace) {
         "/nonexistent/folder/a.webp", "WEBP", target, [&](const char*) { ++reports; },
         [](const char*, uint64_t) { return std::unique_ptr<FileBytes>(); }));
     EXPECT_EQ(reports, 0);
+}
+
+// A grey PNG of any size, deflated a row at a time so that the test never
+// holds its pixels: the rows are a gradient from left to right.
+std::vector<uint8_t> streamedGreyPng(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&png](const char* type, const std::vector<uint8_t>& data) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(data.size() >> shift));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const uLong crc = crc32(0, png.data() + start, uInt(png.size() - start));
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+    };
+    std::vector<uint8_t> header;
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(v >> shift));
+    header.insert(header.end(), {8, 0, 0, 0, 0}); // 8-bit grey, not interlaced
+    chunk("IHDR", header);
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+    std::vector<uint8_t> row(size_t(width) + 1), deflated, out(1 << 16);
+    for (uint32_t x = 0; x < width; ++x) row[x + 1] = uint8_t(x * 255 / width);
+    for (uint32_t y = 0; y <= height; ++y) {
+        z.next_in = row.data();
+        z.avail_in = y < height ? uInt(row.size()) : 0;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+            deflated.insert(deflated.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", deflated);
+    chunk("IEND", {});
+    return png;
+}
+
+// The largest canvas a GIF may claim, 8192 x 16384, around one pixel: 35 bytes.
+std::vector<uint8_t> hugeCanvasGif() {
+    return {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x20, 0x00, 0x40, 0x80, 0, 0, // canvas, a table of 2 colours
+            0x20, 0x40, 0x60, 0xFF, 0xFF, 0xFF,                               // the colours
+            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,                                  // a 1 x 1 image at 0, 0
+            2, 2, 0x44, 0x01, 0,                                              // clear, index 0, end
+            0x3B};
+}
+
+// Pictures at the largest size accepted, drawn full screen: each is read
+// by rows into the size drawn, and the whole decode, the file's bytes held
+// included, stays within the one budget (it took some 550 MB at the
+// picture's own size). The heap is counted, not timed.
+TEST_F(PictureFileTest, APictureAtThePixelCapDecodesReducedWithinTheBudget) {
+    const DecodeTarget fullScreen{Rect{0, 0, 1920, 1080}, 1, 1, 1, false, 0x00336699};
+    const std::vector<uint8_t> png = streamedGreyPng(8192, 16384);
+    const std::vector<uint8_t> gif = hugeCanvasGif();
+    ASSERT_EQ(gif.size(), 35u);
+    struct Case {
+        int line;
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        const char* extension;
+        bool inMemory; // as a picture inside a song is read
+    } const kCases[] = {
+        {__LINE__, "a PNG file", &png, "PNG", false},
+        {__LINE__, "a PNG inside a song", &png, "PNG", true},
+        {__LINE__, "a GIF file", &gif, "GIF", false},
+        {__LINE__, "a GIF inside a song", &gif, "GIF", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.what);
+        const char* path = write(*c.bytes);
+        std::vector<std::string> messages;
+        const auto report = [&messages](const char* m) { messages.push_back(m); };
+        testing_heap::HeapPeak heap;
+        std::optional<ScaledPixels> p = c.inMemory ? decodePictureBytesFor(*c.bytes, fullScreen, report)
+                                                   : decodePictureFileFor(path, c.extension, fullScreen, report);
+        const size_t peak = heap.peak();
+        ASSERT_TRUE(p) << (messages.empty() ? "" : messages[0]);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(p->fullWidth, 8192);
+        EXPECT_EQ(p->fullHeight, 16384);
+        EXPECT_EQ(p->pixels.height, 1080); // fitted with its proportions
+        EXPECT_EQ(p->pixels.width, 540);
+        EXPECT_LE(peak, DECODE_BUDGET) << peak;
+    }
+}
+
+// A decode that is no longer wanted (a newer song, a step, F5, quit) ends
+// at its next row or scan: none, and nothing reported. The stop turns true
+// at its nth question, as a song change arriving in the middle would; the
+// same stop that never turns shows the file decodes.
+TEST_F(PictureFileTest, ADecodeStoppedPartWayGivesNoneAndReportsNothing) {
+    const std::vector<uint8_t> rows = rgbRows(640, 480);
+    const imagewrite::Pixels picture{640, 480, 3, rows.data()};
+    std::vector<uint8_t> baseline, progressive;
+    std::string error;
+    ASSERT_TRUE(imagewrite::encodeJpeg(picture, {}, baseline, error)) << error;
+    imagewrite::JpegOptions p;
+    p.progressive = true;
+    ASSERT_TRUE(imagewrite::encodeJpeg(picture, p, progressive, error)) << error;
+    const std::vector<uint8_t> png = imagewrite::encodePng(picture);
+    std::vector<uint8_t> webp;
+    {
+        std::vector<uint8_t> bgra(size_t(640) * 480 * 4, 0x80);
+        uint8_t* out = nullptr;
+        const size_t size = WebPEncodeLosslessBGRA(bgra.data(), 640, 480, 640 * 4, &out);
+        webp.assign(out, out + size);
+        WebPFree(out);
+    }
+    const std::vector<uint8_t> gif = hugeCanvasGif();
+    const DecodeTarget large{Rect{0, 0, 640, 480}, 1, 1, 1, false, 0};
+    const DecodeTarget tiny{Rect{0, 0, 40, 30}, 1, 1, 1, false, 0}; // a progressive file at 1/8: the DC reader
+    struct Case {
+        int line;
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        const char* extension;
+        DecodeTarget target;
+        int stopAt; // the question at which the stop turns true
+    } const kCases[] = {
+        {__LINE__, "a baseline JPEG, between rows", &baseline, "JPG", large, 3},
+        {__LINE__, "a progressive JPEG, between the library's rows of blocks", &progressive, "JPG", large, 3},
+        {__LINE__, "a progressive JPEG, in the DC reader", &progressive, "JPG", tiny, 3},
+        {__LINE__, "a PNG, between rows", &png, "PNG", large, 3},
+        {__LINE__, "a GIF, between canvas rows", &gif, "GIF", tiny, 3},
+        // The library has no hook inside a decode: asked before and after it.
+        {__LINE__, "a WebP, once it has decoded", &webp, "WEBP", large, 2},
+        {__LINE__, "any decode, before it starts", &png, "PNG", large, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.what);
+        const char* path = write(*c.bytes);
+        for (bool stops : {false, true}) {
+            int asked = 0;
+            const DecodeStop stop = [&] { return ++asked >= c.stopAt && stops; };
+            std::vector<std::string> messages;
+            std::optional<ScaledPixels> result = decodePictureFileFor(
+                path, c.extension, c.target, [&messages](const char* m) { messages.push_back(m); }, readFileBytes,
+                stop);
+            EXPECT_TRUE(messages.empty()) << messages[0];
+            if (!stops) {
+                EXPECT_TRUE(result);
+                EXPECT_GE(asked, c.stopAt); // it asks at least as often as the stop needs
+            } else {
+                EXPECT_FALSE(result);
+                EXPECT_EQ(asked, c.stopAt); // ended at the question that said so
+            }
+        }
+    }
 }
 
 } // namespace

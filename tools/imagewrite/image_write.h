@@ -130,6 +130,13 @@ std::vector<uint8_t> withPngChunk(const std::vector<uint8_t>& png, const char* t
 std::vector<uint8_t> withWebpExif(const std::vector<uint8_t>& webp, int width, int height,
                                   const std::vector<uint8_t>& data);
 
+// A grey progressive JPEG of a flat mid-grey picture whose DC scan is
+// followed by `acScans` scans of the first AC band, each one end-of-block
+// run over the whole picture: a few bytes a scan that make a reader go over
+// every block once more. Assembled here byte by byte (libjpeg's compressor
+// writes no such file); the hostile file of the scan limit's tests.
+std::vector<uint8_t> encodeScanStormJpeg(int width, int height, int acScans);
+
 // Writes bytes as the whole file; on failure false with the reason in `error`.
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 

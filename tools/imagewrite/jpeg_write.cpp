@@ -1,6 +1,7 @@
 // JPEG through libjpeg's compressor, into memory.
 #include "tools/imagewrite/image_write.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -162,6 +163,91 @@ bool encodeJpeg(const Pixels& picture, const JpegOptions& options, std::vector<u
     else error = err.message;
     std::free(dest.buffer);
     return ok;
+}
+
+} // namespace folvane::imagewrite
+
+namespace folvane::imagewrite {
+
+namespace {
+
+// Entropy-coded bits, a stuffed zero after each 0xFF byte, padded with ones.
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+    void put(uint32_t bits, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            byte_ = uint8_t(byte_ << 1 | ((bits >> i) & 1));
+            if (++filled_ == 8) flushByte();
+        }
+    }
+    void finish() {
+        while (filled_ != 0) put(1, 1);
+    }
+
+private:
+    void flushByte() {
+        out_.push_back(byte_);
+        if (byte_ == 0xFF) out_.push_back(0);
+        byte_ = 0;
+        filled_ = 0;
+    }
+    std::vector<uint8_t>& out_;
+    uint8_t byte_ = 0;
+    int filled_ = 0;
+};
+
+void appendSegment(std::vector<uint8_t>& out, uint8_t marker, const std::vector<uint8_t>& body) {
+    out.push_back(0xFF);
+    out.push_back(marker);
+    const size_t length = body.size() + 2;
+    out.push_back(uint8_t(length >> 8));
+    out.push_back(uint8_t(length));
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+// A Huffman table of one symbol, coded as the single bit 0.
+std::vector<uint8_t> oneSymbolTable(uint8_t tableClass, uint8_t symbol) {
+    std::vector<uint8_t> body(18, 0);
+    body[0] = uint8_t(tableClass << 4);
+    body[1] = 1; // one code of length 1
+    body[17] = symbol;
+    return body;
+}
+
+} // namespace
+
+std::vector<uint8_t> encodeScanStormJpeg(int width, int height, int acScans) {
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || acScans < 0) return {};
+    const uint64_t blocks = uint64_t((width + 7) / 8) * uint64_t((height + 7) / 8);
+    std::vector<uint8_t> out{0xFF, 0xD8};
+    std::vector<uint8_t> quant(65, 1); // table 0, 8-bit, every step 1
+    quant[0] = 0;
+    appendSegment(out, 0xDB, quant);
+    appendSegment(out, 0xC2,
+                  {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), 1, 1, 0x11, 0});
+    appendSegment(out, 0xC4, oneSymbolTable(0, 0));    // DC: a difference of 0 bits
+    appendSegment(out, 0xC4, oneSymbolTable(1, 0xE0)); // AC: EOB14, a run of 2^14 + 14 more bits
+    // The DC scan: every block's difference 0, so every block is mid-grey.
+    appendSegment(out, 0xDA, {1, 1, 0x00, 0, 0, 0});
+    {
+        BitWriter bits(out);
+        for (uint64_t b = 0; b < blocks; ++b) bits.put(0, 1);
+        bits.finish();
+    }
+    constexpr uint64_t LONGEST_RUN = (1u << 14) + (1u << 14) - 1;
+    for (int s = 0; s < acScans; ++s) {
+        appendSegment(out, 0xDA, {1, 1, 0x00, 1, 1, 0}); // band 1 of the one component
+        BitWriter bits(out);
+        for (uint64_t left = blocks; left > 0; left -= std::min(left, LONGEST_RUN)) {
+            bits.put(0, 1);
+            bits.put((1u << 14) - 1, 14);
+        }
+        bits.finish();
+    }
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
 }
 
 } // namespace folvane::imagewrite
