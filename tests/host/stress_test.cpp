@@ -919,7 +919,9 @@ TEST(Isolated, StressSongChangesOverHeavyPictures) {
         const std::string dir = tempFolder("heavy" + std::to_string(i));
         ASSERT_TRUE(writeFile(dir + "\\cover.gif", hugeCanvasGif(uint8_t(i * 30))));
         ASSERT_TRUE(makeSong(dir + "\\song.mp3", "heavy", "Storm"));
-        h.playlist.push_back({dir + "\\song.mp3", "Storm - heavy " + std::to_string(i)});
+        std::string title = "Storm - heavy ";
+        title += std::to_string(i);
+        h.playlist.push_back({dir + "\\song.mp3", title});
     }
     const std::string lastDir = tempFolder("heavy-last");
     ASSERT_TRUE(makeJpeg(lastDir + "\\cover.jpg", 8, 8, 0xFF00FF));
