@@ -42,7 +42,7 @@ struct DecodeJob {
     uint32_t outHeight;
     uint64_t budget;
     const CoverFor* cover;
-    int denom;       // 0 until the cover has been asked
+    JpegScale scale; // num 0 until the cover has been asked
     bool dcAllowed;  // a progressive file at 1/8 may go to the DC reader
     JpegDcRequest dc; // what it is told, when the header sends the file there
 };
@@ -167,19 +167,19 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     const size_t fullBytes = pixelArrayBytes(width, height);
     if (fullBytes == 0)
         failWith(err, "Image too large to be shown");
-    if (job->denom == 0) {
-        job->denom = 1;
+    if (job->scale.num == 0) {
+        job->scale = {1, 1};
         if (job->cover && *job->cover) {
             // Called between library calls only: nothing of it is alive at a jump.
             const CoverSize want = (*job->cover)(static_cast<int32_t>(width), static_cast<int32_t>(height));
-            job->denom = jpegScaleDenom(static_cast<int32_t>(width), static_cast<int32_t>(height), want);
+            job->scale = jpegScale(static_cast<int32_t>(width), static_cast<int32_t>(height), want);
         }
     }
-    const int denom = job->denom;
-    cinfo->scale_num = 1;
-    cinfo->scale_denom = static_cast<unsigned>(denom);
-    job->outWidth = static_cast<uint32_t>((uint64_t{width} + denom - 1) / denom);
-    job->outHeight = static_cast<uint32_t>((uint64_t{height} + denom - 1) / denom);
+    const JpegScale scale = job->scale;
+    cinfo->scale_num = static_cast<unsigned>(scale.num);
+    cinfo->scale_denom = static_cast<unsigned>(scale.denom);
+    job->outWidth = static_cast<uint32_t>(jpegScaledSide(width, scale));
+    job->outHeight = static_cast<uint32_t>(jpegScaledSide(height, scale));
     const uint32_t outWidth = job->outWidth;
     const uint32_t outHeight = job->outHeight;
     const size_t bytes = pixelArrayBytes(outWidth, outHeight);
@@ -204,7 +204,7 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     const bool inverted = cinfo->saw_Adobe_marker != 0;
     // At 1/8 a progressive file needs its DC scans only, which the library
     // cannot read without holding every coefficient of the picture.
-    if (job->dcAllowed && denom == 8 && cinfo->progressive_mode && !cinfo->arith_code && cinfo->data_precision == 8 &&
+    if (job->dcAllowed && scale == JpegScale{1, 8} && cinfo->progressive_mode && !cinfo->arith_code && cinfo->data_precision == 8 &&
         storedColour(cinfo->jpeg_color_space, job->dc.colour)) {
         job->dc.invertedInks = inverted;
         job->dc.width = width;
@@ -280,14 +280,16 @@ uint64_t jpegDecodeBytes(uint32_t width, uint32_t height, std::span<const JpegSa
     return total;
 }
 
-int jpegScaleDenom(int32_t fullWidth, int32_t fullHeight, CoverSize cover) {
-    for (int denom : JPEG_SCALE_DENOMS) {
-        const int64_t w = (int64_t{fullWidth} + denom - 1) / denom;
-        const int64_t h = (int64_t{fullHeight} + denom - 1) / denom;
-        if (w >= cover.width && h >= cover.height)
-            return denom;
+int64_t jpegScaledSide(int64_t side, JpegScale scale) {
+    return (side * scale.num + scale.denom - 1) / scale.denom;
+}
+
+JpegScale jpegScale(int32_t fullWidth, int32_t fullHeight, CoverSize cover) {
+    for (JpegScale scale : JPEG_SCALES) {
+        if (jpegScaledSide(fullWidth, scale) >= cover.width && jpegScaledSide(fullHeight, scale) >= cover.height)
+            return scale;
     }
-    return 1;
+    return {1, 1};
 }
 
 std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorReport& report, uint64_t budget) {
@@ -305,7 +307,7 @@ std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8
     job.memory = memory;
     job.budget = budget;
     job.cover = &cover;
-    job.denom = 0;
+    job.scale = {};
     job.dcAllowed = true;
     DecodeResult result = decodeRaw(&job, path);
     if (result == DECODE_DC) {
