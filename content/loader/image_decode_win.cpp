@@ -10,6 +10,7 @@
 #include <new>
 
 #include "content/loader/file_mapping_win.h"
+#include "content/loader/song_pictures_win.h"
 #include "content/search/embedded_entry.h"
 #include "content/tags/embedded_pictures.h"
 #include "content/search/image_list.h"
@@ -130,22 +131,12 @@ void releaseImage(DecodedImage* image) {
 namespace {
 
 // The picture of an entry for a picture inside the song, read out of the
-// song when it is shown.
+// song when it is shown, where the song's listing found it.
 std::optional<ScaledPixels> readEmbedded(const char* entry, const DecodeTarget& target, const JpegErrorReport& report) {
     std::optional<EmbeddedEntry> e = parseEmbeddedEntry(entry);
     if (!e)
         return std::nullopt;
-    std::FILE* file = openForReading(e->song.c_str());
-    if (!file)
-        return std::nullopt;
-    std::optional<std::vector<uint8_t>> bytes;
-    {
-        FileByteReader reader(file);
-        std::vector<EmbeddedPicture> pictures = listEmbeddedPictures(reader);
-        if (e->index < pictures.size())
-            bytes = readEmbeddedPicture(reader, pictures[e->index]);
-    }
-    std::fclose(file);
+    std::optional<std::vector<uint8_t>> bytes = readSongPictureBytes(e->song, e->index);
     if (!bytes)
         return std::nullopt;
     return decodePictureBytesFor(*bytes, target, report);
