@@ -22,6 +22,7 @@
 #include "content/loader/image_decode_win.h"
 #include "display/content_layout.h"
 #include "content/pictures/jpeg_decode.h"
+#include "content/search/embedded_entry.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
 #include "tests/host/viewer_fixture.h"
@@ -414,11 +415,26 @@ int coverFull(const std::string& file) {
     const folvane::DecodeTarget target{folvane::contentArea(r.right - r.left, r.bottom - r.top, true), 1, 1, 1, false};
     const folvane::JpegScale scale = folvane::jpegScale(3000, 3000, folvane::coverFor(target, 3000, 3000));
     const std::vector<double> runs = changesTo(h, 0, 1);
+    // The viewer's reader alone in this process, for what the rest costs:
+    // the cover read out of the song and decoded, then its fitted copy.
+    const std::string entry = folvane::embeddedEntryPath(folder + "\\s1.mp3", 0, 3);
+    std::vector<double> reads, fits;
+    for (int i = 0; i < RUNS; ++i) {
+        double start = nowMs();
+        folvane::DecodedImage* image = folvane::loadDecodedImage(entry.c_str(), folvane::EMBEDDED_EXTENSION, target, {});
+        reads.push_back(nowMs() - start);
+        if (!image) break;
+        start = nowMs();
+        folvane::fittedCopyFor(*image, target);
+        fits.push_back(nowMs() - start);
+        folvane::releaseImage(image);
+    }
     const double peer = anchorNamed("cover-full");
     std::printf("MP3 with a cover -> on screen  %-12s viewer %4ldx%-4ld  median %7.1f ms  min %7.1f ms  "
-                "djpeg %d/%d of the cover %7.1f ms  ratio %.2f\n",
+                "(read %.1f ms, fitted copy %.1f ms)  djpeg %d/%d of the cover %7.1f ms  ratio %.2f\n",
                 file.c_str(), r.right - r.left, r.bottom - r.top, median(runs),
-                *std::min_element(runs.begin(), runs.end()), scale.num, scale.denom, peer, ratio(median(runs), peer));
+                *std::min_element(runs.begin(), runs.end()), median(reads), median(fits), scale.num, scale.denom,
+                peer, ratio(median(runs), peer));
     h.unloadPlugin();
     return 0;
 }
