@@ -26,7 +26,8 @@ private:
     volatile LONG held_ = 0;
 };
 
-SharedListings listings;
+// Constant-initialised: ready before any code of the module runs.
+constinit SharedListings listings;
 
 // The file opened and stamped through its own handle before anything of it
 // is read; the stamp is none when the platform gives none.

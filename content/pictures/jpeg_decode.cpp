@@ -204,8 +204,8 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     const bool inverted = cinfo->saw_Adobe_marker != 0;
     // At 1/8 a progressive file needs its DC scans only, which the library
     // cannot read without holding every coefficient of the picture.
-    if (job->dcAllowed && scale == JpegScale{1, 8} && cinfo->progressive_mode && !cinfo->arith_code && cinfo->data_precision == 8 &&
-        storedColour(cinfo->jpeg_color_space, job->dc.colour)) {
+    if (job->dcAllowed && scale == JpegScale{1, 8} && cinfo->progressive_mode && !cinfo->arith_code &&
+        cinfo->data_precision == 8 && storedColour(cinfo->jpeg_color_space, job->dc.colour)) {
         job->dc.invertedInks = inverted;
         job->dc.width = width;
         job->dc.height = height;

@@ -421,7 +421,8 @@ int coverFull(const std::string& file) {
     std::vector<double> reads, fits;
     for (int i = 0; i < RUNS; ++i) {
         double start = nowMs();
-        folvane::DecodedImage* image = folvane::loadDecodedImage(entry.c_str(), folvane::EMBEDDED_EXTENSION, target, {});
+        folvane::DecodedImage* image =
+            folvane::loadDecodedImage(entry.c_str(), folvane::EMBEDDED_EXTENSION, target, {});
         reads.push_back(nowMs() - start);
         if (!image) break;
         start = nowMs();
@@ -469,7 +470,8 @@ int hostRepaint() {
         with = repaints(h);
         h.unloadPlugin();
     }
-    std::printf("host window repainted     skin unchanged: median %6.2f ms with the plug-in, %6.2f ms alone  ratio %.2f\n",
+    std::printf("host window repainted     skin unchanged: median %6.2f ms with the plug-in, %6.2f ms alone  "
+                "ratio %.2f\n",
                 with, alone, ratio(with, alone));
     return 0;
 }

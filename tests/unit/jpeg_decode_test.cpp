@@ -567,7 +567,8 @@ TEST(JpegScale, NeverShortOfTheCoverAndNeverMorePixelsThanAPowerOfTwo) {
                     EXPECT_GE(h, cover.height);
                 }
                 int denom = 8;
-                while (denom > 1 && ((side + denom - 1) / denom < cover.width || (other + denom - 1) / denom < cover.height))
+                while (denom > 1 &&
+                       ((side + denom - 1) / denom < cover.width || (other + denom - 1) / denom < cover.height))
                     denom /= 2;
                 EXPECT_LE(w * h, int64_t{(side + denom - 1) / denom} * ((other + denom - 1) / denom));
             }
