@@ -170,6 +170,7 @@ int versusDjpeg(const std::string& dir, int runs) {
 // Runs the mode argv names; handled false when it names none.
 int runToolsMode(int argc, char** argv, bool& handled);
 int runPeersMode(int argc, char** argv, bool& handled);
+int runFoldersMode(int argc, char** argv, bool& handled);
 
 int runMode(int argc, char** argv, bool& handled) {
     handled = true;
@@ -177,7 +178,9 @@ int runMode(int argc, char** argv, bool& handled) {
     if (argc >= 4 && std::strcmp(argv[1], "--decode-once") == 0) return decodeOnce(argv[2], std::atoi(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "--versus-djpeg") == 0)
         return versusDjpeg(argv[2], argc >= 4 ? std::max(1, std::atoi(argv[3])) : 9);
-    const int rc = runToolsMode(argc, argv, handled);
+    int rc = runToolsMode(argc, argv, handled);
+    if (handled) return rc;
+    rc = runFoldersMode(argc, argv, handled);
     if (handled) return rc;
     return runPeersMode(argc, argv, handled);
 }

@@ -109,9 +109,12 @@ int versusPeers(const std::string& dir, int runs) {
     const std::string self = selfPath();
     const std::string jpeg = dir + "/progressive.jpg", png = dir + "/page6000.png",
                       pngAlpha = dir + "/page6000-alpha.png", webp = dir + "/page6000-lossless.webp";
+    // The host's timing mode holds its song changes to the PNG and WebP
+    // files against the tools' times, which are handed to it as anchors.
     struct Row {
         const char* name;
         std::vector<std::string> ours, peer;
+        const char* anchor = nullptr;
     } const rows[] = {
         {"progressive JPEG, default window (djpeg 1/8)",
          {self, "--read-for-viewer", jpeg, "JPG", "default"},
@@ -119,13 +122,18 @@ int versusPeers(const std::string& dir, int runs) {
         {"progressive JPEG, full screen (djpeg 1/4)",
          {self, "--read-for-viewer", jpeg, "JPG", "full"},
          {"/usr/bin/djpeg", "-bmp", "-scale", "1/4", "-outfile", "/dev/null", jpeg}},
-        {"PNG RGB, default window (pngtopnm)", {self, "--read-for-viewer", png, "PNG", "default"}, {"/usr/bin/pngtopnm", png}},
+        {"PNG RGB, default window (pngtopnm)",
+         {self, "--read-for-viewer", png, "PNG", "default"},
+         {"/usr/bin/pngtopnm", png},
+         "page6000.png/tool"},
         {"PNG RGBA, default window (pngtopnm)",
          {self, "--read-for-viewer", pngAlpha, "PNG", "default"},
-         {"/usr/bin/pngtopnm", pngAlpha}},
+         {"/usr/bin/pngtopnm", pngAlpha},
+         "page6000-alpha.png/tool"},
         {"WebP lossless, default window (dwebp)",
          {self, "--read-for-viewer", webp, "WEBP", "default"},
-         {"/usr/bin/dwebp", "-pam", webp, "-o", "-"}},
+         {"/usr/bin/dwebp", "-pam", webp, "-o", "-"},
+         "page6000-lossless.webp/tool"},
     };
     std::printf("%-46s %9s %9s %6s %10s %10s %6s   (6000 x 4000, median of %d)\n", "file, ours as the viewer reads it",
                 "ours ms", "peer ms", "ratio", "ours MiB", "peer MiB", "ratio", runs);
@@ -144,6 +152,7 @@ int versusPeers(const std::string& dir, int runs) {
             std::printf("%-46s %9s\n", r.name, "(could not run)");
         else
             std::printf("%-46s %9.1f %9.1f %6.2f %10.1f %10.1f %6.2f\n", r.name, om, pm, om / pm, oM, pM, oM / pM);
+        if (r.anchor && pm >= 0) std::printf("anchor %s %.2f\n", r.anchor, pm);
     }
     return 0;
 }

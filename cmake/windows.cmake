@@ -114,7 +114,8 @@ file(GLOB HOST_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.rc)
 set_source_files_properties(${HOST_RC} PROPERTIES OBJECT_DEPENDS "${ART_FILES}")
 # The host tests also call the DLL's Win32 readers directly, compiled in.
 list(APPEND HOST_SOURCES ${CMAKE_SOURCE_DIR}/content/search/directory_lister_win.cpp ${CMAKE_SOURCE_DIR}/content/loader/image_decode_win.cpp
-  ${CMAKE_SOURCE_DIR}/core/file_stamp_win.cpp ${CMAKE_SOURCE_DIR}/content/loader/file_mapping_win.cpp)
+  ${CMAKE_SOURCE_DIR}/core/file_stamp_win.cpp ${CMAKE_SOURCE_DIR}/content/loader/file_mapping_win.cpp
+  ${CMAKE_SOURCE_DIR}/content/loader/song_pictures_win.cpp)
 add_executable(folvane_host ${HOST_SOURCES} ${HOST_RC})
 add_dependencies(folvane_host art)
 target_compile_options(folvane_host PRIVATE ${WARNINGS})
@@ -130,6 +131,7 @@ if(PROBE_SOURCES)
   # The probe uses the plug-in's own folder listing, readers and code page.
   list(APPEND PROBE_SOURCES ${CMAKE_SOURCE_DIR}/content/search/directory_lister_win.cpp ${CMAKE_SOURCE_DIR}/core/file_stamp_win.cpp
     ${CMAKE_SOURCE_DIR}/content/loader/image_decode_win.cpp ${CMAKE_SOURCE_DIR}/content/loader/file_mapping_win.cpp
+    ${CMAKE_SOURCE_DIR}/content/loader/song_pictures_win.cpp
     ${CMAKE_SOURCE_DIR}/content/tags/text_codec_win.cpp ${CMAKE_SOURCE_DIR}/core/utf8_win.cpp)
   add_executable(folvane-probe ${PROBE_SOURCES})
   target_compile_definitions(folvane-probe PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)

@@ -1,18 +1,18 @@
-// What identifies a file's contents without reading it: its size and its
-// last write time.
+// File stamps from the platform.
 #pragma once
 
-#include <cstdint>
+#include <cstdio>
+
+#include "core/file_stamp.h"
 
 namespace folvane {
 
-struct FileStamp {
-    uint64_t size = 0;
-    uint64_t writeTime = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
 // False when the file's attributes cannot be had (it is not there, say).
 bool stampOfFile(const char* utf8Path, FileStamp& stamp);
+
+// The stamp of a file opened with the C library, from its handle: what was
+// opened, whatever its name names by now. The values are those stampOfFile
+// gives.
+bool stampOfOpenFile(std::FILE* file, FileStamp& stamp);
 
 } // namespace folvane

@@ -29,6 +29,7 @@
 #include "content/loader/content_pipeline.h"
 #include "content/search/directory_lister_win.h"
 #include "content/loader/image_decode_win.h"
+#include "content/loader/song_pictures_win.h"
 #include "ground/host_interface.h"
 #include "ground/settings.h"
 #include "ground/settings_store_win.h"
@@ -368,7 +369,7 @@ bool buildFullResult(ContentResult& r, const std::string& path, const PluginSett
     Win32DirectoryLister lister;
     FullLoadLoader loader(target, &failures, stop, reuse);
     ContentSources sources{lister, loader,
-                           [](const std::string& song) { return listEmbeddedPictures(song.c_str()); },
+                           [](const std::string& song) { return listSongPictures(song); },
                            unicodeTextCodec(), fixtitlesBits(), {}};
     if (!buildSongContent(r.content, path, s, sources, stop)) return false;
     // Nobody else has a newly decoded image yet: its fitted copy is made
@@ -789,6 +790,7 @@ void contentLoadingDetach() {
     readySlot.detach();
     readAheadSlot.detach();
     sharperSlot.detach();
+    forgetSongPictures();
 }
 
 void startContentLoad(const char* path) {

@@ -11,6 +11,7 @@
 
 #include "content/loader/file_mapping_win.h"
 #include "content/pictures/bmp_header.h"
+#include "content/loader/song_pictures_win.h"
 #include "content/search/embedded_entry.h"
 #include "content/tags/embedded_pictures.h"
 #include "content/search/image_list.h"
@@ -131,23 +132,14 @@ void releaseImage(DecodedImage* image) {
 namespace {
 
 // The picture of an entry for a picture inside the song, read out of the
-// song when it is shown. Its bytes count toward the decode's budget.
+// song when it is shown, where the song's listing found it. Its bytes count
+// toward the decode's budget.
 std::optional<ScaledPixels> readEmbedded(const char* entry, const DecodeTarget& target, const JpegErrorReport& report,
                                          const StopCheck& stop) {
     std::optional<EmbeddedEntry> e = parseEmbeddedEntry(entry);
     if (!e)
         return std::nullopt;
-    std::FILE* file = openForReading(e->song.c_str());
-    if (!file)
-        return std::nullopt;
-    std::optional<std::vector<uint8_t>> bytes;
-    {
-        FileByteReader reader(file);
-        std::vector<EmbeddedPicture> pictures = listEmbeddedPictures(reader);
-        if (e->index < pictures.size())
-            bytes = readEmbeddedPicture(reader, pictures[e->index], DECODE_BUDGET);
-    }
-    std::fclose(file);
+    std::optional<std::vector<uint8_t>> bytes = readSongPictureBytes(e->song, e->index, DECODE_BUDGET);
     if (!bytes || (stop && stop()))
         return std::nullopt;
     return decodePictureBytesFor(*bytes, target, report, stop);

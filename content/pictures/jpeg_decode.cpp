@@ -51,8 +51,8 @@ struct DecodeJob {
     uint64_t budget;
     const CoverFor* cover;
     const JpegApp1Seen* app1;
-    int denom;       // 0 until the cover has been asked
-    bool dcAllowed;  // a progressive file reduced may go to the DC reader
+    JpegScale scale; // num 0 until the cover has been asked
+    bool dcAllowed;  // a progressive file reduced may go to the reader of progressive files
     JpegDcRequest dc; // what it is told, when the header sends the file there
     const DecodeStop* stop;
     bool stopped;      // the jump was the stop's, not an error's
@@ -136,7 +136,7 @@ void widenGreyRow(uint8_t* row, uint32_t width) {
 
 uint64_t divideRoundingUp(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
-// What a decode of the frame at 1/denom takes: the DC reader's share, or
+// What a decode of the frame at a scale takes: the progressive reader's share, or
 // the library's with the array of that size. The library's own limit then
 // holds it to what the array leaves, which also covers what is not
 // estimated here.
@@ -153,7 +153,15 @@ Samplings samplingOf(const jpeg_decompress_struct* cinfo) {
     return s;
 }
 
-uint64_t neededFor(DecodeJob* job, int denom, bool dcReader) {
+// The block size at which the reader of progressive files makes a scale
+// (n for n / 8), or 0 for one it does not make.
+int readerBlockSize(JpegScale scale) {
+    if (scale.denom <= 0 || 8 % scale.denom != 0) return 0;
+    const int n = scale.num * (8 / scale.denom);
+    return n >= 1 && n <= 4 ? n : 0;
+}
+
+uint64_t neededFor(DecodeJob* job, JpegScale scale, bool dcReader) {
     jpeg_decompress_struct& cinfo = job->cinfo;
     const int n = cinfo.num_components;
     if (n < 1 || n > MAX_COMPONENTS)
@@ -161,8 +169,8 @@ uint64_t neededFor(DecodeJob* job, int denom, bool dcReader) {
     const Samplings sampling = samplingOf(&cinfo);
     const std::span<const JpegSampling> components = sampling;
     // The reader of progressive files, when it takes the frame at that scale.
-    if (dcReader && denom > 1) {
-        const uint64_t reader = jpegDcDecodeBytes(job->width, job->height, components, 8 / denom);
+    if (dcReader && readerBlockSize(scale) > 0) {
+        const uint64_t reader = jpegDcDecodeBytes(job->width, job->height, components, readerBlockSize(scale));
         if (reader != UINT64_MAX)
             return reader;
     }
@@ -173,7 +181,7 @@ uint64_t neededFor(DecodeJob* job, int denom, bool dcReader) {
     if (full == UINT64_MAX)
         return full;
     return full - pixelArrayBytes(job->width, job->height) +
-           pixelArrayBytes(divideRoundingUp(job->width, uint64_t(denom)), divideRoundingUp(job->height, uint64_t(denom)));
+           pixelArrayBytes(jpegScaledSide(job->width, scale), jpegScaledSide(job->height, scale));
 }
 
 [[noreturn]] void failOverBudget(DecodeJob* job, uint64_t needed) {
@@ -227,7 +235,7 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     } else {
         jpeg_mem_src(cinfo, job->memory.data(), static_cast<unsigned long>(job->memory.size()));
     }
-    const bool app1Wanted = job->denom == 0 && job->app1 && *job->app1;
+    const bool app1Wanted = job->scale.num == 0 && job->app1 && *job->app1;
     if (app1Wanted)
         jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
@@ -245,12 +253,12 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     const size_t fullBytes = pixelArrayBytes(width, height);
     if (fullBytes == 0)
         failWith(err, "Image too large to be shown");
-    if (job->denom == 0) {
-        job->denom = 1;
+    if (job->scale.num == 0) {
+        job->scale = {1, 1};
         if (job->cover && *job->cover) {
             // Called between library calls only: nothing of it is alive at a jump.
             const CoverSize want = (*job->cover)(static_cast<int32_t>(width), static_cast<int32_t>(height));
-            job->denom = jpegScaleDenom(static_cast<int32_t>(width), static_cast<int32_t>(height), want);
+            job->scale = jpegScale(static_cast<int32_t>(width), static_cast<int32_t>(height), want);
         }
     }
     uint64_t blocks = 0;
@@ -266,26 +274,29 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     // next smaller one that fits the budget, which is then drawn enlarged.
     // Without a cover the picture is wanted at its own size or not at all.
     const bool smallerWill = job->cover && *job->cover;
-    int denom = 0;
+    JpegScale scale{0, 1};
     uint64_t neededAsked = 0;
-    for (int i = int(std::size(JPEG_SCALE_DENOMS)); i-- > 0;) {
-        const int d = JPEG_SCALE_DENOMS[i];
-        if (d < job->denom || (!smallerWill && d != job->denom))
-            continue;
-        const uint64_t needed = neededFor(job, d, dcReader);
+    for (size_t i = std::size(JPEG_SCALES); i-- > 0;) {
+        const JpegScale s = JPEG_SCALES[i];
+        const bool asked = s == job->scale;
+        if (neededAsked == 0 && !asked)
+            continue; // larger than asked
+        if (!smallerWill && !asked)
+            break;
+        const uint64_t needed = neededFor(job, s, dcReader);
         if (neededAsked == 0)
             neededAsked = needed;
         if (needed <= job->budget) {
-            denom = d;
+            scale = s;
             break;
         }
     }
-    if (denom == 0)
+    if (scale.num == 0)
         failOverBudget(job, neededAsked);
-    cinfo->scale_num = 1;
-    cinfo->scale_denom = static_cast<unsigned>(denom);
-    job->outWidth = static_cast<uint32_t>((uint64_t{width} + denom - 1) / denom);
-    job->outHeight = static_cast<uint32_t>((uint64_t{height} + denom - 1) / denom);
+    cinfo->scale_num = static_cast<unsigned>(scale.num);
+    cinfo->scale_denom = static_cast<unsigned>(scale.denom);
+    job->outWidth = static_cast<uint32_t>(jpegScaledSide(width, scale));
+    job->outHeight = static_cast<uint32_t>(jpegScaledSide(height, scale));
     const uint32_t outWidth = job->outWidth;
     const uint32_t outHeight = job->outHeight;
     const size_t bytes = pixelArrayBytes(outWidth, outHeight);
@@ -310,8 +321,9 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
         break;
     }
     const bool inverted = cinfo->saw_Adobe_marker != 0;
-    if (dcReader && denom > 1 && jpegDcDecodeBytes(width, height, samplingOf(cinfo), 8 / denom) != UINT64_MAX) {
-        job->dc.blockSize = 8 / denom;
+    const int blockSize = readerBlockSize(scale);
+    if (dcReader && blockSize > 0 && jpegDcDecodeBytes(width, height, samplingOf(cinfo), blockSize) != UINT64_MAX) {
+        job->dc.blockSize = blockSize;
         job->dc.invertedInks = inverted;
         job->dc.width = width;
         job->dc.height = height;
@@ -425,14 +437,16 @@ uint64_t jpegDcDecodeBytes(uint32_t width, uint32_t height, std::span<const Jpeg
     return total;
 }
 
-int jpegScaleDenom(int32_t fullWidth, int32_t fullHeight, CoverSize cover) {
-    for (int denom : JPEG_SCALE_DENOMS) {
-        const int64_t w = (int64_t{fullWidth} + denom - 1) / denom;
-        const int64_t h = (int64_t{fullHeight} + denom - 1) / denom;
-        if (w >= cover.width && h >= cover.height)
-            return denom;
+int64_t jpegScaledSide(int64_t side, JpegScale scale) {
+    return (side * scale.num + scale.denom - 1) / scale.denom;
+}
+
+JpegScale jpegScale(int32_t fullWidth, int32_t fullHeight, CoverSize cover) {
+    for (JpegScale scale : JPEG_SCALES) {
+        if (jpegScaledSide(fullWidth, scale) >= cover.width && jpegScaledSide(fullHeight, scale) >= cover.height)
+            return scale;
     }
-    return 1;
+    return {1, 1};
 }
 
 std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorReport& report, uint64_t budget) {
@@ -454,7 +468,7 @@ std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8
     job.budget = budget;
     job.cover = &cover;
     job.app1 = &app1;
-    job.denom = 0;
+    job.scale = {};
     job.dcAllowed = true;
     job.stop = &stop;
     DecodeResult result = decodeRaw(&job, path);

@@ -36,21 +36,39 @@ std::optional<PixelBuffer> decodeJpegPixels(const char* path, const JpegErrorRep
 // must reach.
 using CoverFor = std::function<CoverSize(int32_t fullWidth, int32_t fullHeight)>;
 
-// The library's DCT scales tried, from the smallest result up: 1/8, 1/4, 1/2, 1.
-constexpr int JPEG_SCALE_DENOMS[] = {8, 4, 2, 1};
+// A DCT scale of the library: each side times num / denom, rounded up.
+struct JpegScale {
+    int num;
+    int denom;
+    bool operator==(const JpegScale&) const = default;
+};
 
-// The denominator of the smallest scale whose result (each side divided and
-// rounded up, as the library does) still reaches cover in both directions;
-// 1 (the full size) when no reduced one does.
-int jpegScaleDenom(int32_t fullWidth, int32_t fullHeight, CoverSize cover);
+// The scales a reduced decode may use, from the smallest result up. The
+// library scales by any M/8, but its SIMD code covers only 1/8, 1/4, 1/2 and
+// 1; the others run its plain C transforms. 3/8 and 5/8 still decode in the
+// same time as the next power of two above them, or less, and leave fewer
+// pixels to hold and to reduce to the size drawn; 3/4 and 7/8 take longer
+// than the whole picture and are left out. (The DLL's build under Wine: a
+// 3000 x 3000 4:2:0 scan 33 ms at 3/8 and at 1/2, 47 ms at 5/8 and 48 ms
+// whole, 56 ms at 3/4; a 6000 x 4000 4:4:4 photo 107 ms at 3/8, 114 ms at
+// 1/2.)
+constexpr JpegScale JPEG_SCALES[] = {{1, 8}, {1, 4}, {3, 8}, {1, 2}, {5, 8}, {1, 1}};
+
+// A side of the picture at a scale, as the library rounds it.
+int64_t jpegScaledSide(int64_t side, JpegScale scale);
+
+// The smallest scale whose result still reaches cover in both directions,
+// which is also the one of the fewest pixels; the full size when no reduced
+// one does.
+JpegScale jpegScale(int32_t fullWidth, int32_t fullHeight, CoverSize cover);
 
 // When set, given the payload of each APP1 segment of the file's header
 // (EXIF, XMP, ...) once the header has been read and before cover is asked,
 // so that what the header says can decide the cover (exif_orientation.h).
 using JpegApp1Seen = std::function<void(std::span<const uint8_t> payload)>;
 
-// As decodeJpegPixels, at the scale that jpegScaleDenom gives for the size
-// that cover asks, or a smaller one when that one would need more than the
+// As decodeJpegPixels, at the scale that jpegScale gives for the size that
+// cover asks, or a smaller one when that one would need more than the
 // budget; without cover, at the full size. A file with more than
 // MAX_JPEG_SCANS scans, or whose scans go over the picture far more often
 // than any encoder's (the work of a decode is bounded by the picture's

@@ -3,8 +3,10 @@
 // child process, so that its memory high-water mark is its own. Printed,
 // never asserted.
 //   folvane_host.exe --bench --files DIR [--anchor NAME=MS]...
-// where NAME is file/denominator as the native benchmark prints it, the
-// djpeg time that a song change is held against.
+// where NAME is what the native benchmark names its peer's time: file/denominator
+// for djpeg at a scale, file/tool for the PNG and WebP tools, and a case's
+// name for the peers made of several tools (folder-peers); each case prints
+// its time as a ratio to its peer's.
 
 #include <windows.h>
 #include <psapi.h>
@@ -20,6 +22,7 @@
 #include "content/loader/image_decode_win.h"
 #include "display/content_layout.h"
 #include "content/pictures/jpeg_decode.h"
+#include "content/search/embedded_entry.h"
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
 #include "tests/host/viewer_fixture.h"
@@ -104,9 +107,25 @@ std::string album(const char* name, const std::vector<std::pair<std::string, std
     return folder;
 }
 
-double anchorFor(const std::string& file, int denom) {
-    auto it = options.anchor.find(file + "/" + std::to_string(denom));
+double anchorNamed(const std::string& name) {
+    auto it = options.anchor.find(name);
     return it == options.anchor.end() ? -1 : it->second;
+}
+
+double anchorFor(const std::string& file, int denom) { return anchorNamed(file + "/" + std::to_string(denom)); }
+
+double ratio(double ours, double peer) { return ours > 0 && peer > 0 ? ours / peer : 0.0; }
+
+// Song changes between a song whose content is measured and one that
+// shows text, so that each change to the first loads it anew: the times
+// of the changes to the first.
+std::vector<double> changesTo(TestHost& h, int measured, int text) {
+    std::vector<double> runs;
+    for (int i = 0; i < RUNS; ++i) {
+        timedPlay(h, text);
+        runs.push_back(timedPlay(h, measured));
+    }
+    return runs;
 }
 
 // ---- the cases -------------------------------------------------------------
@@ -138,7 +157,8 @@ int songChange(const std::string& file, bool fullScreen) {
     }
     const RECT r = viewerRect();
     const int denom = fullScreen ? 4 : 8;
-    const double djpeg = anchorFor(file, denom);
+    // A JPEG against djpeg at the viewer's scale, the others against their format's tool.
+    const double peer = jpeg ? anchorFor(file, denom) : anchorNamed(file + "/tool");
     const double med = median(runs);
     // The decode alone, in this process at the same scale, for what the rest costs.
     std::vector<double> decodes;
@@ -150,10 +170,15 @@ int songChange(const std::string& file, bool fullScreen) {
         });
         decodes.push_back(p ? nowMs() - start : -1);
     }
+    char peerName[32];
+    if (jpeg)
+        std::snprintf(peerName, sizeof peerName, "djpeg 1/%d", denom);
+    else
+        std::snprintf(peerName, sizeof peerName, "%s", file.find(".webp") != std::string::npos ? "dwebp" : "pngtopnm");
     std::printf("song change -> on screen  %-12s viewer %4ldx%-4ld  first %7.1f ms  median %7.1f ms  "
-                "(decode alone %.1f ms)  djpeg 1/%d %7.1f ms  ratio %.2f\n",
-                file.c_str(), r.right - r.left, r.bottom - r.top, first, med, median(decodes), denom, djpeg,
-                djpeg > 0 ? med / djpeg : 0.0);
+                "(decode alone %.1f ms)  %s %7.1f ms  ratio %.2f\n",
+                file.c_str(), r.right - r.left, r.bottom - r.top, first, med, median(decodes), peerName, peer,
+                ratio(med, peer));
     // Wine gives the private bytes' peak as their current value; the working
     // set's high-water mark is a true one, and the peak while loading is read
     // from it.
@@ -218,9 +243,10 @@ int steps(const std::string& file) {
     const double unready = nowMs() - start;
     std::printf("slide-show step           %-12s to a read-ahead image: median %6.2f ms on the window thread\n",
                 file.c_str(), median(slide));
+    const double djpeg = anchorFor(file, 8);
     std::printf("Page Down                 %-12s to a read-ahead image: median %6.2f ms; before the read-ahead "
-                "is done: %.1f ms\n",
-                file.c_str(), median(pageDown), unready);
+                "is done: %.1f ms  djpeg 1/8 %7.1f ms  ratio %.2f\n",
+                file.c_str(), median(pageDown), unready, djpeg, ratio(unready, djpeg));
     h.unloadPlugin();
     return 0;
 }
@@ -303,14 +329,113 @@ int nestedFolders(const std::string& file) {
     h.playlist = {{root + "\\s1.mp3", "s1"}, {text + "\\t.mp3", "t"}};
     if (!h.loadPlugin()) return 1;
     TestHost::pumpFor(200);
-    std::vector<double> runs;
-    for (int i = 0; i < RUNS; ++i) {
-        timedPlay(h, 1);
-        runs.push_back(timedPlay(h, 0));
+    const std::vector<double> runs = changesTo(h, 0, 1);
+    const double peer = anchorNamed("nested-folders");
+    std::printf("320 nested folders -> on screen  %-12s median %7.1f ms  min %7.1f ms  find + djpeg 1/8 %7.1f ms  "
+                "ratio %.2f\n",
+                file.c_str(), median(runs), *std::min_element(runs.begin(), runs.end()), peer,
+                ratio(median(runs), peer));
+    h.unloadPlugin();
+    return 0;
+}
+
+// A song whose folder holds 2,000 images: the listing, the order and the
+// first picture.
+int folder2000(const std::string& file) {
+    writeHostIni({});
+    writePluginIni({});
+    std::string folder = tempFolder("bench-folder2000");
+    const std::string from = options.files + "\\" + file;
+    for (int i = 0; i < 2000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\page%04d.jpg", i);
+        // Links to one file: the folder's listing is what is measured, not the disk.
+        const std::string to = folder + name;
+        if (!CreateHardLinkA(to.c_str(), from.c_str(), nullptr)) CopyFileA(from.c_str(), to.c_str(), FALSE);
     }
-    const double djpeg = anchorFor(file, 8);
-    std::printf("320 nested folders -> on screen  %-12s median %7.1f ms  min %7.1f ms  djpeg 1/8 %7.1f ms\n",
-                file.c_str(), median(runs), *std::min_element(runs.begin(), runs.end()), djpeg);
+    makeSong(folder + "\\s1.mp3");
+    std::string text = tempFolder("bench-text");
+    makeSong(text + "\\t.mp3");
+    TestHost h;
+    h.playlist = {{folder + "\\s1.mp3", "s1"}, {text + "\\t.mp3", "t"}};
+    if (!h.loadPlugin()) return 1;
+    TestHost::pumpFor(200);
+    const std::vector<double> runs = changesTo(h, 0, 1);
+    const double peer = anchorNamed("folder-2000");
+    std::printf("2,000 images in a folder -> on screen  %-12s median %7.1f ms  min %7.1f ms  ls -f + djpeg 1/8 "
+                "%7.1f ms  ratio %.2f\n",
+                file.c_str(), median(runs), *std::min_element(runs.begin(), runs.end()), peer,
+                ratio(median(runs), peer));
+    h.unloadPlugin();
+    return 0;
+}
+
+void appendBigEndian(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift & 0xFF);
+}
+
+// An MP3 whose ID3v2.3 tag holds a title and the file as its front cover.
+bool makeSongWithCover(const std::string& path, const std::string& cover) {
+    std::FILE* in = std::fopen(cover.c_str(), "rb");
+    if (!in) return false;
+    std::string data;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) data.append(buf, n);
+    std::fclose(in);
+    const std::string title = std::string("\0", 1) + "Covered";
+    const std::string apic = std::string("\0", 1) + "image/jpeg" + std::string("\0", 1) + '\x03' +
+                             std::string("\0", 1) + data;
+    std::string frames = "TIT2";
+    appendBigEndian(frames, static_cast<uint32_t>(title.size()));
+    frames += std::string(2, '\0') + title + "APIC";
+    appendBigEndian(frames, static_cast<uint32_t>(apic.size()));
+    frames += std::string(2, '\0') + apic;
+    const uint32_t n = static_cast<uint32_t>(frames.size());
+    std::string tag = "ID3\x03";
+    tag += std::string(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7) tag += static_cast<char>(n >> shift & 0x7F); // syncsafe
+    return writeFile(path, tag + frames + std::string(4096, '\x55'));
+}
+
+// A song with a 3000 x 3000 cover inside and no picture beside it, full
+// screen: the song change to the cover on screen.
+int coverFull(const std::string& file) {
+    writeHostIni({});
+    writePluginIni({});
+    std::string folder = tempFolder("bench-cover");
+    if (!makeSongWithCover(folder + "\\s1.mp3", options.files + "\\" + file)) return 1;
+    std::string text = tempFolder("bench-text");
+    makeSong(text + "\\t.mp3");
+    TestHost h;
+    h.playlist = {{folder + "\\s1.mp3", "s1"}, {text + "\\t.mp3", "t"}};
+    if (!h.loadPlugin()) return 1;
+    SendMessageA(viewer(), WM_COMMAND, CMD_FULL_SCREEN, 0);
+    TestHost::pumpFor(200);
+    const RECT r = viewerRect();
+    const folvane::DecodeTarget target{folvane::contentArea(r.right - r.left, r.bottom - r.top, true), 1, 1, 1, false};
+    const folvane::JpegScale scale = folvane::jpegScale(3000, 3000, folvane::coverFor(target, 3000, 3000));
+    const std::vector<double> runs = changesTo(h, 0, 1);
+    // The viewer's reader alone in this process, for what the rest costs:
+    // the cover read out of the song and decoded, then its fitted copy.
+    const std::string entry = folvane::embeddedEntryPath(folder + "\\s1.mp3", 0, 3);
+    std::vector<double> reads, fits;
+    for (int i = 0; i < RUNS; ++i) {
+        double start = nowMs();
+        folvane::DecodedImage* image =
+            folvane::loadDecodedImage(entry.c_str(), folvane::EMBEDDED_EXTENSION, target, {});
+        reads.push_back(nowMs() - start);
+        if (!image) break;
+        start = nowMs();
+        folvane::fittedCopyFor(*image, target);
+        fits.push_back(nowMs() - start);
+        folvane::releaseImage(image);
+    }
+    const double peer = anchorNamed("cover-full");
+    std::printf("MP3 with a cover -> on screen  %-12s viewer %4ldx%-4ld  median %7.1f ms  min %7.1f ms  "
+                "(read %.1f ms, fitted copy %.1f ms)  djpeg %d/%d of the cover %7.1f ms  ratio %.2f\n",
+                file.c_str(), r.right - r.left, r.bottom - r.top, median(runs),
+                *std::min_element(runs.begin(), runs.end()), median(reads), median(fits), scale.num, scale.denom,
+                peer, ratio(median(runs), peer));
     h.unloadPlugin();
     return 0;
 }
@@ -345,8 +470,9 @@ int hostRepaint() {
         with = repaints(h);
         h.unloadPlugin();
     }
-    std::printf("host window repainted     skin unchanged: median %6.2f ms with the plug-in, %6.2f ms alone\n", with,
-                alone);
+    std::printf("host window repainted     skin unchanged: median %6.2f ms with the plug-in, %6.2f ms alone  "
+                "ratio %.2f\n",
+                with, alone, ratio(with, alone));
     return 0;
 }
 
@@ -452,6 +578,8 @@ int runCase(const std::string& c) {
     if (c == "steps") return steps(big);
     if (c == "same-folder") return sameFolder(big);
     if (c == "nested-folders") return nestedFolders("scan600.jpg");
+    if (c == "folder-2000") return folder2000("scan600.jpg");
+    if (c == "cover-full") return coverFull("scan3000.jpg");
     if (c == "host-repaint") return hostRepaint();
     if (c == "start") return start();
     std::printf("no bench case %s\n", c.c_str());
@@ -465,7 +593,7 @@ const char* const kCases[] = {
     "load-default-webp-lossless",
     "redraw-small-scan600.jpg", "redraw-small-scan3000.jpg", "redraw-small-scan.jpg",
     "redraw-large-scan600.jpg", "redraw-large-scan3000.jpg", "redraw-large-scan.jpg",
-    "steps", "same-folder", "nested-folders", "host-repaint", "start", "zoom-pan",
+    "steps", "same-folder", "nested-folders", "folder-2000", "cover-full", "host-repaint", "start", "zoom-pan",
 };
 
 // Runs each case in a child of its own, which prints to our output.

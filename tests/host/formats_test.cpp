@@ -35,9 +35,10 @@ void putBigEndian(std::string& out, uint32_t v) {
 }
 
 // A song whose ID3v2.3 tag holds a title and one picture (APIC) of a type.
-bool makeSongWithPicture(const std::string& path, const std::vector<uint8_t>& picture, uint8_t type) {
+bool makeSongWithPicture(const std::string& path, const std::vector<uint8_t>& picture, uint8_t type,
+                         const char* name = "Covered") {
     std::string frames;
-    std::string title = std::string("\0", 1) + "Covered";
+    std::string title = std::string("\0", 1) + name;
     frames += "TIT2";
     putBigEndian(frames, static_cast<uint32_t>(title.size()));
     frames += std::string(2, '\0') + title;
@@ -115,6 +116,32 @@ TEST_F(Formats, TheSongsOwnCoverAndTheFrontCoverFirst) {
         EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), c.second) < 40; }))
             << std::hex << viewerCentre();
     }
+}
+
+// The song's pictures are listed once, and shown from where that listing
+// found them; a song retagged since (a longer title moves its cover, and the
+// cover is another) is listed again when its cover comes round: the new
+// cover, not the bytes now at the old place.
+TEST_F(Formats, ASongRetaggedWhileItPlaysShowsItsNewCover) {
+    std::string album = tempFolder("retagged-album");
+    ASSERT_TRUE(makeJpeg(album + "\\scan.jpg", 32, 32, kRed));
+    ASSERT_TRUE(makeSongWithPicture(album + "\\song.mp3", jpegOf(kBlue), 3));
+    writePluginIni(placedAt(600, 300));
+    TestHost h;
+    h.playlist = {{album + "\\song.mp3", "song"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerCentre(), kBlue) < 40; }))
+        << std::hex << viewerCentre();
+    BackgroundWork readAhead;
+    SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerCentre(), kRed) < 40; }))
+        << std::hex << viewerCentre();
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return readAhead.done(); })); // the old cover read ahead
+    ASSERT_TRUE(makeSongWithPicture(album + "\\song.mp3", jpegOf(kGreen), 3, "Covered again, longer"));
+    SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerCentre(), kGreen) < 40; }))
+        << std::hex << viewerCentre();
 }
 
 TEST_F(Formats, WithoutPicturesAnywhereTheTextIsShown) {

@@ -23,36 +23,44 @@ TEST(ImageFitting, ScaleForTheAreaNeverFallsShortOfTheSizeDrawn) {
         int line;
         DecodeTarget target;
         int32_t width, height;
-        int denom;
+        JpegScale scale;
     } const kCases[] = {
         // The default viewer: 6000 x 4000 is drawn 120 x 80; an eighth (750 x 500) covers it.
-        {__LINE__, target(275, 116, false, 1, 1), 6000, 4000, 8},
+        {__LINE__, target(275, 116, false, 1, 1), 6000, 4000, {1, 8}},
         // Full screen 1280 x 1024: drawn 1280 x 853; an eighth is 750 wide, a quarter 1500.
-        {__LINE__, target(1280, 1024, true, 1, 1), 6000, 4000, 4},
-        // A viewer of 1000 x 800 (area 968 x 764) and a square 3000: 764 x 764 needs 1500.
-        {__LINE__, target(1000, 800, false, 1, 1), 3000, 3000, 2},
+        {__LINE__, target(1280, 1024, true, 1, 1), 6000, 4000, {1, 4}},
+        // Full screen 1920 x 1080: drawn 1620 x 1080; a quarter is short, 3/8 is 2250 x 1500.
+        {__LINE__, target(1920, 1080, true, 1, 1), 6000, 4000, {3, 8}},
+        // A 3000 x 3000 cover at full screen: drawn 1080 x 1080 or 1024 x 1024; 3/8 is 1125.
+        {__LINE__, target(1920, 1080, true, 1, 1), 3000, 3000, {3, 8}},
+        {__LINE__, target(1280, 1024, true, 1, 1), 3000, 3000, {3, 8}},
+        // A 3840 x 2160 screen and 6000 x 4000: drawn 3240 x 2160; 5/8 is 3750 x 2500.
+        {__LINE__, target(3840, 2160, true, 1, 1), 6000, 4000, {5, 8}},
+        // A viewer of 1000 x 800 (area 968 x 764) and a square 3000: 764 x 764; 3/8 is 1125.
+        {__LINE__, target(1000, 800, false, 1, 1), 3000, 3000, {3, 8}},
         // 600 x 600 in the default viewer, drawn 80 x 80: an eighth is 75, short; a quarter.
-        {__LINE__, target(275, 116, false, 1, 1), 600, 600, 4},
+        {__LINE__, target(275, 116, false, 1, 1), 600, 600, {1, 4}},
         // Not fitted and smaller than the area: drawn at its own size.
-        {__LINE__, target(1000, 800, false, 0, 1), 600, 600, 1},
+        {__LINE__, target(1000, 800, false, 0, 1), 600, 600, {1, 1}},
         // Not fitted and wider than the area: reduced to 243 x 40 from 486 x 80.
-        {__LINE__, target(275, 116, false, 0, 1), 486, 80, 2},
+        {__LINE__, target(275, 116, false, 0, 1), 486, 80, {1, 2}},
         // Stretched to the area: each side on its own, 243 of 2000 and 80 of 4000.
-        {__LINE__, target(275, 116, false, 1, 0), 2000, 4000, 8},
-        {__LINE__, target(275, 116, false, 1, 0), 1900, 4000, 4}, // 1900 / 8 = 237.5 is short of 243
+        {__LINE__, target(275, 116, false, 1, 0), 2000, 4000, {1, 8}},
+        {__LINE__, target(275, 116, false, 1, 0), 1900, 4000, {1, 4}}, // 1900 / 8 = 237.5 is short of 243
         // Enlarged to fit: the full size, the most there is.
-        {__LINE__, target(1000, 800, false, 1, 1), 50, 20, 1},
+        {__LINE__, target(1000, 800, false, 1, 1), 50, 20, {1, 1}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
         const CoverSize cover = coverFor(c.target, c.width, c.height);
-        const int denom = jpegScaleDenom(c.width, c.height, cover);
-        EXPECT_EQ(denom, c.denom);
-        // Whatever the denominator, the copy covers what is drawn, or is
-        // the whole picture.
+        const JpegScale scale = jpegScale(c.width, c.height, cover);
+        EXPECT_EQ(scale.num, c.scale.num);
+        EXPECT_EQ(scale.denom, c.scale.denom);
+        // Whatever the scale, the copy covers what is drawn, or is the
+        // whole picture.
         const ImageFit fit = fitFor(c.target, c.width, c.height);
-        const int32_t w = (c.width + denom - 1) / denom, h = (c.height + denom - 1) / denom;
-        EXPECT_TRUE(denom == 1 || (w >= fit.drawWidth && h >= fit.drawHeight)) << w << "x" << h;
+        const int64_t w = jpegScaledSide(c.width, scale), h = jpegScaledSide(c.height, scale);
+        EXPECT_TRUE((scale == JpegScale{1, 1}) || (w >= fit.drawWidth && h >= fit.drawHeight)) << w << "x" << h;
     }
 }
 
@@ -212,8 +220,9 @@ TEST(ImageFitting, AZoomedViewHoldsThePictureAtTheSizeAskedAndNoOther) {
         SCOPED_TRACE(testing::Message() << hold.width << " x " << hold.height);
         const DecodeTarget t = zoomed(hold.width, hold.height);
         EXPECT_EQ(coverFor(t, 6000, 4000).width, hold.width);
-        const int denom = jpegScaleDenom(6000, 4000, coverFor(t, 6000, 4000));
-        std::optional<PixelBuffer> decoded = allocatePixelBuffer((6000 + denom - 1) / denom, (4000 + denom - 1) / denom);
+        const JpegScale scale = jpegScale(6000, 4000, coverFor(t, 6000, 4000));
+        std::optional<PixelBuffer> decoded =
+            allocatePixelBuffer(int32_t(jpegScaledSide(6000, scale)), int32_t(jpegScaledSide(4000, scale)));
         ASSERT_TRUE(decoded);
         std::optional<ScaledPixels> held = reduceForZoom(ScaledPixels{std::move(*decoded), 6000, 4000}, t);
         ASSERT_TRUE(held);

@@ -518,29 +518,70 @@ TEST(JpegScale, SmallestScaleThatStillCoversTheSizeShown) {
         int line;
         int32_t width, height; // the picture's own size
         CoverSize cover;       // what the fitted copy needs
-        int denom;
+        JpegScale scale;
     } const kCases[] = {
-        {__LINE__, 6000, 4000, {243, 162}, 8},   // the default viewer: 750 x 500 is plenty
-        {__LINE__, 6000, 4000, {1280, 853}, 4},  // full screen: 750 is short, 1500 x 1000 covers
-        {__LINE__, 6000, 4000, {3000, 2000}, 2}, // exactly half still covers
-        {__LINE__, 6000, 4000, {3001, 2000}, 1}, // one pixel more needs the full size
-        {__LINE__, 6000, 4000, {750, 501}, 4},   // the height decides as well
-        {__LINE__, 17, 17, {3, 3}, 8},           // 17 / 8 rounds up to 3, as the library does
-        {__LINE__, 16, 16, {3, 3}, 4},           // 16 / 8 is only 2
-        {__LINE__, 100, 10, {50, 10}, 1},        // one side already at its own size
-        {__LINE__, 800, 600, {0, 0}, 8},         // nothing to cover (an empty area)
-        {__LINE__, 300, 200, {600, 400}, 1},     // enlarged: the full size, never more
-        {__LINE__, 65535, 65535, {8192, 8192}, 8}, // 8191.9 rounds up to 8192
-        {__LINE__, 65535, 65535, {8193, 8192}, 4},
+        {__LINE__, 6000, 4000, {243, 162}, {1, 8}},   // the default viewer: 750 x 500 is plenty
+        {__LINE__, 6000, 4000, {1280, 853}, {1, 4}},  // full screen: 750 is short, 1500 x 1000 covers
+        {__LINE__, 6000, 4000, {1620, 1080}, {3, 8}}, // full screen at 1920 x 1080: 2250 x 1500, not 3000 x 2000
+        {__LINE__, 6000, 4000, {2251, 1080}, {1, 2}}, // one pixel past 3/8
+        {__LINE__, 6000, 4000, {3000, 2000}, {1, 2}}, // exactly half still covers
+        {__LINE__, 6000, 4000, {3001, 2000}, {5, 8}}, // one pixel more: 3750 x 2500, not the whole picture
+        {__LINE__, 6000, 4000, {3750, 2500}, {5, 8}},
+        {__LINE__, 6000, 4000, {3751, 2500}, {1, 1}}, // 3/4 and 7/8 are never used
+        {__LINE__, 6000, 4000, {750, 501}, {1, 4}},   // the height decides as well
+        {__LINE__, 3000, 3000, {1080, 1080}, {3, 8}}, // a cover at full screen 1920 x 1080: 1125, not 1500
+        {__LINE__, 3000, 3000, {1024, 1024}, {3, 8}}, // and at 1280 x 1024
+        {__LINE__, 3000, 3000, {1125, 1125}, {3, 8}},
+        {__LINE__, 3000, 3000, {1126, 1125}, {1, 2}},
+        {__LINE__, 17, 17, {3, 3}, {1, 8}},           // 17 / 8 rounds up to 3, as the library does
+        {__LINE__, 17, 17, {7, 7}, {3, 8}},           // 51 / 8 rounds up to 7
+        {__LINE__, 17, 17, {8, 8}, {1, 2}},
+        {__LINE__, 17, 17, {11, 11}, {5, 8}},         // 85 / 8 rounds up to 11
+        {__LINE__, 16, 16, {3, 3}, {1, 4}},           // 16 / 8 is only 2
+        {__LINE__, 100, 10, {50, 10}, {1, 1}},        // one side already at its own size
+        {__LINE__, 800, 600, {0, 0}, {1, 8}},         // nothing to cover (an empty area)
+        {__LINE__, 300, 200, {600, 400}, {1, 1}},     // enlarged: the full size, never more
+        {__LINE__, 65535, 65535, {8192, 8192}, {1, 8}}, // 8191.9 rounds up to 8192
+        {__LINE__, 65535, 65535, {8193, 8192}, {1, 4}},
+        {__LINE__, 65535, 65535, {40960, 1}, {5, 8}},   // 327675 / 8 rounds up to 40960
+        {__LINE__, 65535, 65535, {40961, 1}, {1, 1}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
-        EXPECT_EQ(jpegScaleDenom(c.width, c.height, c.cover), c.denom);
+        const JpegScale got = jpegScale(c.width, c.height, c.cover);
+        EXPECT_EQ(got.num, c.scale.num);
+        EXPECT_EQ(got.denom, c.scale.denom);
+    }
+}
+
+// Over many sizes and covers: the result is never short of the cover
+// (unless it is the whole picture), and never has more pixels than the
+// smallest power of two that covers, which the library has fast code for.
+TEST(JpegScale, NeverShortOfTheCoverAndNeverMorePixelsThanAPowerOfTwo) {
+    for (int32_t side : {1, 7, 8, 9, 17, 63, 600, 1001, 3000, 6000}) {
+        for (int32_t other : {1, 5, 600, 4000}) {
+            for (int32_t cw = 0; cw <= side + 1; cw += std::max(1, side / 97)) {
+                const CoverSize cover{cw, std::min(other, cw)};
+                const JpegScale s = jpegScale(side, other, cover);
+                const int64_t w = jpegScaledSide(side, s), h = jpegScaledSide(other, s);
+                SCOPED_TRACE(testing::Message() << side << " x " << other << " for " << cover.width << " x "
+                                                << cover.height << ": " << s.num << "/" << s.denom);
+                if (!(s == JpegScale{1, 1})) {
+                    EXPECT_GE(w, cover.width);
+                    EXPECT_GE(h, cover.height);
+                }
+                int denom = 8;
+                while (denom > 1 &&
+                       ((side + denom - 1) / denom < cover.width || (other + denom - 1) / denom < cover.height))
+                    denom /= 2;
+                EXPECT_LE(w * h, int64_t{(side + denom - 1) / denom} * ((other + denom - 1) / denom));
+            }
+        }
     }
 }
 
 // The library's own decode at a scale, as RGB, top-down.
-std::vector<uint8_t> referenceScaled(const std::vector<uint8_t>& bytes, int denom, int& width, int& height) {
+std::vector<uint8_t> referenceScaled(const std::vector<uint8_t>& bytes, JpegScale scale, int& width, int& height) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -548,8 +589,8 @@ std::vector<uint8_t> referenceScaled(const std::vector<uint8_t>& bytes, int deno
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_RGB;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = static_cast<unsigned>(denom);
+    cinfo.scale_num = static_cast<unsigned>(scale.num);
+    cinfo.scale_denom = static_cast<unsigned>(scale.denom);
     jpeg_start_decompress(&cinfo);
     width = static_cast<int>(cinfo.output_width);
     height = static_cast<int>(cinfo.output_height);
@@ -568,17 +609,22 @@ TEST_F(JpegDecodeTest, ScaledDecodeGivesTheLibrarysScaledPixelsAndTheFullSize) {
         int line;
         int width, height;
         CoverSize cover;
-        int denom;
+        JpegScale scale;
         bool progressive;
     } const kCases[] = {
-        {__LINE__, 64, 48, {10, 10}, 4, false}, // 16 x 12
-        {__LINE__, 61, 45, {1, 1}, 8, false},   // odd sides round up: 8 x 6
-        {__LINE__, 61, 45, {31, 1}, 2, false},  // 30.5 rounds up to 31, which covers
-        {__LINE__, 61, 45, {32, 1}, 1, false},  // one more: the full size
-        // Progressive, exactly half: the reader of progressive files makes
+        {__LINE__, 64, 48, {10, 10}, {1, 4}, false}, // 16 x 12
+        {__LINE__, 61, 45, {1, 1}, {1, 8}, false},   // odd sides round up: 8 x 6
+        {__LINE__, 61, 45, {23, 1}, {3, 8}, false},  // 22.875 rounds up to 23: 23 x 17
+        {__LINE__, 61, 45, {31, 1}, {1, 2}, false},  // 30.5 rounds up to 31, which covers
+        {__LINE__, 61, 45, {32, 1}, {5, 8}, false},  // one more: 39 x 29
+        {__LINE__, 61, 45, {40, 1}, {1, 1}, false},  // past 5/8: the full size
+        // Progressive at 1/2 and 3/8: the reader of progressive files makes
         // it (held to the library's pixels within a tolerance by its own
-        // tests), the library's decode gives the size.
-        {__LINE__, 40, 24, {20, 12}, 2, true},
+        // tests), the library's decode gives the size; at 5/8 the library's
+        // own path.
+        {__LINE__, 40, 24, {20, 12}, {1, 2}, true},
+        {__LINE__, 40, 24, {15, 9}, {3, 8}, true},
+        {__LINE__, 40, 24, {25, 15}, {5, 8}, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
@@ -586,9 +632,10 @@ TEST_F(JpegDecodeTest, ScaledDecodeGivesTheLibrarysScaledPixelsAndTheFullSize) {
         e.progressive = c.progressive;
         std::vector<uint8_t> bytes = encodeJpeg(c.width, c.height, gradient(c.width, c.height, 3), e);
         int rw = 0, rh = 0;
-        std::vector<uint8_t> rgb = referenceScaled(bytes, c.denom, rw, rh);
-        if (c.progressive) {
-            JpegDcRequest request{JpegStoredColour::YCbCr, false, uint32_t(c.width), uint32_t(c.height), 8 / c.denom};
+        std::vector<uint8_t> rgb = referenceScaled(bytes, c.scale, rw, rh);
+        const int blockSize = c.scale.num * 8 / c.scale.denom;
+        if (c.progressive && blockSize <= 4) {
+            JpegDcRequest request{JpegStoredColour::YCbCr, false, uint32_t(c.width), uint32_t(c.height), blockSize};
             std::optional<PixelBuffer> ours = decodeJpegDcScale(JpegBytes{nullptr, bytes}, request);
             ASSERT_TRUE(ours);
             ASSERT_EQ(ours->width, rw);
@@ -615,7 +662,8 @@ TEST_F(JpegDecodeTest, ScaledDecodeGivesTheLibrarysScaledPixelsAndTheFullSize) {
         EXPECT_EQ(p->fullHeight, c.height);
         ASSERT_EQ(p->pixels.width, rw);
         ASSERT_EQ(p->pixels.height, rh);
-        EXPECT_EQ(rw, (c.width + c.denom - 1) / c.denom);
+        EXPECT_EQ(rw, jpegScaledSide(c.width, c.scale));
+        EXPECT_EQ(rh, jpegScaledSide(c.height, c.scale));
         for (int y = 0; y < rh; ++y)
             for (int x = 0; x < rw; ++x) {
                 const uint8_t* got = pixelAt(p->pixels, x, y);
