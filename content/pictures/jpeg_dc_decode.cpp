@@ -691,10 +691,11 @@ bool readDcCoefficients(ByteReader& r, Frame& f) {
             if (marker == -1) return false;
             break;
         default:
-            // Any other frame, a DNL, a stray restart or byte: the library's to judge.
-            if ((code >= 0xC0 && code <= 0xCF) || code == 0xDC || (code >= 0xD0 && code <= 0xD8) || code < 0xC0)
-                return false;
-            if (!readSegment(r, segment)) return false; // APPn, COM and the like
+            // Only APPn and COM are passed over. Any other frame, a DNL, a
+            // stray restart or byte, a marker the library does not know
+            // (JPGn): the library's to judge.
+            if (!((code >= 0xE0 && code <= 0xEF) || code == 0xFE)) return false;
+            if (!readSegment(r, segment)) return false;
             break;
         }
     }

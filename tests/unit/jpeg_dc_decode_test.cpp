@@ -428,6 +428,12 @@ TEST(JpegDcDecode, LeavesToTheLibraryWhatItDoesNotTake) {
              b[findMarker(b, 0xC2) + 1] = 0xC0;
              return b;
          }},
+        {__LINE__, "a marker the library does not know (JPG7) after the first scan",
+         [](std::vector<uint8_t> b) {
+             const std::vector<uint8_t> jpg7 = {0xFF, 0xF7, 0x00, 0x04, 0x00, 0x00};
+             b.insert(b.begin() + long(findMarker(b, 0xDA, findMarker(b, 0xDA) + 1)), jpg7.begin(), jpg7.end());
+             return b;
+         }},
         {__LINE__, "a second frame",
          [](std::vector<uint8_t> b) {
              // A second frame header after the first scan.
