@@ -25,6 +25,7 @@
 
 #include "content/loader/content_loader_win.h"
 #include "content/loader/image_decode_win.h"
+#include "content/loader/song_pictures_win.h"
 #include "content/search/embedded_entry.h"
 #include "content/tags/embedded_pictures.h"
 #include "core/file_stamp_win.h"
@@ -93,16 +94,7 @@ std::vector<TemporaryPicture> temporaries;
 unsigned lastTemporary;
 
 std::optional<std::vector<uint8_t>> embeddedBytes(const EmbeddedEntry& entry) {
-    std::FILE* file = openForReading(entry.song.c_str());
-    if (!file) return std::nullopt;
-    std::optional<std::vector<uint8_t>> bytes;
-    {
-        FileByteReader reader(file);
-        std::vector<EmbeddedPicture> pictures = listEmbeddedPictures(reader);
-        if (entry.index < pictures.size()) bytes = readEmbeddedPicture(reader, pictures[entry.index]);
-    }
-    std::fclose(file);
-    return bytes;
+    return readSongPictureBytes(entry.song, entry.index);
 }
 
 // A new file in the user's temporary folder, named by us alone (never after

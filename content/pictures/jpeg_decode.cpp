@@ -370,18 +370,31 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
 
 } // namespace
 
-uint64_t jpegDecodeBytes(uint32_t width, uint32_t height, std::span<const JpegSampling> components,
-                         bool multiScan) {
-    constexpr uint64_t REFUSED = UINT64_MAX;
+namespace {
+
+// The largest sampling factors of a frame that a decoder takes (sides of 1
+// to 65535, factors of 1 to 4), or false.
+bool frameTaken(uint32_t width, uint32_t height, std::span<const JpegSampling> components, int& maxH, int& maxV) {
     if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF || components.empty())
-        return REFUSED;
-    int maxH = 1, maxV = 1;
+        return false;
+    maxH = 1, maxV = 1;
     for (const JpegSampling& c : components) {
         if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4)
-            return REFUSED;
+            return false;
         maxH = std::max(maxH, c.h);
         maxV = std::max(maxV, c.v);
     }
+    return true;
+}
+
+} // namespace
+
+uint64_t jpegDecodeBytes(uint32_t width, uint32_t height, std::span<const JpegSampling> components,
+                         bool multiScan) {
+    constexpr uint64_t REFUSED = UINT64_MAX;
+    int maxH, maxV;
+    if (!frameTaken(width, height, components, maxH, maxV))
+        return REFUSED;
     uint64_t total = uint64_t{width} * height * 4;
     for (const JpegSampling& c : components) {
         // The library's own arithmetic: blocks cover the component's samples,
@@ -403,16 +416,9 @@ uint64_t jpegDcDecodeBytes(uint32_t width, uint32_t height, std::span<const Jpeg
     constexpr uint64_t REFUSED = UINT64_MAX;
     // The read buffer and the segments read on the way, with room to spare.
     constexpr uint64_t READER_BYTES = uint64_t{256} << 10;
-    if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF || components.empty() || blockSize < 1 ||
-        blockSize > 4)
+    int maxH, maxV;
+    if (blockSize < 1 || blockSize > 4 || !frameTaken(width, height, components, maxH, maxV))
         return REFUSED;
-    int maxH = 1, maxV = 1;
-    for (const JpegSampling& c : components) {
-        if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4)
-            return REFUSED;
-        maxH = std::max(maxH, c.h);
-        maxV = std::max(maxV, c.v);
-    }
     // As the reader sizes its arrays: whole MCUs of blocks, each with the
     // coefficients kept (n x n, 2 bytes each) and above 1/8 a word of which
     // are not 0, and then each component's samples at the output's size.

@@ -52,6 +52,30 @@ bool writePng(const std::string& path, const Capture& image) {
     return writeBytes(path, folvane::imagewrite::encodePng({image.width, image.height, 3, rows.data()}));
 }
 
+std::string id3Frame(const char* id, const std::string& body) {
+    std::string frame = id;
+    const uint32_t size = static_cast<uint32_t>(body.size());
+    for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>(size >> shift & 0xFF);
+    frame += std::string(2, '\0'); // flags
+    return frame + body;
+}
+
+std::string id3TextFrame(const char* id, const std::string& text) { return id3Frame(id, std::string("\0", 1) + text); }
+
+std::string id3PictureFrame(const std::string& picture, uint8_t type, const char* mime) {
+    return id3Frame("APIC", std::string("\0", 1) + mime + std::string("\0", 1) + static_cast<char>(type) +
+                                std::string("\0", 1) + picture);
+}
+
+bool makeSongOfFrames(const std::string& path, const std::string& frames, size_t fillerBytes) {
+    const uint32_t n = static_cast<uint32_t>(frames.size());
+    std::string tag = "ID3";
+    tag += static_cast<char>(3);
+    tag += std::string(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7) tag += static_cast<char>(n >> shift & 0x7F); // syncsafe
+    return writeFile(path, tag + frames + std::string(fillerBytes, '\x55'));
+}
+
 bool makeSong(const std::string& path, const std::string& title, const std::string& artist) {
     std::string frames;
     auto frame = [&](const char* id, const std::string& text) {

@@ -19,6 +19,13 @@ bool makeBmp(const std::string& path, int width, int height, uint32_t rgb);
 // A song file: an ID3v2.3 tag with the given frames (id, text), if any, and
 // a little filler.
 bool makeSong(const std::string& path, const std::string& title = "", const std::string& artist = "");
+// ID3v2.3 frames as such a tag holds them: a frame of a body, a text frame
+// (encoding 0), a picture (APIC) of a MIME type and picture type; and a song
+// of frames, an ID3v2.3 tag of them followed by fillerBytes of filler.
+std::string id3Frame(const char* id, const std::string& body);
+std::string id3TextFrame(const char* id, const std::string& text);
+std::string id3PictureFrame(const std::string& picture, uint8_t type, const char* mime = "image/jpeg");
+bool makeSongOfFrames(const std::string& path, const std::string& frames, size_t fillerBytes = 2048);
 
 // A skin pixel that names its own source place: red and the low bits of blue
 // hold x, green holds y, and the top bit of blue marks it as skin art.

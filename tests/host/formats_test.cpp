@@ -30,29 +30,12 @@ std::vector<uint8_t> jpegOf(uint32_t rgb) {
     return bytes;
 }
 
-void putBigEndian(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift & 0xFF);
-}
-
 // A song whose ID3v2.3 tag holds a title and one picture (APIC) of a type.
 bool makeSongWithPicture(const std::string& path, const std::vector<uint8_t>& picture, uint8_t type,
                          const char* name = "Covered") {
-    std::string frames;
-    std::string title = std::string("\0", 1) + name;
-    frames += "TIT2";
-    putBigEndian(frames, static_cast<uint32_t>(title.size()));
-    frames += std::string(2, '\0') + title;
-    std::string apic = std::string("\0", 1) + "image/jpeg" + std::string("\0", 1) + static_cast<char>(type) +
-                       std::string("\0", 1) + std::string(picture.begin(), picture.end());
-    frames += "APIC";
-    putBigEndian(frames, static_cast<uint32_t>(apic.size()));
-    frames += std::string(2, '\0') + apic;
-    uint32_t n = static_cast<uint32_t>(frames.size());
-    std::string tag = "ID3";
-    tag += static_cast<char>(3);
-    tag += std::string(2, '\0');
-    for (int shift = 21; shift >= 0; shift -= 7) tag += static_cast<char>(n >> shift & 0x7F); // syncsafe
-    return writeFile(path, tag + frames + std::string(2048, '\x55'));
+    const std::string frames =
+        id3TextFrame("TIT2", name) + id3PictureFrame(std::string(picture.begin(), picture.end()), type);
+    return makeSongOfFrames(path, frames);
 }
 
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
@@ -238,15 +221,7 @@ bool makeSongTitled(const std::string& path, const std::u16string& title) {
         text += static_cast<char>(c & 0xFF);
         text += static_cast<char>(c >> 8);
     }
-    std::string frames = "TIT2";
-    putBigEndian(frames, static_cast<uint32_t>(text.size()));
-    frames += std::string(2, '\0') + text;
-    uint32_t n = static_cast<uint32_t>(frames.size());
-    std::string tag = "ID3";
-    tag += static_cast<char>(3);
-    tag += std::string(2, '\0');
-    for (int shift = 21; shift >= 0; shift -= 7) tag += static_cast<char>(n >> shift & 0x7F);
-    return writeFile(path, tag + frames + std::string(512, '\x55'));
+    return makeSongOfFrames(path, id3Frame("TIT2", text), 512);
 }
 
 Capture textOf(const std::string& song) {

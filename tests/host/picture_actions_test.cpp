@@ -37,23 +37,9 @@ std::vector<uint8_t> patternPng(int width, int height) {
     return folvane::imagewrite::encodePng({width, height, 3, rows.data()});
 }
 
-void putBigEndian(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift & 0xFF);
-}
-
 // A song whose ID3v2.3 tag holds one PNG as its front cover (APIC type 3).
 bool makeSongHolding(const std::string& path, const std::vector<uint8_t>& png) {
-    std::string apic = std::string("\0", 1) + "image/png" + std::string("\0", 1) + '\x03' + std::string("\0", 1) +
-                       std::string(png.begin(), png.end());
-    std::string frames = "APIC";
-    putBigEndian(frames, static_cast<uint32_t>(apic.size()));
-    frames += std::string(2, '\0') + apic;
-    uint32_t n = static_cast<uint32_t>(frames.size());
-    std::string tag = "ID3";
-    tag += static_cast<char>(3);
-    tag += std::string(2, '\0');
-    for (int shift = 21; shift >= 0; shift -= 7) tag += static_cast<char>(n >> shift & 0x7F); // syncsafe
-    return writeFile(path, tag + frames + std::string(2048, '\x55'));
+    return makeSongOfFrames(path, id3PictureFrame(std::string(png.begin(), png.end()), 3, "image/png"));
 }
 
 std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }

@@ -210,32 +210,12 @@ std::vector<uint8_t> jpegBytes(int width, int height, uint32_t rgb) {
     return bytes;
 }
 
-void putBigEndian(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift & 0xFF);
-}
-
 // A song whose ID3v2.3 tag holds a title and, when given, one JPEG picture
 // (APIC) of a type.
 bool makeSongWith(const std::string& path, const std::vector<uint8_t>* picture, uint8_t type) {
-    std::string frames;
-    const std::string title = std::string("\0", 1) + "Probed";
-    frames += "TIT2";
-    putBigEndian(frames, static_cast<uint32_t>(title.size()));
-    frames += std::string(2, '\0') + title;
-    if (picture) {
-        const std::string apic = std::string("\0", 1) + "image/jpeg" + std::string("\0", 1) +
-                                 static_cast<char>(type) + std::string("\0", 1) +
-                                 std::string(picture->begin(), picture->end());
-        frames += "APIC";
-        putBigEndian(frames, static_cast<uint32_t>(apic.size()));
-        frames += std::string(2, '\0') + apic;
-    }
-    const uint32_t n = static_cast<uint32_t>(frames.size());
-    std::string tag = "ID3";
-    tag += static_cast<char>(3);
-    tag += std::string(2, '\0');
-    for (int shift = 21; shift >= 0; shift -= 7) tag += static_cast<char>(n >> shift & 0x7F); // syncsafe
-    return writeFile(path, tag + frames + std::string(1024, '\x55'));
+    std::string frames = id3TextFrame("TIT2", "Probed");
+    if (picture) frames += id3PictureFrame(std::string(picture->begin(), picture->end()), type);
+    return makeSongOfFrames(path, frames, 1024);
 }
 
 enum class Kind { JPEG, BMP, BROKEN };

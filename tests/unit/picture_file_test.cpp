@@ -17,30 +17,13 @@
 #include <zlib.h>
 
 #include "tests/unit/heap_peak.h"
+#include "tests/unit/picture_test_support.h"
 #include "tools/imagewrite/image_write.h"
 
 namespace folvane {
 namespace {
 
-class PictureFileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        char name[] = "/tmp/folvane-picture-XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = name;
-    }
-    void TearDown() override { unlink(path_.c_str()); }
-    const char* write(const std::vector<uint8_t>& bytes) {
-        std::string error;
-        EXPECT_TRUE(imagewrite::writeFile(path_, bytes, error)) << error;
-        return path_.c_str();
-    }
-
-private:
-    std::string path_;
-};
+using PictureFileTest = ScratchFileTest;
 
 std::vector<uint8_t> rgbRows(int width, int height) {
     std::vector<uint8_t> rows(size_t(width) * height * 3);

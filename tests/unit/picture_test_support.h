@@ -5,11 +5,37 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "content/pictures/picture_decode.h"
 #include "tests/unit/heap_peak.h"
+#include "tools/imagewrite/image_write.h"
 
 namespace folvane {
+
+// A test whose pictures are written to a scratch file of its own, removed
+// after it: write() gives the path to read back.
+class ScratchFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/folvane-picture-XXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        path_ = name;
+    }
+    void TearDown() override { unlink(path_.c_str()); }
+    const char* write(const std::vector<uint8_t>& bytes) {
+        std::string error;
+        EXPECT_TRUE(imagewrite::writeFile(path_, bytes, error)) << error;
+        return path_.c_str();
+    }
+
+private:
+    std::string path_;
+};
 
 struct Reports {
     int count = 0;

@@ -16,6 +16,7 @@
 #include "content/pictures/exif_orientation.h"
 #include "content/pictures/image_fitting.h"
 #include "content/pictures/picture_file.h"
+#include "tests/unit/picture_test_support.h"
 #include "tools/imagewrite/image_write.h"
 
 namespace folvane {
@@ -91,25 +92,7 @@ std::vector<uint8_t> webpWith(int w, int h, const std::vector<uint8_t>& tiff) {
     return iw::withWebpExif(webp, w, h, tiff);
 }
 
-class UprightPicture : public testing::Test {
-protected:
-    void SetUp() override {
-        char name[] = "/tmp/folvane-upright-XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = name;
-    }
-    void TearDown() override { unlink(path_.c_str()); }
-    const char* write(const std::vector<uint8_t>& bytes) {
-        std::string error;
-        EXPECT_TRUE(iw::writeFile(path_, bytes, error)) << error;
-        return path_.c_str();
-    }
-
-private:
-    std::string path_;
-};
+using UprightPicture = ScratchFileTest;
 
 // At its own size: an area larger than any picture here, not fitted.
 DecodeTarget ownSize(int32_t exif = 1) { return {Rect{0, 0, 2000, 2000}, 0, 1, 1, false, 0, exif}; }
