@@ -3,10 +3,11 @@
 // file to save once its content is shown. In place of a song, --roll-up
 // rolls the viewer up to its strip (or down again), as a double click on its
 // caption does, and --zoom <notches> turns the wheel with Ctrl held over the
-// middle of the picture shown. A picture shows the viewer docked to the
-// player's windows, or, after --alone, the viewer by itself.
+// middle of the picture shown, after --pages <n> presses of Page Down, if
+// given. A picture shows the viewer docked to the player's windows, or,
+// after --alone, the viewer by itself.
 //   folvane_host.exe --demo [--alone] <song> <picture.png>
-//                    [[--alone] <song>|--roll-up|--zoom <notches> <picture.png> ...]
+//                    [[--alone] <song>|--roll-up|[--pages <n>] --zoom <notches> <picture.png> ...]
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,12 +25,14 @@ namespace {
 const char* const ROLL_UP = "--roll-up";
 const char* const ALONE = "--alone";
 const char* const ZOOM = "--zoom";
+const char* const PAGES = "--pages";
 
 struct Step {
     std::string song; // empty: roll up or down, or zoom
     std::string picture;
     bool alone = false;
-    int zoom = 0; // notches of the wheel with Ctrl
+    int zoom = 0;  // notches of the wheel with Ctrl
+    int pages = 0; // Page Down first, so many times
 };
 
 bool parseSteps(int argc, char** argv, std::vector<Step>& steps) {
@@ -38,6 +41,10 @@ bool parseSteps(int argc, char** argv, std::vector<Step>& steps) {
         if (std::strcmp(argv[i], ALONE) == 0) {
             s.alone = true;
             ++i;
+        }
+        if (i + 1 < argc && std::strcmp(argv[i], PAGES) == 0) {
+            s.pages = std::atoi(argv[i + 1]);
+            i += 2;
         }
         if (i + 2 < argc && std::strcmp(argv[i], ZOOM) == 0) {
             s.zoom = std::atoi(argv[i + 1]);
@@ -75,7 +82,7 @@ int runDemo(int argc, char** argv) {
     std::vector<Step> steps;
     if (!parseSteps(argc, argv, steps)) {
         std::fprintf(stderr, "usage: folvane_host.exe --demo [--alone] <song> <picture.png> "
-                             "[[--alone] <song>|--roll-up|--zoom <notches> <picture.png> ...]\n");
+                             "[[--alone] <song>|--roll-up|[--pages <n>] --zoom <notches> <picture.png> ...]\n");
         return 2;
     }
     // The viewer beside the player's column of windows, as tall as the column.
@@ -100,6 +107,7 @@ int runDemo(int argc, char** argv) {
         // The player's column of windows; beside the strip, its main window.
         RECT area = {0, 0, 275, 348};
         if (s.zoom != 0) {
+            for (int k = 0; k < s.pages && v; ++k) SendMessageA(v, WM_KEYDOWN, VK_NEXT, 1);
             BackgroundWork work;
             RECT r = viewerRect();
             const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
