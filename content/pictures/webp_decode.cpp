@@ -129,9 +129,10 @@ uint64_t webpDecodeBytes(uint32_t width, uint32_t height, bool lossless, bool al
     // (lossless: 17 rows of 4 bytes), and of the scaler on both sides.
     total += 256 * w + 64 * uint64_t{outWidth};
     if (lossless) {
-        // The whole picture in 4 bytes a pixel, and the sub-sampled images of
-        // its transforms, each at most a quarter of that.
-        total += w * h * 4 + w * h;
+        // The whole picture in 4 bytes a pixel. The sub-sampled images of its
+        // transforms (at most a sixteenth of its pixels each, and as a rule
+        // far fewer) are counted as the library asks for them.
+        total += w * h * 4;
     } else if (alpha) {
         // The alpha plane, a copy of it per frame, and the lossless decode of
         // its own data, in 4 bytes a pixel unless it needs only one.

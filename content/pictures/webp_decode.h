@@ -15,13 +15,15 @@ namespace folvane {
 
 // The one budget of every decode: a lossy picture scales while it decodes
 // and needs a few rows of it; a lossless one is held whole in 4 bytes a
-// pixel beside the array, which refuses one of more than some 25 megapixels.
+// pixel beside the array, which refuses one of more than some 28 megapixels.
 constexpr uint64_t WEBP_DECODE_BUDGET = DECODE_BUDGET;
 
-// The most a decode of such a picture takes, the array (outWidth x outHeight)
+// What a decode of such a picture takes, the array (outWidth x outHeight)
 // included, by the library's own buffers: a lossless picture at its full size
-// in 4 bytes a pixel with its transforms' and caches' rows, a lossy one's
-// rows of macroblocks, and its alpha plane.
+// in 4 bytes a pixel with its caches' rows, a lossy one's rows of
+// macroblocks, and its alpha plane. For a lossless picture the sub-sampled
+// images of its transforms, which only its data sizes, come on top: the
+// library's allocations are held to the budget as it makes them.
 uint64_t webpDecodeBytes(uint32_t width, uint32_t height, bool lossless, bool alpha, uint32_t outWidth,
                          uint32_t outHeight);
 
