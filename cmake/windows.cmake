@@ -1,10 +1,11 @@
 # Cross builds for 32-bit Windows, in two trees because one tree has one
 # compiler and the two parts need different thread models of mingw-w64:
-# - win32 (cmake/mingw-i686-win32.cmake): gen_folvane.dll. Without
+# - win32 (cmake/mingw-i686-win32.cmake): gen_folvane.dll and the probe. Without
 #   libwinpthread it imports nothing that Windows XP lacks, which the build
 #   checks.
-# - posix (cmake/mingw-i686.cmake): the test host (which is also the demo)
-#   and the probe as an .exe; GoogleTest needs std::mutex.
+# - posix (cmake/mingw-i686.cmake): the test host (which is also the demo);
+#   GoogleTest needs std::mutex. The probe, which users run too, is built
+#   in the win32 tree and checked as the DLL is.
 # Everything is linked statically so that the programs import only system
 # DLLs.
 set(DEPS ${CMAKE_SOURCE_DIR}/build/deps)
@@ -91,11 +92,30 @@ if(THREAD_MODEL STREQUAL "win32")
       -DLIST=${CMAKE_BINARY_DIR}/gen_folvane.imports.txt -DREMOVE_ON_FAILURE=ON
       -P ${CMAKE_SOURCE_DIR}/cmake/check_xp_imports.cmake
     VERBATIM)
+  # The probe, for the users of the plug-in as well: it runs where the DLL
+  # loads, so it is built with the same runtime and checked the same way.
+  file(GLOB PROBE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/probe/*.cpp)
+  list(FILTER PROBE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")
+  # The probe uses the plug-in's own folder listing, readers and code page.
+  list(APPEND PROBE_SOURCES ${CMAKE_SOURCE_DIR}/content/search/directory_lister_win.cpp ${CMAKE_SOURCE_DIR}/core/file_stamp_win.cpp
+    ${CMAKE_SOURCE_DIR}/content/loader/image_decode_win.cpp ${CMAKE_SOURCE_DIR}/content/loader/file_mapping_win.cpp
+    ${CMAKE_SOURCE_DIR}/content/loader/song_pictures_win.cpp
+    ${CMAKE_SOURCE_DIR}/content/tags/text_codec_win.cpp ${CMAKE_SOURCE_DIR}/core/utf8_win.cpp)
+  add_executable(folvane-probe ${PROBE_SOURCES})
+  target_compile_definitions(folvane-probe PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_compile_options(folvane-probe PRIVATE ${WARNINGS})
+  target_link_options(folvane-probe PRIVATE ${STATIC_LINK})
+  target_link_libraries(folvane-probe PRIVATE folvane_core gdi32 user32 shell32)
+  add_custom_command(TARGET folvane-probe POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:folvane-probe> -DOBJDUMP=${CMAKE_OBJDUMP}
+      -DLIST=${CMAKE_BINARY_DIR}/folvane-probe.imports.txt -DREMOVE_ON_FAILURE=ON
+      -P ${CMAKE_SOURCE_DIR}/cmake/check_xp_imports.cmake
+    VERBATIM)
   return()
 endif()
 
-# The imports of the test host and the probe are not checked: they are ours
-# and run only under Wine and on the machines of the people who build.
+# The imports of the test host are not checked: it is ours and runs only
+# under Wine and on the machines of the people who build.
 
 # BMP, JPEG and PNG writers for the host's fixtures and its screenshots.
 file(GLOB IMAGEWRITE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/imagewrite/*.cpp)
@@ -125,17 +145,3 @@ target_link_options(folvane_host PRIVATE ${STATIC_LINK})
 target_link_libraries(folvane_host PRIVATE folvane_core folvane_imagewrite gtest_mingw
   gdi32 user32 kernel32 shell32 comctl32 psapi)
 
-file(GLOB PROBE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/probe/*.cpp)
-list(FILTER PROBE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")
-if(PROBE_SOURCES)
-  # The probe uses the plug-in's own folder listing, readers and code page.
-  list(APPEND PROBE_SOURCES ${CMAKE_SOURCE_DIR}/content/search/directory_lister_win.cpp ${CMAKE_SOURCE_DIR}/core/file_stamp_win.cpp
-    ${CMAKE_SOURCE_DIR}/content/loader/image_decode_win.cpp ${CMAKE_SOURCE_DIR}/content/loader/file_mapping_win.cpp
-    ${CMAKE_SOURCE_DIR}/content/loader/song_pictures_win.cpp
-    ${CMAKE_SOURCE_DIR}/content/tags/text_codec_win.cpp ${CMAKE_SOURCE_DIR}/core/utf8_win.cpp)
-  add_executable(folvane-probe ${PROBE_SOURCES})
-  target_compile_definitions(folvane-probe PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
-  target_compile_options(folvane-probe PRIVATE ${WARNINGS})
-  target_link_options(folvane-probe PRIVATE ${STATIC_LINK})
-  target_link_libraries(folvane-probe PRIVATE folvane_core gdi32 user32 shell32)
-endif()

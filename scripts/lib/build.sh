@@ -36,9 +36,9 @@ build_tree() {
   cmake --build "$1" -j"$jobs" 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]' ; [ "${PIPESTATUS[0]}" = 0 ]
 }
 
-# Three trees: native (unit tests, tools, benchmarks), mingw-dll (the DLL with
-# mingw-w64's win32 thread model, so that it loads on Windows XP) and mingw
-# (the test host and the probe with the posix thread model, for GoogleTest).
+# Three trees: native (unit tests, tools, benchmarks), mingw-dll (the DLL and
+# the probe with mingw-w64's win32 thread model, so that they run on Windows
+# XP) and mingw (the test host with the posix thread model, for GoogleTest).
 build_all() {
   mkdir -p "$bdir"
   echo "[build] native tree ($bdir/native)"
@@ -62,7 +62,7 @@ prepare_host_run() {
   mkdir -p "$bdir/hostrun/Plugins"
   cp -f "$bdir/mingw/folvane_host.exe" "$bdir/hostrun/"
   cp -f "$bdir/mingw-dll/gen_folvane.dll" "$bdir/hostrun/Plugins/"
-  cp -f "$bdir/mingw/folvane-probe.exe" "$bdir/hostrun/"
+  cp -f "$bdir/mingw-dll/folvane-probe.exe" "$bdir/hostrun/"
 }
 
 ensure_wineprefix() {
