@@ -7,10 +7,13 @@
 // progressive one is read by its DC scans alone, and what is refused as
 // damaged at the full size is refused at 1/8 as well.
 //
-// Input: the file. The budget is FOLVANE_FUZZ_JPEG_BUDGET bytes, 4 MB unless
-// set: the DLL's own is some 640 MB, but the rule is the same at any scale,
-// and pictures of a million pixels already take long enough (under the
-// sanitizers) to slow the search down.
+// Input: the file. The budget is FOLVANE_FUZZ_JPEG_BUDGET bytes, 1 MB unless
+// set: the DLL's own is far larger, but the rule is the same at any scale,
+// and every path of the decoders is reached by pictures of a few hundred
+// thousand pixels already. A larger one mostly costs time: a header of a few
+// bytes can claim it, and the library then decodes (and a 1/8 decode reads
+// the coefficients of) the whole of it from data it fills in, under the
+// sanitizers; at 4 MB a long run went at less than half the speed.
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +40,7 @@ constexpr uint64_t SMALL_OBJECTS_BYTES = 512 << 10;
 uint64_t decodeBudget() {
     static const uint64_t budget = [] {
         const char* v = std::getenv("FOLVANE_FUZZ_JPEG_BUDGET");
-        return v != nullptr ? std::strtoull(v, nullptr, 10) : uint64_t{4} << 20;
+        return v != nullptr ? std::strtoull(v, nullptr, 10) : uint64_t{1} << 20;
     }();
     return budget;
 }
@@ -98,8 +101,6 @@ bool readDeclaredSize(std::span<const uint8_t> file, DeclaredSize* out) {
     return true;
 }
 
-volatile uint8_t pixelSink; // keeps the reads of every pixel byte
-
 // True when the file was refused as damaged (not for the budget's sake).
 bool checkDecode(std::span<const uint8_t> file, const char* path) {
     int reports = 0;
@@ -131,11 +132,7 @@ bool checkDecode(std::span<const uint8_t> file, const char* path) {
         fail("picture %d x %d, header %u x %u", picture->width, picture->height, declared.width, declared.height);
     const size_t bytes = pixelArrayBytes(picture->width, picture->height);
     if (bytes == 0 || !picture->data) fail("picture %d x %d without its array", picture->width, picture->height);
-    // Reading every byte lets AddressSanitizer see an array shorter than its size.
-    uint8_t sum = 0;
-    const uint8_t* p = picture->data.get();
-    for (size_t i = 0; i < bytes; ++i) sum = static_cast<uint8_t>(sum + p[i]);
-    pixelSink = sum;
+    requireReadable(picture->data.get(), bytes, "the picture's array");
     return false;
 }
 
@@ -174,10 +171,7 @@ void checkEighth(std::span<const uint8_t> file, bool refusedAsDamaged) {
         fail("picture %d x %d at 1/8 of %d x %d, header %u x %u", picture->pixels.width, picture->pixels.height,
              picture->fullWidth, picture->fullHeight, declared.width, declared.height);
     const size_t bytes = pixelArrayBytes(picture->pixels.width, picture->pixels.height);
-    uint8_t sum = 0;
-    const uint8_t* p = picture->pixels.data.get();
-    for (size_t i = 0; i < bytes; ++i) sum = static_cast<uint8_t>(sum + p[i]);
-    pixelSink = sum;
+    requireReadable(picture->pixels.data.get(), bytes, "the picture's array at 1/8");
 }
 
 } // namespace
