@@ -13,7 +13,8 @@
 // thousand pixels already. A larger one mostly costs time: a header of a few
 // bytes can claim it, and the library then decodes (and a 1/8 decode reads
 // the coefficients of) the whole of it from data it fills in, under the
-// sanitizers; at 4 MB a long run went at less than half the speed.
+// sanitizers; at 4 MB a run on a grown corpus went at less than half the
+// speed.
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
