@@ -466,10 +466,11 @@ bool readDcCoefficients(ByteReader& r, Frame& f) {
             if (marker == -1) return false;
             break;
         default:
-            // Any other frame, a DNL, a stray restart or byte: the library's to judge.
-            if ((code >= 0xC0 && code <= 0xCF) || code == 0xDC || (code >= 0xD0 && code <= 0xD8) || code < 0xC0)
-                return false;
-            if (!readSegment(r, segment)) return false; // APPn, COM and the like
+            // APPn and COM are passed over, as the library does. Anything else
+            // (another frame, a DNL, a stray restart or byte, or a code the
+            // library does not know, which it refuses) is the library's to judge.
+            if (!((code >= 0xE0 && code <= 0xEF) || code == 0xFE)) return false;
+            if (!readSegment(r, segment)) return false;
             break;
         }
     }

@@ -360,6 +360,44 @@ TEST(JpegDcDecode, LeavesToTheLibraryWhatItDoesNotTake) {
     }
 }
 
+// A marker segment after the DC scans: the ones the library passes over
+// (APPn, COM) change nothing; one it does not know it refuses at the full
+// size, so the reader declines it and the 1/8 decode refuses it too.
+TEST(JpegDcDecode, PassesOverTheSegmentsTheLibraryDoesAndDeclinesTheOthers) {
+    struct Case {
+        uint8_t code;
+        bool passedOver;
+    } const kCases[] = {
+        {0xE1, true}, {0xEF, true}, {0xFE, true}, // APP1, APP15, COM
+        {0xDE, false}, {0xDF, false}, {0xF0, false}, {0xFD, false}, // DHP, EXP, JPG0, JPG13
+    };
+    const std::vector<uint8_t> bytes = progressiveFile(64, 48, Kind{});
+    std::optional<PixelBuffer> plain = dcDecode(bytes);
+    ASSERT_TRUE(plain);
+    const std::vector<Scan> scans = scansOf(bytes);
+    ASSERT_NE(scans.back().ss, 0); // the last scan is an AC one: the DC is in before it
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "marker 0x" << std::hex << int(c.code));
+        std::vector<uint8_t> b = bytes;
+        const uint8_t segment[] = {0xFF, c.code, 0x00, 0x04, 0x12, 0x34};
+        b.insert(b.begin() + long(scans.back().header), std::begin(segment), std::end(segment));
+        int reports = 0;
+        const std::optional<PixelBuffer> eighth = dcDecode(b);
+        const std::optional<ScaledPixels> viewers =
+            decodeJpegScaled(std::span<const uint8_t>(b), [&](const char*) { ++reports; },
+                             [](int32_t, int32_t) { return CoverSize{0, 0}; });
+        if (c.passedOver) {
+            ASSERT_TRUE(eighth);
+            EXPECT_EQ(std::memcmp(plain->data.get(), eighth->data.get(), plain->rowBytes() * size_t(plain->height)), 0);
+            EXPECT_TRUE(viewers);
+        } else {
+            EXPECT_FALSE(eighth);
+            EXPECT_FALSE(viewers);
+            EXPECT_EQ(reports, 1); // the library's message, as at the full size
+        }
+    }
+}
+
 class JpegDcFileTest : public testing::Test {
 protected:
     void SetUp() override {
