@@ -80,12 +80,13 @@ struct HuffmanTable {
 };
 
 // Whether the counts make a table the library takes: no length holds more
-// codes than it has room for.
+// codes than it has room for, the code of all ones left out (the library
+// refuses a table that uses it).
 bool validCounts(const uint8_t counts[16]) {
     int32_t code = 0;
     for (int length = 1; length <= 16; ++length) {
         code += counts[length - 1];
-        if (code > (1 << length)) return false;
+        if (code >= (1 << length)) return false;
         code <<= 1;
     }
     return true;

@@ -398,6 +398,49 @@ TEST(JpegDcDecode, PassesOverTheSegmentsTheLibraryDoesAndDeclinesTheOthers) {
     }
 }
 
+// Gives the first table of the DHT segment at `at` code lengths that fill
+// the whole code space, so that the code of all ones is one of them, which
+// the library refuses ("no code is allowed to be all ones"); its symbols
+// stay as they are.
+void useEveryCode(std::vector<uint8_t>& b, size_t at) {
+    uint8_t* counts = &b[at + 5];
+    int n = 0;
+    for (int i = 0; i < 16; ++i) n += counts[i];
+    ASSERT_GE(n, 2);
+    int k = 1; // 2^k <= n < 2^(k+1): 2^(k+1) - n codes of k bits, 2(n - 2^k) of k + 1
+    while ((2 << k) <= n) ++k;
+    std::fill(counts, counts + 16, uint8_t(0));
+    counts[k - 1] = uint8_t((2 << k) - n);
+    counts[k] = uint8_t(2 * (n - (1 << k)));
+}
+
+// A Huffman table that uses the code of all ones: the library refuses it in
+// the scan that names it, a DC one or an AC one after the DC scans, so the
+// reader declines the file and the 1/8 decode refuses it as the full size does.
+TEST(JpegDcDecode, DeclinesAHuffmanTableWithTheCodeOfAllOnes) {
+    const std::vector<uint8_t> bytes = progressiveFile(64, 48, Kind{});
+    const std::vector<Scan> scans = scansOf(bytes);
+    ASSERT_NE(scans.back().ss, 0);
+    size_t lastAc = std::string::npos; // the last AC table defined before the last scan
+    for (size_t at = findMarker(bytes, 0xC4); at < scans.back().header; at = findMarker(bytes, 0xC4, at + 1))
+        if (bytes[at + 4] >> 4 == 1) lastAc = at;
+    ASSERT_NE(lastAc, std::string::npos);
+    const size_t firstDc = findMarker(bytes, 0xC4);
+    ASSERT_EQ(bytes[firstDc + 4] >> 4, 0);
+    const CoverFor smallest = [](int32_t, int32_t) { return CoverSize{0, 0}; };
+    for (const size_t table : {firstDc, lastAc}) {
+        SCOPED_TRACE(table == firstDc ? "the first DC table" : "the last scan's AC table");
+        std::vector<uint8_t> b = bytes;
+        useEveryCode(b, table);
+        int full = 0, eighth = 0;
+        EXPECT_FALSE(decodeJpegScaled(std::span<const uint8_t>(b), [&](const char*) { ++full; }, {}));
+        EXPECT_EQ(full, 1);
+        EXPECT_FALSE(dcDecode(b));
+        EXPECT_FALSE(decodeJpegScaled(std::span<const uint8_t>(b), [&](const char*) { ++eighth; }, smallest));
+        EXPECT_EQ(eighth, 1);
+    }
+}
+
 class JpegDcFileTest : public testing::Test {
 protected:
     void SetUp() override {
