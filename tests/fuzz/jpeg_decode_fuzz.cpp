@@ -102,6 +102,15 @@ bool readDeclaredSize(std::span<const uint8_t> file, DeclaredSize* out) {
     return true;
 }
 
+// A refusal for the budget's sake, which a decode at 1/8 may well not meet:
+// the decoder's own, from its estimate, or the library's when what it
+// allocates besides the estimated buffers takes it past the limit it was
+// given (it has no backing store to go on with).
+bool refusedForMemory(const std::string& message) {
+    return message.rfind("Image too large", 0) == 0 || message == "Backing store not supported\n" ||
+           message.rfind("Insufficient memory", 0) == 0;
+}
+
 // True when the file was refused as damaged (not for the budget's sake).
 bool checkDecode(std::span<const uint8_t> file, const char* path) {
     int reports = 0;
@@ -124,7 +133,7 @@ bool checkDecode(std::span<const uint8_t> file, const char* path) {
         if (reports != 1) fail("no picture and %d reports", reports);
         if (message.empty() || message.back() != '\n' || message.find('\n') != message.size() - 1)
             fail("report \"%s\" is not one line ending in a line break", shown(message).c_str());
-        return message.rfind("Image too large", 0) != 0;
+        return !refusedForMemory(message);
     }
     if (reports != 0) fail("a picture and %d reports (\"%s\")", reports, shown(message).c_str());
     DeclaredSize declared{};
