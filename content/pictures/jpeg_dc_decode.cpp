@@ -95,12 +95,13 @@ struct HuffmanTable {
 };
 
 // Whether the counts make a table the library takes: no length holds more
-// codes than it has room for.
+// codes than it has room for, the code of all ones left out (the library
+// refuses a table that uses it).
 bool validCounts(const uint8_t counts[16]) {
     int32_t code = 0;
     for (int length = 1; length <= 16; ++length) {
         code += counts[length - 1];
-        if (code > (1 << length)) return false;
+        if (code >= (1 << length)) return false;
         code <<= 1;
     }
     return true;
@@ -691,9 +692,9 @@ bool readDcCoefficients(ByteReader& r, Frame& f) {
             if (marker == -1) return false;
             break;
         default:
-            // Only APPn and COM are passed over. Any other frame, a DNL, a
-            // stray restart or byte, a marker the library does not know
-            // (JPGn): the library's to judge.
+            // APPn and COM are passed over, as the library does. Anything else
+            // (another frame, a DNL, a stray restart or byte, or a code the
+            // library does not know, which it refuses) is the library's to judge.
             if (!((code >= 0xE0 && code <= 0xEF) || code == 0xFE)) return false;
             if (!readSegment(r, segment)) return false;
             break;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -32,6 +33,21 @@ inline void fail(const char* format, ...) {
     va_end(args);
     __sanitizer_report_error_summary(text);
     std::abort();
+}
+
+// Every byte of [p, p + bytes) may be read: what reading each of them
+// would let AddressSanitizer see (an array shorter than its size, or one
+// already freed), asked of its shadow memory in one call, which costs a
+// fraction of reading a picture of a few megabytes byte by byte.
+inline void requireReadable(const void* p, size_t bytes, const char* what) {
+    if (bytes == 0) return;
+    if (void* bad = __asan_region_is_poisoned(const_cast<void*>(p), bytes)) {
+        // Read as the picture's user would: AddressSanitizer's own report
+        // then tells which array it is and where it was made or freed.
+        [[maybe_unused]] const uint8_t byte = *static_cast<const volatile uint8_t*>(bad);
+        fail("%s: byte %zu of %zu cannot be read", what,
+             static_cast<size_t>(static_cast<const char*>(bad) - static_cast<const char*>(p)), bytes);
+    }
 }
 
 // Texts end at a NUL, as the plug-in's texts are C strings, so a seed can be

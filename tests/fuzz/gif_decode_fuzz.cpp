@@ -16,13 +16,17 @@ namespace {
 
 // giflib's own state, two colour tables and its record of the image.
 constexpr uint64_t LIBRARY_ALLOWANCE = 64 << 10;
+// A 35-byte file can declare a canvas that fills the budget, which is then
+// painted pixel by pixel: 1 MB reaches every path and keeps the runs quick
+// (at 4 MB a run on a grown corpus went at a third of the speed).
+constexpr uint64_t BUDGET = uint64_t{1} << 20;
 
 void check(std::span<const uint8_t> file) {
     ReportLog reports;
     std::optional<DecodedPicture> picture =
         decodeWatched(LIBRARY_ALLOWANCE, [&](uint64_t budget) {
             return decodeGifPicture(file, {0x00808080}, reports.fn(), budget);
-        });
+        }, BUDGET);
     if (!checkOutcome(picture, reports)) return;
     // The logical screen's width and height follow the six signature bytes.
     if (file.size() < 10) fail("a picture from %zu bytes", file.size());

@@ -3,14 +3,19 @@
 // header declares, every byte of which can be read, and reports nothing, or
 // gives none and reports exactly one message ending in a line break; and the
 // heap it holds at its peak stays within the budget it was given. The same
-// rules hold for the same file decoded from memory at 1/8, where a
-// progressive one is read by its DC scans alone, and what is refused as
-// damaged at the full size is refused at 1/8 as well.
+// rules hold for the same file decoded from memory reduced, at 1/8, 1/4, 3/8
+// or 1/2 by the file's last byte, where a progressive one goes to the reader
+// of progressive files (at 1/8 its DC scans alone), and what is refused as
+// damaged at the full size is refused reduced as well.
 //
-// Input: the file. The budget is FOLVANE_FUZZ_JPEG_BUDGET bytes, 4 MB unless
-// set: the DLL's own is some 640 MB, but the rule is the same at any scale,
-// and pictures of a million pixels already take long enough (under the
-// sanitizers) to slow the search down.
+// Input: the file. The budget is FOLVANE_FUZZ_JPEG_BUDGET bytes, 1 MB unless
+// set: the DLL's own is far larger, but the rule is the same at any scale,
+// and every path of the decoders is reached by pictures of a few hundred
+// thousand pixels already. A larger one mostly costs time: a header of a few
+// bytes can claim it, and the library then decodes (and a 1/8 decode reads
+// the coefficients of) the whole of it from data it fills in, under the
+// sanitizers; at 4 MB a run on a grown corpus went at less than half the
+// speed.
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +42,7 @@ constexpr uint64_t SMALL_OBJECTS_BYTES = 512 << 10;
 uint64_t decodeBudget() {
     static const uint64_t budget = [] {
         const char* v = std::getenv("FOLVANE_FUZZ_JPEG_BUDGET");
-        return v != nullptr ? std::strtoull(v, nullptr, 10) : uint64_t{4} << 20;
+        return v != nullptr ? std::strtoull(v, nullptr, 10) : uint64_t{1} << 20;
     }();
     return budget;
 }
@@ -98,7 +103,15 @@ bool readDeclaredSize(std::span<const uint8_t> file, DeclaredSize* out) {
     return true;
 }
 
-volatile uint8_t pixelSink; // keeps the reads of every pixel byte
+// A refusal for the budget's sake, which a reduced decode may well not
+// meet: the decoder's own, from its estimate, or the library's when what it
+// allocates besides the estimated buffers takes it past the limit it was
+// given (it has no backing store to go on with); and one for the work its
+// scans ask, which the DC scans alone at 1/8 do not.
+bool refusedForMemory(const std::string& message) {
+    return message.rfind("Image too large", 0) == 0 || message == "Backing store not supported\n" ||
+           message.rfind("Insufficient memory", 0) == 0 || message == std::string(JPEG_TOO_MUCH_WORK) + "\n";
+}
 
 // True when the file was refused as damaged (not for the budget's sake).
 bool checkDecode(std::span<const uint8_t> file, const char* path) {
@@ -122,7 +135,7 @@ bool checkDecode(std::span<const uint8_t> file, const char* path) {
         if (reports != 1) fail("no picture and %d reports", reports);
         if (message.empty() || message.back() != '\n' || message.find('\n') != message.size() - 1)
             fail("report \"%s\" is not one line ending in a line break", shown(message).c_str());
-        return message.rfind("Image too large", 0) != 0;
+        return !refusedForMemory(message);
     }
     if (reports != 0) fail("a picture and %d reports (\"%s\")", reports, shown(message).c_str());
     DeclaredSize declared{};
@@ -131,18 +144,14 @@ bool checkDecode(std::span<const uint8_t> file, const char* path) {
         fail("picture %d x %d, header %u x %u", picture->width, picture->height, declared.width, declared.height);
     const size_t bytes = pixelArrayBytes(picture->width, picture->height);
     if (bytes == 0 || !picture->data) fail("picture %d x %d without its array", picture->width, picture->height);
-    // Reading every byte lets AddressSanitizer see an array shorter than its size.
-    uint8_t sum = 0;
-    const uint8_t* p = picture->data.get();
-    for (size_t i = 0; i < bytes; ++i) sum = static_cast<uint8_t>(sum + p[i]);
-    pixelSink = sum;
+    requireReadable(picture->data.get(), bytes, "the picture's array");
     return false;
 }
 
-// The same file from memory at 1/8, where a progressive one goes to the DC
-// reader: the same rules, the picture of the size the scale gives; and a
-// file refused as damaged at the full size is refused at 1/8 too.
-void checkEighth(std::span<const uint8_t> file, bool refusedAsDamaged) {
+// The same file from memory reduced, at `asked` or (for the budget's sake)
+// a smaller scale: the same rules, the picture of the size its scale gives;
+// and a file refused as damaged at the full size is refused there too.
+void checkReduced(std::span<const uint8_t> file, bool refusedAsDamaged, JpegScale asked) {
     int reports = 0;
     std::string message;
     message.reserve(512);
@@ -150,34 +159,40 @@ void checkEighth(std::span<const uint8_t> file, bool refusedAsDamaged) {
         ++reports;
         message = text;
     };
-    const CoverFor smallest = [](int32_t, int32_t) { return CoverSize{0, 0}; };
+    const CoverFor cover = [asked](int32_t w, int32_t h) {
+        return CoverSize{int32_t(jpegScaledSide(w, asked)), int32_t(jpegScaledSide(h, asked))};
+    };
     const uint64_t budget = decodeBudget();
     heap = {true, 0, 0};
-    std::optional<ScaledPixels> picture = decodeJpegScaled(file, report, smallest, budget);
+    std::optional<ScaledPixels> picture = decodeJpegScaled(file, report, cover, budget);
     heap.on = false;
     if (uint64_t(heap.peak) > budget + SMALL_OBJECTS_BYTES)
-        fail("the decode at 1/8 held %lld bytes at its peak, over its budget of %llu",
+        fail("the decode at %d/%d held %lld bytes at its peak, over its budget of %llu", asked.num, asked.denom,
              static_cast<long long>(heap.peak), static_cast<unsigned long long>(budget));
     if (!picture) {
-        if (reports != 1) fail("no picture at 1/8 and %d reports", reports);
+        if (reports != 1) fail("no picture at %d/%d and %d reports", asked.num, asked.denom, reports);
         if (message.empty() || message.back() != '\n' || message.find('\n') != message.size() - 1)
             fail("report \"%s\" is not one line ending in a line break", shown(message).c_str());
         return;
     }
-    if (reports != 0) fail("a picture at 1/8 and %d reports (\"%s\")", reports, shown(message).c_str());
-    if (refusedAsDamaged) fail("a picture at 1/8 of a file refused as damaged at the full size");
+    if (reports != 0)
+        fail("a picture at %d/%d and %d reports (\"%s\")", asked.num, asked.denom, reports, shown(message).c_str());
+    if (refusedAsDamaged)
+        fail("a picture at %d/%d of a file refused as damaged at the full size", asked.num, asked.denom);
     DeclaredSize declared{};
     if (!readDeclaredSize(file, &declared)) fail("a picture from a file whose header does not parse");
-    if (uint32_t(picture->fullWidth) != declared.width || uint32_t(picture->fullHeight) != declared.height ||
-        uint32_t(picture->pixels.width) != (declared.width + 7) / 8 ||
-        uint32_t(picture->pixels.height) != (declared.height + 7) / 8)
-        fail("picture %d x %d at 1/8 of %d x %d, header %u x %u", picture->pixels.width, picture->pixels.height,
-             picture->fullWidth, picture->fullHeight, declared.width, declared.height);
+    bool sized = false;
+    for (JpegScale s : JPEG_SCALES) {
+        sized = sized || (uint32_t(picture->pixels.width) == jpegScaledSide(declared.width, s) &&
+                          uint32_t(picture->pixels.height) == jpegScaledSide(declared.height, s));
+        if (s == asked) break;
+    }
+    if (!sized || uint32_t(picture->fullWidth) != declared.width || uint32_t(picture->fullHeight) != declared.height)
+        fail("picture %d x %d asked at %d/%d of %d x %d, header %u x %u", picture->pixels.width,
+             picture->pixels.height, asked.num, asked.denom, picture->fullWidth, picture->fullHeight, declared.width,
+             declared.height);
     const size_t bytes = pixelArrayBytes(picture->pixels.width, picture->pixels.height);
-    uint8_t sum = 0;
-    const uint8_t* p = picture->pixels.data.get();
-    for (size_t i = 0; i < bytes; ++i) sum = static_cast<uint8_t>(sum + p[i]);
-    pixelSink = sum;
+    requireReadable(picture->pixels.data.get(), bytes, "the reduced picture's array");
 }
 
 } // namespace
@@ -193,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MemoryFile disk;
     const std::span<const uint8_t> file(data, size);
     const bool refused = checkDecode(file, disk.write(file));
-    checkEighth(file, refused);
+    constexpr JpegScale REDUCED[] = {{1, 8}, {1, 4}, {3, 8}, {1, 2}};
+    checkReduced(file, refused, REDUCED[size > 0 ? data[size - 1] % 4 : 0]);
     return 0;
 }

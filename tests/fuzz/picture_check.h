@@ -54,22 +54,23 @@ inline bool checkOutcome(const std::optional<DecodedPicture>& picture, const Rep
     return true;
 }
 
-// The budget of a run: FOLVANE_FUZZ_BUDGET bytes, 4 MB unless set (the
-// rules hold at any scale, and large pictures only slow the search).
-inline uint64_t fuzzBudget() {
-    static const uint64_t budget = [] {
-        const char* v = std::getenv("FOLVANE_FUZZ_BUDGET");
-        return v != nullptr ? std::strtoull(v, nullptr, 10) : uint64_t{4} << 20;
-    }();
-    return budget;
+// The budget of a run: FOLVANE_FUZZ_BUDGET bytes, else the target's own
+// (4 MB unless it names another). The rules hold at any scale, and large
+// pictures only slow the search; but a budget below what a decoder needs
+// for its smallest picture would refuse every file.
+constexpr uint64_t DEFAULT_FUZZ_BUDGET = uint64_t{4} << 20;
+inline uint64_t fuzzBudget(uint64_t targetBudget = DEFAULT_FUZZ_BUDGET) {
+    static const char* const set = std::getenv("FOLVANE_FUZZ_BUDGET");
+    return set != nullptr ? std::strtoull(set, nullptr, 10) : targetBudget;
 }
 
 // One decode under the heap watch with the run's budget: decode(budget)
 // gives the picture; the watch's peak may pass the budget by no more than
 // the allowance that the library's own bookkeeping takes.
 template <class Decode>
-std::optional<DecodedPicture> decodeWatched(uint64_t allowance, Decode&& decode) {
-    const uint64_t budget = fuzzBudget();
+std::optional<DecodedPicture> decodeWatched(uint64_t allowance, Decode&& decode,
+                                            uint64_t targetBudget = DEFAULT_FUZZ_BUDGET) {
+    const uint64_t budget = fuzzBudget(targetBudget);
     startHeapWatch();
     std::optional<DecodedPicture> picture = decode(budget);
     const uint64_t peak = stopHeapWatch();

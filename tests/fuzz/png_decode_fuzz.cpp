@@ -6,6 +6,7 @@
 //
 // Input: the file.
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "content/pictures/png_decode.h"
@@ -20,6 +21,20 @@ constexpr uint64_t HEADER_ALLOWANCE = 64 << 10;
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
+// Where the data of the first IHDR chunk begins, going from chunk to chunk
+// as the library does: IHDR should come first, but the library passes over
+// ancillary chunks it does not know (and those whose checksum is wrong)
+// before it; 0 when there is none.
+size_t ihdrData(std::span<const uint8_t> file) {
+    size_t at = 8; // the signature
+    while (at + 8 <= file.size()) {
+        const uint64_t length = be32(&file[at]);
+        if (std::memcmp(&file[at + 4], "IHDR", 4) == 0) return at + 8 + 13 <= file.size() ? at + 8 : 0;
+        at += 12 + length; // length, type, data, checksum
+    }
+    return 0;
+}
+
 void check(std::span<const uint8_t> file) {
     ReportLog reports;
     std::optional<DecodedPicture> picture =
@@ -27,9 +42,9 @@ void check(std::span<const uint8_t> file) {
             return decodePngPicture(file, {0x00808080}, reports.fn(), budget);
         });
     if (!checkOutcome(picture, reports)) return;
-    // IHDR is the first chunk: its width and height at offsets 16 and 20.
-    if (file.size() < 24) fail("a picture from %zu bytes", file.size());
-    const uint32_t width = be32(file.data() + 16), height = be32(file.data() + 20);
+    const size_t ihdr = ihdrData(file);
+    if (ihdr == 0) fail("a picture from a file without IHDR");
+    const uint32_t width = be32(&file[ihdr]), height = be32(&file[ihdr + 4]);
     if (uint32_t(picture->pixels.width) != width || uint32_t(picture->pixels.height) != height)
         fail("picture %d x %d, IHDR %u x %u", picture->pixels.width, picture->pixels.height, width, height);
 
@@ -41,7 +56,7 @@ void check(std::span<const uint8_t> file) {
     });
     // The whole picture decoded, so the rows do too.
     if (!checkOutcome(reduced, rowReports)) fail("refused by rows: %s", shown(rowReports.message).c_str());
-    const bool interlaced = file.size() > 28 && file[28] != 0;
+    const bool interlaced = file[ihdr + 12] != 0;
     const uint32_t wantWidth = interlaced ? width : (width + 2) / 3, wantHeight = interlaced ? height : (height + 2) / 3;
     if (uint32_t(reduced->pixels.width) != wantWidth || uint32_t(reduced->pixels.height) != wantHeight)
         fail("picture %d x %d by rows, IHDR %u x %u", reduced->pixels.width, reduced->pixels.height, width, height);

@@ -452,6 +452,87 @@ TEST(JpegDcDecode, LeavesToTheLibraryWhatItDoesNotTake) {
     }
 }
 
+// A marker segment after the DC scans: the ones the library passes over
+// (APPn, COM) change nothing; one it does not know it refuses at the full
+// size, so the reader declines it and the 1/8 decode refuses it too.
+TEST(JpegDcDecode, PassesOverTheSegmentsTheLibraryDoesAndDeclinesTheOthers) {
+    struct Case {
+        uint8_t code;
+        bool passedOver;
+    } const kCases[] = {
+        {0xE1, true}, {0xEF, true}, {0xFE, true}, // APP1, APP15, COM
+        {0xDE, false}, {0xDF, false}, {0xF0, false}, {0xFD, false}, // DHP, EXP, JPG0, JPG13
+    };
+    const std::vector<uint8_t> bytes = progressiveFile(64, 48, Kind{});
+    std::optional<PixelBuffer> plain = dcDecode(bytes);
+    ASSERT_TRUE(plain);
+    const std::vector<Scan> scans = scansOf(bytes);
+    ASSERT_NE(scans.back().ss, 0); // the last scan is an AC one: the DC is in before it
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "marker 0x" << std::hex << int(c.code));
+        std::vector<uint8_t> b = bytes;
+        const uint8_t segment[] = {0xFF, c.code, 0x00, 0x04, 0x12, 0x34};
+        b.insert(b.begin() + long(scans.back().header), std::begin(segment), std::end(segment));
+        int reports = 0;
+        const std::optional<PixelBuffer> eighth = dcDecode(b);
+        const std::optional<ScaledPixels> viewers =
+            decodeJpegScaled(std::span<const uint8_t>(b), [&](const char*) { ++reports; },
+                             [](int32_t, int32_t) { return CoverSize{0, 0}; });
+        if (c.passedOver) {
+            ASSERT_TRUE(eighth);
+            EXPECT_EQ(std::memcmp(plain->data.get(), eighth->data.get(), plain->rowBytes() * size_t(plain->height)), 0);
+            EXPECT_TRUE(viewers);
+        } else {
+            EXPECT_FALSE(eighth);
+            EXPECT_FALSE(viewers);
+            EXPECT_EQ(reports, 1); // the library's message, as at the full size
+        }
+    }
+}
+
+// Gives the first table of the DHT segment at `at` code lengths that fill
+// the whole code space, so that the code of all ones is one of them, which
+// the library refuses ("no code is allowed to be all ones"); its symbols
+// stay as they are.
+void useEveryCode(std::vector<uint8_t>& b, size_t at) {
+    uint8_t* counts = &b[at + 5];
+    int n = 0;
+    for (int i = 0; i < 16; ++i) n += counts[i];
+    ASSERT_GE(n, 2);
+    int k = 1; // 2^k <= n < 2^(k+1): 2^(k+1) - n codes of k bits, 2(n - 2^k) of k + 1
+    while ((2 << k) <= n) ++k;
+    std::fill(counts, counts + 16, uint8_t(0));
+    counts[k - 1] = uint8_t((2 << k) - n);
+    counts[k] = uint8_t(2 * (n - (1 << k)));
+}
+
+// A Huffman table that uses the code of all ones: the library refuses it in
+// the scan that names it, a DC one or an AC one after the DC scans, so the
+// reader declines the file and the 1/8 decode refuses it as the full size does.
+TEST(JpegDcDecode, DeclinesAHuffmanTableWithTheCodeOfAllOnes) {
+    const std::vector<uint8_t> bytes = progressiveFile(64, 48, Kind{});
+    const std::vector<Scan> scans = scansOf(bytes);
+    ASSERT_NE(scans.back().ss, 0);
+    size_t lastAc = std::string::npos; // the last AC table defined before the last scan
+    for (size_t at = findMarker(bytes, 0xC4); at < scans.back().header; at = findMarker(bytes, 0xC4, at + 1))
+        if (bytes[at + 4] >> 4 == 1) lastAc = at;
+    ASSERT_NE(lastAc, std::string::npos);
+    const size_t firstDc = findMarker(bytes, 0xC4);
+    ASSERT_EQ(bytes[firstDc + 4] >> 4, 0);
+    const CoverFor smallest = [](int32_t, int32_t) { return CoverSize{0, 0}; };
+    for (const size_t table : {firstDc, lastAc}) {
+        SCOPED_TRACE(table == firstDc ? "the first DC table" : "the last scan's AC table");
+        std::vector<uint8_t> b = bytes;
+        useEveryCode(b, table);
+        int full = 0, eighth = 0;
+        EXPECT_FALSE(decodeJpegScaled(std::span<const uint8_t>(b), [&](const char*) { ++full; }, {}));
+        EXPECT_EQ(full, 1);
+        EXPECT_FALSE(dcDecode(b));
+        EXPECT_FALSE(decodeJpegScaled(std::span<const uint8_t>(b), [&](const char*) { ++eighth; }, smallest));
+        EXPECT_EQ(eighth, 1);
+    }
+}
+
 class JpegDcFileTest : public testing::Test {
 protected:
     void SetUp() override {
