@@ -208,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MemoryFile disk;
     const std::span<const uint8_t> file(data, size);
     const bool refused = checkDecode(file, disk.write(file));
-    constexpr JpegScale REDUCED[] = {{1, 8}, {1, 4}, {3, 8}, {1, 2}};
+    constexpr folvane::JpegScale REDUCED[] = {{1, 8}, {1, 4}, {3, 8}, {1, 2}};
     checkReduced(file, refused, REDUCED[size > 0 ? data[size - 1] % 4 : 0]);
     return 0;
 }
