@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "content/pictures/jpeg_dc_decode.h"
 #include "core/utf8.h"
@@ -60,6 +61,55 @@ struct DecodeJob {
     uint64_t workLimit;
     ProgressHook progress;
 };
+
+// The file as the library reads it, as its own stdio source does, except
+// that the end of the file is remembered: the library's source asks the file
+// again each time it hands over the fake end of image that stands for the
+// missing rest, and a marker of a few bytes that claims a length past the end
+// made it read the end some 30,000 times.
+struct FileSource {
+    jpeg_source_mgr pub;
+    std::FILE* file;
+    bool started; // something was read: an empty file is refused as such
+    bool ended;
+    JOCTET buffer[16384];
+};
+
+void initFileSource(j_decompress_ptr) {}
+
+boolean fillFileSource(j_decompress_ptr cinfo) {
+    FileSource* src = reinterpret_cast<FileSource*>(cinfo->src);
+    size_t got = 0;
+    if (!src->ended) {
+        got = std::fread(src->buffer, 1, sizeof src->buffer, src->file);
+        src->ended = got == 0;
+    }
+    if (got == 0 && !src->started)
+        ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    src->started = true;
+    if (got == 0) {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void skipFileSource(j_decompress_ptr cinfo, long count) {
+    jpeg_source_mgr* src = cinfo->src;
+    if (count <= 0) return;
+    while (count > static_cast<long>(src->bytes_in_buffer)) {
+        count -= static_cast<long>(src->bytes_in_buffer);
+        fillFileSource(cinfo);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void termFileSource(j_decompress_ptr) {}
 
 // DECODE_DC: the header says the DC reader can make the picture; the
 // library has let go of the file, which job->file still holds open.
@@ -231,7 +281,19 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
             jpeg_destroy_decompress(cinfo);
             return DECODE_NO_FILE;
         }
-        jpeg_stdio_src(cinfo, job->file);
+        FileSource* src = static_cast<FileSource*>(
+            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
+        src->pub.init_source = initFileSource;
+        src->pub.fill_input_buffer = fillFileSource;
+        src->pub.skip_input_data = skipFileSource;
+        src->pub.resync_to_restart = jpeg_resync_to_restart;
+        src->pub.term_source = termFileSource;
+        src->pub.bytes_in_buffer = 0;
+        src->pub.next_input_byte = nullptr;
+        src->file = job->file;
+        src->started = false;
+        src->ended = false;
+        cinfo->src = &src->pub;
     } else {
         jpeg_mem_src(cinfo, job->memory.data(), static_cast<unsigned long>(job->memory.size()));
     }

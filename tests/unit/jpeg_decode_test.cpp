@@ -775,3 +775,33 @@ TEST_F(JpegDecodeTest, AScanStormIsRefusedWithTheDecodersMessage) {
 
 } // namespace
 } // namespace folvane
+
+namespace folvane {
+namespace {
+
+// The read system calls this process has made so far (Linux's count).
+long readCalls() {
+    std::FILE* io = std::fopen("/proc/self/io", "r");
+    if (!io) return -1;
+    char line[128];
+    long calls = -1;
+    while (std::fgets(line, sizeof line, io))
+        if (std::sscanf(line, "syscr: %ld", &calls) == 1) break;
+    std::fclose(io);
+    return calls;
+}
+
+// A marker that claims a length past the end of a file of four bytes: the
+// library passes over it through fake ends of image, and the file's end is
+// read once, not once for each of them.
+TEST_F(JpegDecodeTest, TheEndOfTheFileIsReadOnce) {
+    const std::string path = write("short.jpg", {0xFF, 0xD8, 0xFF, 0xEE});
+    const long before = readCalls();
+    if (before < 0) GTEST_SKIP() << "no count of read calls here";
+    EXPECT_FALSE(decode(path));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_LT(readCalls() - before, 50);
+}
+
+} // namespace
+} // namespace folvane
