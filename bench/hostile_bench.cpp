@@ -159,12 +159,7 @@ BENCHMARK(BM_ProgressiveJpegOfTenThousandScans)->Arg(0)->Arg(1)->Unit(benchmark:
 std::vector<uint8_t> pixelCapPng() {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const auto chunk = [&png](const char* type, const std::vector<uint8_t>& data) {
-        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(data.size() >> shift));
-        const size_t start = png.size();
-        png.insert(png.end(), type, type + 4);
-        png.insert(png.end(), data.begin(), data.end());
-        const uLong crc = crc32(0, png.data() + start, uInt(png.size() - start));
-        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+        imagewrite::pngChunk(png, type, data);
     };
     chunk("IHDR", {0, 0, 0x20, 0, 0, 0, 0x40, 0, 8, 0, 0, 0, 0});
     const size_t rowBytes = 8192 + 1, raw = rowBytes * 16384;

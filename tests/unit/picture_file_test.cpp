@@ -111,12 +111,7 @@ TEST_F(PictureFileTest, AWebpIsDecodedFromTheReadersBytesInPlace) {
 std::vector<uint8_t> streamedGreyPng(uint32_t width, uint32_t height) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const auto chunk = [&png](const char* type, const std::vector<uint8_t>& data) {
-        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(data.size() >> shift));
-        const size_t start = png.size();
-        png.insert(png.end(), type, type + 4);
-        png.insert(png.end(), data.begin(), data.end());
-        const uLong crc = crc32(0, png.data() + start, uInt(png.size() - start));
-        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+        imagewrite::pngChunk(png, type, data);
     };
     std::vector<uint8_t> header;
     for (uint32_t v : {width, height})

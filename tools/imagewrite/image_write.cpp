@@ -62,13 +62,6 @@ uint32_t crc32(const uint8_t* p, size_t n) {
     return ~crc;
 }
 
-void pngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    put32be(out, static_cast<uint32_t>(data.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32be(out, crc32(out.data() + start, out.size() - start));
-}
 
 // A zlib stream of stored blocks: no compression, so no deflate coder here.
 std::vector<uint8_t> storedZlib(const std::vector<uint8_t>& raw) {
@@ -148,6 +141,14 @@ std::vector<uint8_t> deflated(const std::vector<uint8_t>& raw) {
 }
 
 } // namespace
+
+void pngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    put32be(out, static_cast<uint32_t>(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32be(out, crc32(out.data() + start, out.size() - start));
+}
 
 std::vector<uint8_t> rgbBytes(const uint32_t* colours, size_t count) {
     std::vector<uint8_t> out;

@@ -53,6 +53,10 @@ std::vector<uint8_t> encodeBmp8(const PalettedPixels& picture);
 // which keep the bytes of the rows as they are.
 enum class PngCompression : uint8_t { Deflate, Stored };
 
+// Appends a PNG chunk of the type (four letters) and data, with its length
+// and CRC.
+void pngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data);
+
 // An 8-bit PNG of 1- or 3-component pixels. Empty for anything else.
 std::vector<uint8_t> encodePng(const Pixels& picture, PngCompression compression = PngCompression::Deflate);
 
