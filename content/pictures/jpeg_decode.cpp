@@ -26,6 +26,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[MESSAGE_BYTES + 1]; // the formatted text and its "\n"
+    uint64_t budget;                 // what the decode may take, for the refusal of more
 };
 
 struct DecodeJob;
@@ -135,8 +136,17 @@ bool storedColour(J_COLOR_SPACE space, JpegStoredColour& colour) {
 [[noreturn]] void exitWithMessage(j_common_ptr cinfo) {
     ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     char text[MESSAGE_BYTES];
-    (*cinfo->err->format_message)(cinfo, text);
-    std::snprintf(err->message, sizeof err->message, "%s\n", text);
+    const int code = cinfo->err->msg_code;
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
+        // The library's own limit, what the budget left it: said as the
+        // budget's refusals are, not in the library's words.
+        std::snprintf(err->message, sizeof err->message,
+                      "Image too large to be decoded: it needs more than the limit of %u MB\n",
+                      static_cast<unsigned>(std::min<uint64_t>(err->budget >> 20, UINT_MAX)));
+    } else {
+        (*cinfo->err->format_message)(cinfo, text);
+        std::snprintf(err->message, sizeof err->message, "%s\n", text);
+    }
     std::longjmp(err->jump, 1);
 }
 
@@ -258,6 +268,7 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     cinfo->err = jpeg_std_error(&err->pub);
     err->pub.error_exit = exitWithMessage;
     err->message[0] = '\0';
+    err->budget = job->budget;
     job->stopped = false;
     job->work = 0;
     job->workLimit = UINT64_MAX;

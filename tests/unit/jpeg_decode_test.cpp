@@ -428,9 +428,9 @@ TEST_F(JpegDecodeTest, TheWholeDecodeStaysWithinItsBudget) {
 TEST_F(JpegDecodeTest, TheLibraryRefusesWhatTheEstimateLeavesOut) {
     // The estimate leaves out the library's own tables and the finer row
     // buffers; with a budget of exactly the estimate, they go over it, and
-    // the library, held to what the pixels leave, refuses with its message.
-    // The picture is large enough that the library would keep its
-    // coefficients in parts, which it can only do with a backing store.
+    // the library, held to what the pixels leave, refuses (it would keep its
+    // coefficients in parts, which it can only do with a backing store).
+    // That is said as the budget's refusals are, not in the library's words.
     const int w = 256, h = 256;
     Encoding e;
     e.progressive = true;
@@ -443,7 +443,7 @@ TEST_F(JpegDecodeTest, TheLibraryRefusesWhatTheEstimateLeavesOut) {
         const char* message; // nullptr: decodes
     } const kCases[] = {
         {__LINE__, estimate - 1, "Image too large to be decoded: it needs at least 1 MB, the limit is 0 MB\n"},
-        {__LINE__, estimate, "Backing store not supported\n"},
+        {__LINE__, estimate, "Image too large to be decoded: it needs more than the limit of 0 MB\n"},
         {__LINE__, estimate + (1 << 20), nullptr},
     };
     for (const Case& c : kCases) {
