@@ -31,49 +31,19 @@ namespace {
 
 constexpr int WIDTH = 6000, HEIGHT = 4000;
 
-// A scanned page, row by row: paper with grain, a picture block, lines of
-// type; with alpha, a vignette that fades the edges out.
-void pageRow(int y, uint32_t& seed, bool alpha, std::vector<uint8_t>& row) {
-    const int n = alpha ? 4 : 3;
-    for (int x = 0; x < WIDTH; ++x) {
-        seed = seed * 1664525u + 1013904223u;
-        int grain = int(seed >> 28) - 8, r = 236 + grain, g = 230 + grain, b = 214 + grain;
-        if (y < HEIGHT / 2 && x > WIDTH / 8 && x < WIDTH * 7 / 8) {
-            r = (x * 255 / WIDTH + y / 16) & 0xFF;
-            g = (y * 255 / HEIGHT + 40) & 0xFF;
-            b = ((x + y) / 24) & 0xFF;
-        } else if ((y / 40) % 2 && x > WIDTH / 10 && x < WIDTH * 9 / 10 && (x / 7) % 5) {
-            r = g = b = 30 + grain;
-        }
-        uint8_t* p = &row[size_t(x) * n];
-        p[0] = uint8_t(std::clamp(r, 0, 255));
-        p[1] = uint8_t(std::clamp(g, 0, 255));
-        p[2] = uint8_t(std::clamp(b, 0, 255));
-        if (alpha) {
-            const double dx = (x - WIDTH / 2.0) / (WIDTH / 2.0), dy = (y - HEIGHT / 2.0) / (HEIGHT / 2.0);
-            p[3] = uint8_t(std::clamp(int(255 * (1.3 - std::sqrt(dx * dx + dy * dy))), 0, 255));
-        }
-    }
-}
-
 bool writePng(const std::string& path, bool alpha) {
     uint32_t seed = 777;
-    std::vector<uint8_t> row(size_t(WIDTH) * 4);
     return bench::writePngRows(path, WIDTH, HEIGHT, alpha, [&](int y, uint8_t* bytes) {
-        pageRow(y, seed, alpha, row);
-        std::memcpy(bytes, row.data(), size_t(WIDTH) * (alpha ? 4 : 3));
+        bench::scannedPageRow(y, WIDTH, HEIGHT, seed, alpha, bytes);
     });
 }
 
 // Lossless at the encoder's fastest: the file is made once, and its size,
 // not the effort spent on it, is what the decoders meet.
 bool writeLosslessWebp(const std::string& path) {
-    std::vector<uint8_t> rgb(size_t(WIDTH) * HEIGHT * 3), row(size_t(WIDTH) * 4);
+    std::vector<uint8_t> rgb(size_t(WIDTH) * HEIGHT * 3);
     uint32_t seed = 777;
-    for (int y = 0; y < HEIGHT; ++y) {
-        pageRow(y, seed, false, row);
-        std::memcpy(&rgb[size_t(y) * WIDTH * 3], row.data(), size_t(WIDTH) * 3);
-    }
+    for (int y = 0; y < HEIGHT; ++y) bench::scannedPageRow(y, WIDTH, HEIGHT, seed, false, &rgb[size_t(y) * WIDTH * 3]);
     WebPConfig config;
     WebPPicture picture;
     if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return false;

@@ -26,22 +26,7 @@ constexpr int SIDE = 3000;
 std::vector<uint8_t> pagePixels() {
     std::vector<uint8_t> rgb(size_t(SIDE) * SIDE * 3);
     uint32_t seed = 777;
-    for (int y = 0; y < SIDE; ++y)
-        for (int x = 0; x < SIDE; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            int grain = int(seed >> 28) - 8, r = 236 + grain, g = 230 + grain, b = 214 + grain;
-            if (y < SIDE / 2 && x > SIDE / 8 && x < SIDE * 7 / 8) {
-                r = (x * 255 / SIDE + y / 16) & 0xFF;
-                g = (y * 255 / SIDE + 40) & 0xFF;
-                b = ((x + y) / 24) & 0xFF;
-            } else if ((y / 40) % 2 && x > SIDE / 10 && x < SIDE * 9 / 10 && (x / 7) % 5) {
-                r = g = b = 30 + grain;
-            }
-            uint8_t* p = &rgb[(size_t(y) * SIDE + x) * 3];
-            p[0] = uint8_t(std::clamp(r, 0, 255));
-            p[1] = uint8_t(std::clamp(g, 0, 255));
-            p[2] = uint8_t(std::clamp(b, 0, 255));
-        }
+    for (int y = 0; y < SIDE; ++y) scannedPageRow(y, SIDE, SIDE, seed, false, &rgb[size_t(y) * SIDE * 3]);
     return rgb;
 }
 
