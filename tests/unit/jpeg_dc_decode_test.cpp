@@ -22,6 +22,7 @@
 
 #include "content/pictures/jpeg_decode.h"
 #include "tests/unit/heap_peak.h"
+#include "tests/unit/reference_jpeg.h"
 #include "tools/imagewrite/image_write.h"
 
 namespace folvane {
@@ -103,42 +104,27 @@ Header headerOf(const std::vector<uint8_t>& bytes) {
 // colour and grey through its RGB output, inks through its CMYK output and
 // the plain rule of ink over white paper.
 std::vector<uint8_t> libraryScaled(const std::vector<uint8_t>& bytes, int blockSize, int& width, int& height) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    const bool inks = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    const bool inverted = cinfo.saw_Adobe_marker;
-    cinfo.out_color_space = inks ? JCS_CMYK : JCS_RGB;
-    cinfo.scale_num = unsigned(blockSize);
-    cinfo.scale_denom = 8;
-    jpeg_start_decompress(&cinfo);
-    width = int(cinfo.output_width);
-    height = int(cinfo.output_height);
-    const int n = cinfo.output_components;
-    std::vector<uint8_t> row(size_t(width) * n), bgr(size_t(width) * height * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const size_t y = cinfo.output_scanline;
-        JSAMPROW r = row.data();
-        jpeg_read_scanlines(&cinfo, &r, 1);
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* p = &row[size_t(x) * n];
-            uint8_t* out = &bgr[(y * width + x) * 3];
-            if (inks) {
-                const auto paper = [inverted](int ink, int k) {
-                    const int a = inverted ? ink : 255 - ink, b = inverted ? k : 255 - k;
-                    return uint8_t((a * b + 127) / 255);
-                };
-                out[0] = paper(p[2], p[3]), out[1] = paper(p[1], p[3]), out[2] = paper(p[0], p[3]);
-            } else {
-                out[0] = p[2], out[1] = p[1], out[2] = p[0];
-            }
+    const JpegDcRequest header = headerOf(bytes).request;
+    const bool inks = header.colour == JpegStoredColour::Cmyk || header.colour == JpegStoredColour::Ycck;
+    const testing_jpeg::Decoded d =
+        testing_jpeg::referenceDecodeJpeg(bytes, inks ? JCS_CMYK : JCS_RGB, unsigned(blockSize), 8);
+    width = d.width;
+    height = d.height;
+    const int n = d.components;
+    std::vector<uint8_t> bgr(size_t(width) * height * 3);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        const uint8_t* p = &d.samples[i * n];
+        uint8_t* out = &bgr[i * 3];
+        if (inks) {
+            const auto paper = [inverted = header.invertedInks](int ink, int k) {
+                const int a = inverted ? ink : 255 - ink, b = inverted ? k : 255 - k;
+                return uint8_t((a * b + 127) / 255);
+            };
+            out[0] = paper(p[2], p[3]), out[1] = paper(p[1], p[3]), out[2] = paper(p[0], p[3]);
+        } else {
+            out[0] = p[2], out[1] = p[1], out[2] = p[0];
         }
     }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
     return bgr;
 }
 

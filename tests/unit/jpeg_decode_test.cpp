@@ -582,26 +582,11 @@ TEST(JpegScale, NeverShortOfTheCoverAndNeverMorePixelsThanAPowerOfTwo) {
 
 // The library's own decode at a scale, as RGB, top-down.
 std::vector<uint8_t> referenceScaled(const std::vector<uint8_t>& bytes, JpegScale scale, int& width, int& height) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    cinfo.scale_num = static_cast<unsigned>(scale.num);
-    cinfo.scale_denom = static_cast<unsigned>(scale.denom);
-    jpeg_start_decompress(&cinfo);
-    width = static_cast<int>(cinfo.output_width);
-    height = static_cast<int>(cinfo.output_height);
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = rgb.data() + size_t(cinfo.output_scanline) * width * 3;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return rgb;
+    testing_jpeg::Decoded d =
+        testing_jpeg::referenceDecodeJpeg(bytes, JCS_RGB, unsigned(scale.num), unsigned(scale.denom));
+    width = d.width;
+    height = d.height;
+    return std::move(d.samples);
 }
 
 TEST_F(JpegDecodeTest, ScaledDecodeGivesTheLibrarysScaledPixelsAndTheFullSize) {
