@@ -48,15 +48,15 @@ namespace {
 bool quitWhileBusy;
 bool quitting;
 
-// A WM_QUIT taken from the queue while we waited, posted again afterwards
-// so that the host's own loop still ends.
-bool quitSeen;
-WPARAM quitCode;
-
 // Waits for object with the thread's messages handled meanwhile, as a
 // message box's loop handles them; false when the time ran out.
 bool waitHandlingMessages(HANDLE object, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
+    // A WM_QUIT taken from the queue meanwhile is posted again afterwards,
+    // so that the host's own loop still ends.
+    bool quitSeen = false;
+    WPARAM quitCode = 0;
+    bool signalled;
     for (;;) {
         DWORD left = INFINITE;
         if (timeoutMs != INFINITE) {
@@ -64,14 +64,9 @@ bool waitHandlingMessages(HANDLE object, DWORD timeoutMs) {
             left = spent < timeoutMs ? timeoutMs - spent : 0;
         }
         const DWORD r = MsgWaitForMultipleObjects(1, &object, FALSE, left, QS_ALLINPUT);
-        if (r == WAIT_OBJECT_0) break;
         if (r != WAIT_OBJECT_0 + 1) {
-            if (r == WAIT_TIMEOUT && WaitForSingleObject(object, 0) == WAIT_OBJECT_0) break;
-            if (quitSeen) {
-                quitSeen = false;
-                PostQuitMessage(static_cast<int>(quitCode));
-            }
-            return false;
+            signalled = r == WAIT_OBJECT_0 || WaitForSingleObject(object, 0) == WAIT_OBJECT_0;
+            break;
         }
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -84,11 +79,8 @@ bool waitHandlingMessages(HANDLE object, DWORD timeoutMs) {
             DispatchMessageA(&msg);
         }
     }
-    if (quitSeen) {
-        quitSeen = false;
-        PostQuitMessage(static_cast<int>(quitCode));
-    }
-    return true;
+    if (quitSeen) PostQuitMessage(static_cast<int>(quitCode));
+    return signalled;
 }
 
 constexpr DWORD LOADER_STOP_WAIT_MS = 5000;
@@ -734,9 +726,7 @@ public:
         // Whatever still decodes beside the window thread is of no use now
         // (the step replaces the shown image, and a new read-ahead follows
         // it): it ends at its next row and leaves the decode's turn to this one.
-        readAheadSlot.ask();
-        sharperSlot.ask();
-        sharperAsked = {};
+        cancelBackgroundDecodes();
         DecodeFailures failed;
         DecodedImage* image = decoder_.decode(path, extension, target_, stop_, failed);
         if (!failed.empty() && !quiet()) failures_->add(failed);
