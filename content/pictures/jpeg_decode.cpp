@@ -221,7 +221,8 @@ int readerBlockSize(JpegScale scale) {
     return n >= 1 && n <= 4 ? n : 0;
 }
 
-uint64_t neededFor(DecodeJob* job, JpegScale scale, bool dcReader) {
+// byReader: whether that is the reader's share.
+uint64_t neededFor(DecodeJob* job, JpegScale scale, bool dcReader, bool& byReader) {
     jpeg_decompress_struct& cinfo = job->cinfo;
     const int n = cinfo.num_components;
     if (n < 1 || n > MAX_COMPONENTS)
@@ -229,9 +230,11 @@ uint64_t neededFor(DecodeJob* job, JpegScale scale, bool dcReader) {
     const Samplings sampling = samplingOf(&cinfo);
     const std::span<const JpegSampling> components = sampling;
     // The reader of progressive files, when it takes the frame at that scale.
+    byReader = false;
     if (dcReader && readerBlockSize(scale) > 0) {
         const uint64_t reader = jpegDcDecodeBytes(job->width, job->height, components, readerBlockSize(scale));
-        if (reader != UINT64_MAX)
+        byReader = reader != UINT64_MAX;
+        if (byReader)
             return reader;
     }
     // As the library decides whether to buffer the whole picture.
@@ -348,6 +351,7 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     // Without a cover the picture is wanted at its own size or not at all.
     const bool smallerWill = job->cover && *job->cover;
     JpegScale scale{0, 1};
+    bool byReader = false;
     uint64_t neededAsked = 0;
     for (size_t i = std::size(JPEG_SCALES); i-- > 0;) {
         const JpegScale s = JPEG_SCALES[i];
@@ -356,7 +360,7 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
             continue; // larger than asked
         if (!smallerWill && !asked)
             break;
-        const uint64_t needed = neededFor(job, s, dcReader);
+        const uint64_t needed = neededFor(job, s, dcReader, byReader);
         if (neededAsked == 0)
             neededAsked = needed;
         if (needed <= job->budget) {
@@ -394,9 +398,8 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
         break;
     }
     const bool inverted = cinfo->saw_Adobe_marker != 0;
-    const int blockSize = readerBlockSize(scale);
-    if (dcReader && blockSize > 0 && jpegDcDecodeBytes(width, height, samplingOf(cinfo), blockSize) != UINT64_MAX) {
-        job->dc.blockSize = blockSize;
+    if (byReader) {
+        job->dc.blockSize = readerBlockSize(scale);
         job->dc.invertedInks = inverted;
         job->dc.width = width;
         job->dc.height = height;
