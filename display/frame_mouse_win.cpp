@@ -122,7 +122,7 @@ void updateCursor(FrameZone zone) {
                                            : (shade() ? kCursorRoles[zone].shadeId : kCursorRoles[zone].normalId);
         cursor = loadSkinCursor(zone);
         if (!cursor) {
-            HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongA(viewer().host.hostMain, GWL_HINSTANCE));
+            HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(viewer().host.hostMain, GWLP_HINSTANCE));
             cursor = LoadCursorA(host, MAKEINTRESOURCEA(id));
         }
     } else {

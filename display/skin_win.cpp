@@ -40,7 +40,7 @@ static_assert(offsetof(LogFont, lfCharSet) == offsetof(LOGFONTA, lfCharSet));
 namespace {
 
 HINSTANCE hostModule() {
-    return reinterpret_cast<HINSTANCE>(GetWindowLongA(viewer().host.hostMain, GWL_HINSTANCE));
+    return reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(viewer().host.hostMain, GWLP_HINSTANCE));
 }
 
 // The folder and a file name, or an empty text when they do not fit.

@@ -87,7 +87,7 @@ void findHostSettingsFile(char* path) {
         lstrcpynA(path, told, MAX_PATH);
         if (isFile(path)) return;
     }
-    HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongA(viewer().host.hostMain, GWL_HINSTANCE));
+    HINSTANCE host = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(viewer().host.hostMain, GWLP_HINSTANCE));
     DWORD n = GetModuleFileNameA(host, path, MAX_PATH);
     path[MAX_PATH - 1] = '\0';
     char* name = path;

@@ -30,7 +30,7 @@ bool chainIn(HWND window, WNDPROC ours) {
     if (linkOf(window, ours)) return true;
     for (ChainLink& l : links) {
         if (l.window) continue;
-        l.previous = reinterpret_cast<WNDPROC>(SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(ours)));
+        l.previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ours)));
         if (!l.previous) return false;
         l.window = window;
         l.ours = ours;
@@ -45,11 +45,11 @@ bool chainOut(HWND window, WNDPROC ours) {
     ChainLink* l = linkOf(window, ours);
     if (!l) return true;
     if (IsWindow(window)) {
-        if (reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC)) != ours) {
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC)) != ours) {
             pinPluginModule();
             return false;
         }
-        SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(l->previous));
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(l->previous));
     }
     *l = {};
     return true;

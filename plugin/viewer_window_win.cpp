@@ -53,7 +53,7 @@ void presentNow(HWND hwnd) {
 }
 
 // The record the viewer's procedure was made with.
-ViewerContext* contextOf(HWND hwnd) { return reinterpret_cast<ViewerContext*>(GetWindowLongA(hwnd, GWL_USERDATA)); }
+ViewerContext* contextOf(HWND hwnd) { return reinterpret_cast<ViewerContext*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
 void holdSlideShow(ViewerContext& v) { v.state.slideHoldUntil = GetTickCount() + SLIDE_HOLD_MS; }
 
@@ -317,7 +317,7 @@ void onDropFiles(HDROP drop) {
 LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
         if (auto* made = static_cast<ViewerContext*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams)) {
-            SetWindowLongA(hwnd, GWL_USERDATA, reinterpret_cast<LONG>(made));
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made));
             made->window = hwnd;
         }
     }
@@ -403,7 +403,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         if (hwnd == v.window) v.window = nullptr;
-        SetWindowLongA(hwnd, GWL_USERDATA, 0);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         break;
     default:
         break;

@@ -141,10 +141,10 @@ TEST_P(Lifecycle, HostWithoutLibraryWindowHooksThree) {
     ASSERT_TRUE(h.loadPlugin());
     EXPECT_NE(viewer(), nullptr);
     for (HostWindow w : {MAIN, EQ, PE})
-        EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongA(h.window(w), GWL_WNDPROC)), h.ownProc(w)) << w;
+        EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(h.window(w), GWLP_WNDPROC)), h.ownProc(w)) << w;
     h.unloadPlugin();
     for (HostWindow w : {MAIN, EQ, PE})
-        EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongA(h.window(w), GWL_WNDPROC)), h.ownProc(w)) << w;
+        EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(h.window(w), GWLP_WNDPROC)), h.ownProc(w)) << w;
 }
 
 TEST_P(Lifecycle, AutoPlaySendsOnePlayCommandAfterTheViewerAndTheHooks) {
@@ -251,7 +251,7 @@ TEST_P(Lifecycle, FiveLoadsAndUnloadsLeaveTheHostAsItWas) {
         wc.cbSize = sizeof wc;
         EXPECT_FALSE(GetClassInfoExA(GetModuleHandleA(nullptr), "Winamp FV", &wc));
         for (int w = 0; w < WINDOW_COUNT; ++w)
-            EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongA(h.window(HostWindow(w)), GWL_WNDPROC)),
+            EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(h.window(HostWindow(w)), GWLP_WNDPROC)),
                       h.ownProc(HostWindow(w)));
         // The host's windows still work: messages, painting, a timer tick's worth of pumping.
         h.position = 0;
@@ -280,7 +280,7 @@ TEST(Isolated, SubclassedAfterUs) {
     TestHost h;
     ASSERT_TRUE(h.loadPlugin());
     below = reinterpret_cast<WNDPROC>(
-        SetWindowLongA(h.main(), GWL_WNDPROC, reinterpret_cast<LONG>(&Other::proc)));
+        SetWindowLongPtrA(h.main(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Other::proc)));
     h.unloadPlugin();
     SendMessageA(h.main(), WM_USER + 77, 0, 0);
     EXPECT_EQ(seen, 1);
@@ -304,7 +304,7 @@ TEST(Isolated, SubclassedAfterUs) {
     h.unloadPlugin();
     SendMessageA(h.main(), WM_USER + 77, 0, 0);
     EXPECT_EQ(seen, 3);
-    SetWindowLongA(h.main(), GWL_WNDPROC, reinterpret_cast<LONG>(below));
+    SetWindowLongPtrA(h.main(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(below));
 }
 
 TEST_P(Lifecycle, SubclassedAfterUsTheModuleStaysAndTheChainWorks) {

@@ -119,7 +119,7 @@ LRESULT TestHost::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COPYDATA:
     case WM_SETTEXT: {
         Recorded r{hwnd, msg, wParam, lParam, FindWindowA("Winamp FV", nullptr) != nullptr,
-                   windows_[MAIN] && reinterpret_cast<WNDPROC>(GetWindowLongA(windows_[MAIN], GWL_WNDPROC)) !=
+                   windows_[MAIN] && reinterpret_cast<WNDPROC>(GetWindowLongPtrA(windows_[MAIN], GWLP_WNDPROC)) !=
                                          hostWindowProc};
         received.push_back(r);
         break;
