@@ -8,9 +8,18 @@
 #   in the win32 tree and checked as the DLL is.
 # Everything is linked statically so that the programs import only system
 # DLLs.
+#
+# The same two trees for 64-bit Windows (cmake/mingw-x86_64*.cmake) carry the
+# test host where the machine's kernel runs no 32-bit programs; their
+# libraries are the mingw64-* ones of build/deps.
 set(DEPS ${CMAKE_SOURCE_DIR}/build/deps)
-set(JPEG_PREFIX ${DEPS}/mingw-libjpeg)
-set(GTEST_PREFIX ${DEPS}/mingw-gtest)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
+  set(DEPS_KIND mingw64)
+else()
+  set(DEPS_KIND mingw)
+endif()
+set(JPEG_PREFIX ${DEPS}/${DEPS_KIND}-libjpeg)
+set(GTEST_PREFIX ${DEPS}/${DEPS_KIND}-gtest)
 
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -v ERROR_VARIABLE compiler_about OUTPUT_QUIET)
 string(REGEX MATCH "Thread model: ([a-z0-9]+)" _ "${compiler_about}")
@@ -35,11 +44,11 @@ function(folvane_mingw_library target prefix file)
     IMPORTED_LOCATION ${prefix}/lib/${file}
     INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include)
 endfunction()
-folvane_mingw_library(zlib_mingw ${DEPS}/mingw-zlib libz.a)
-folvane_mingw_library(png_mingw ${DEPS}/mingw-libpng libpng.a)
+folvane_mingw_library(zlib_mingw ${DEPS}/${DEPS_KIND}-zlib libz.a)
+folvane_mingw_library(png_mingw ${DEPS}/${DEPS_KIND}-libpng libpng.a)
 set_target_properties(png_mingw PROPERTIES INTERFACE_LINK_LIBRARIES zlib_mingw)
-folvane_mingw_library(gif_mingw ${DEPS}/mingw-giflib libgif.a)
-folvane_mingw_library(webp_mingw ${DEPS}/mingw-libwebp libwebp.a)
+folvane_mingw_library(gif_mingw ${DEPS}/${DEPS_KIND}-giflib libgif.a)
+folvane_mingw_library(webp_mingw ${DEPS}/${DEPS_KIND}-libwebp libwebp.a)
 
 set(STATIC_LINK -static -static-libgcc -static-libstdc++)
 
@@ -87,11 +96,14 @@ if(THREAD_MODEL STREQUAL "win32")
   if(NOT CMAKE_OBJDUMP)
     find_program(CMAKE_OBJDUMP i686-w64-mingw32-objdump REQUIRED)
   endif()
-  add_custom_command(TARGET gen_folvane POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:gen_folvane> -DOBJDUMP=${CMAKE_OBJDUMP}
-      -DLIST=${CMAKE_BINARY_DIR}/gen_folvane.imports.txt -DREMOVE_ON_FAILURE=ON
-      -P ${CMAKE_SOURCE_DIR}/cmake/check_xp_imports.cmake
-    VERBATIM)
+  # (The 64-bit build, for the test host alone, is not checked.)
+  if(DEPS_KIND STREQUAL "mingw")
+    add_custom_command(TARGET gen_folvane POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:gen_folvane> -DOBJDUMP=${CMAKE_OBJDUMP}
+        -DLIST=${CMAKE_BINARY_DIR}/gen_folvane.imports.txt -DREMOVE_ON_FAILURE=ON
+        -P ${CMAKE_SOURCE_DIR}/cmake/check_xp_imports.cmake
+      VERBATIM)
+  endif()
   # The probe, for the users of the plug-in as well: it runs where the DLL
   # loads, so it is built with the same runtime and checked the same way.
   file(GLOB PROBE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/probe/*.cpp)
@@ -106,11 +118,13 @@ if(THREAD_MODEL STREQUAL "win32")
   target_compile_options(folvane-probe PRIVATE ${WARNINGS})
   target_link_options(folvane-probe PRIVATE ${STATIC_LINK})
   target_link_libraries(folvane-probe PRIVATE folvane_core gdi32 user32 shell32)
-  add_custom_command(TARGET folvane-probe POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:folvane-probe> -DOBJDUMP=${CMAKE_OBJDUMP}
-      -DLIST=${CMAKE_BINARY_DIR}/folvane-probe.imports.txt -DREMOVE_ON_FAILURE=ON
-      -P ${CMAKE_SOURCE_DIR}/cmake/check_xp_imports.cmake
-    VERBATIM)
+  if(DEPS_KIND STREQUAL "mingw")
+    add_custom_command(TARGET folvane-probe POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:folvane-probe> -DOBJDUMP=${CMAKE_OBJDUMP}
+        -DLIST=${CMAKE_BINARY_DIR}/folvane-probe.imports.txt -DREMOVE_ON_FAILURE=ON
+        -P ${CMAKE_SOURCE_DIR}/cmake/check_xp_imports.cmake
+      VERBATIM)
+  endif()
   return()
 endif()
 

@@ -14,10 +14,27 @@ case "$bdir" in
   *) bdir="$root/$bdir" ;;
 esac
 while [ "${#bdir}" -gt 1 ] && [ "${bdir%/}" != "$bdir" ]; do bdir=${bdir%/}; done
-export WINEPREFIX="$bdir/wineprefix"
+. "$root/scripts/lib/host_arch.sh"
+# The Windows the host tests, the demo and the bench run as (see host_arch.sh):
+# 32-bit Wine with the release's own build, or 64-bit Wine with 64-bit trees.
+arch=$(host_arch)
+if [ "$arch" = x86_64 ]; then
+  export WINEPREFIX="$bdir/wineprefix64"
+  export WINEARCH=win64
+  wine_program=/usr/lib/wine/wine64
+  wineserver_program=/usr/lib/wine/wineserver64
+  host_tree="$bdir/mingw64"
+  host_dll_tree="$bdir/mingw64-dll"
+else
+  export WINEPREFIX="$bdir/wineprefix"
+  export WINEARCH=win32
+  wine_program=wine
+  wineserver_program=wineserver
+  host_tree="$bdir/mingw"
+  host_dll_tree="$bdir/mingw-dll"
+fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win32
 
 # Configures a tree the first time and again whenever its options change
 # (a tree made by an older version of this script is brought up to date).
@@ -54,21 +71,35 @@ build_all() {
   configure_tree "$bdir/mingw" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
     -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$artgen" || return 1
   build_tree "$bdir/mingw" || return 1
+  [ "$arch" = x86_64 ] || return 0
+  # Where no 32-bit program runs, the host tests run a 64-bit build of the
+  # same sources: the plug-in and the probe, and the test host.
+  echo "[build] the 64-bit plug-in for the host tests ($bdir/mingw64-dll)"
+  configure_tree "$bdir/mingw64-dll" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64-win32.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$artgen" || return 1
+  build_tree "$bdir/mingw64-dll" || return 1
+  echo "[build] the 64-bit test host ($bdir/mingw64)"
+  configure_tree "$bdir/mingw64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$artgen" || return 1
+  build_tree "$bdir/mingw64" || return 1
 }
 
 # The host's folder as the player has it: the host program, Plugins\ with the
 # DLL. The host writes Winamp.ini and the skin folder itself for each test.
 prepare_host_run() {
   mkdir -p "$bdir/hostrun/Plugins"
-  cp -f "$bdir/mingw/folvane_host.exe" "$bdir/hostrun/"
-  cp -f "$bdir/mingw-dll/gen_folvane.dll" "$bdir/hostrun/Plugins/"
-  cp -f "$bdir/mingw-dll/folvane-probe.exe" "$bdir/hostrun/"
+  cp -f "$host_tree/folvane_host.exe" "$bdir/hostrun/"
+  cp -f "$host_dll_tree/gen_folvane.dll" "$bdir/hostrun/Plugins/"
+  cp -f "$host_dll_tree/folvane-probe.exe" "$bdir/hostrun/"
 }
+
+wine() { command "$wine_program" "$@"; }
+wineserver() { command "$wineserver_program" "$@"; }
 
 ensure_wineprefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "[wine] making the Wine prefix in $WINEPREFIX (once)"
-    wineboot -i >/dev/null 2>&1 || true
+    wine wineboot -i >/dev/null 2>&1 || true
     wineserver -w 2>/dev/null || true
   fi
 }
