@@ -55,33 +55,28 @@ build_tree() {
 
 # Three trees: native (unit tests, tools, benchmarks), mingw-dll (the DLL and
 # the probe with mingw-w64's win32 thread model, so that they run on Windows
-# XP) and mingw (the test host with the posix thread model, for GoogleTest).
+# XP) and mingw (the test host with the posix thread model, for GoogleTest);
+# and where the host tests run in 64-bit Wine, the same two for x86_64.
 build_all() {
   mkdir -p "$bdir"
   echo "[build] native tree ($bdir/native)"
   configure_tree "$bdir/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
   build_tree "$bdir/native" || return 1
-  echo "[build] the DLL ($bdir/mingw-dll)"
   # The cross trees run the art generator that the native tree has built.
-  local artgen="$bdir/native/folvane-artgen"
-  configure_tree "$bdir/mingw-dll" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686-win32.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$artgen" || return 1
-  build_tree "$bdir/mingw-dll" || return 1
-  echo "[build] the test host ($bdir/mingw)"
-  configure_tree "$bdir/mingw" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$artgen" || return 1
-  build_tree "$bdir/mingw" || return 1
+  cross_tree mingw-dll mingw-i686-win32 "the DLL" || return 1
+  cross_tree mingw mingw-i686 "the test host" || return 1
   [ "$arch" = x86_64 ] || return 0
   # Where no 32-bit program runs, the host tests run a 64-bit build of the
   # same sources: the plug-in and the probe, and the test host.
-  echo "[build] the 64-bit plug-in for the host tests ($bdir/mingw64-dll)"
-  configure_tree "$bdir/mingw64-dll" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64-win32.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$artgen" || return 1
-  build_tree "$bdir/mingw64-dll" || return 1
-  echo "[build] the 64-bit test host ($bdir/mingw64)"
-  configure_tree "$bdir/mingw64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$artgen" || return 1
-  build_tree "$bdir/mingw64" || return 1
+  cross_tree mingw64-dll mingw-x86_64-win32 "the 64-bit plug-in for the host tests" || return 1
+  cross_tree mingw64 mingw-x86_64 "the 64-bit test host" || return 1
+}
+
+cross_tree() { # TREE TOOLCHAIN WHAT
+  echo "[build] $3 ($bdir/$1)"
+  configure_tree "$bdir/$1" -DCMAKE_TOOLCHAIN_FILE="cmake/$2.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DFOLVANE_ARTGEN="$bdir/native/folvane-artgen" || return 1
+  build_tree "$bdir/$1"
 }
 
 # The host's folder as the player has it: the host program, Plugins\ with the
