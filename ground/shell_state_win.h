@@ -58,8 +58,12 @@ struct ViewerContext {
     ShellNotifications notify; // the entry, at init
 };
 
-// The one record, to read. The entry owns it (plugin_entry_win.cpp).
+// The one record, to read. It is kept here, below every file that reads it;
+// the entry fills it in at init.
 const ViewerContext& viewer();
+// The same record to write: the entry's alone, which hands it to the
+// writers named above.
+ViewerContext& viewerRecord();
 
 // Each notification, when one is installed.
 void notifyContentChanged(bool songChanged);
@@ -69,11 +73,16 @@ void notifyAutoHideChanged();
 void notifySlideTimeChanged();
 void notifySlideShowHeld(uint32_t until);
 
-// plugin_entry_win.cpp
+// The record the host asks for; the entry puts its procedures in at DllMain
+// and writes the description at init.
 extern HostPluginRecord hostPluginRecord;
+constexpr size_t PLUGIN_DESCRIPTION_BYTES = 256;
+extern char pluginDescription[PLUGIN_DESCRIPTION_BYTES];
 
-// The plug-in's own module (the record's hDllInstance once the host set it).
+// The plug-in's own module (the record's hDllInstance once the host set it,
+// else the one DllMain was given, which the entry notes here).
 HINSTANCE pluginModule();
+void notePluginModule(HINSTANCE module);
 
 // Keeps the module loaded for the rest of the process: used when quit finds
 // that something of ours would still run after an unload.

@@ -1,5 +1,5 @@
-// The module's entry: the record that the host asks for, and the init, config
-// and quit entries that build and take down the plug-in's world.
+// The module's entry: the export that hands the host its record, and the
+// init, config and quit entries that build and take down the plug-in's world.
 //
 // The player calls quit at shutdown and, when the user removes the plug-in,
 // unloads the module right after it. So quit takes back everything that could
@@ -31,21 +31,13 @@ namespace folvane {
 
 namespace {
 
-char description[256] = "";
-HINSTANCE ownModule; // from DllMain, valid before the host fills the record
-ViewerContext record;
-
-int pluginInit();
-void pluginConfig();
-void pluginQuit();
-
 void buildDescription(HINSTANCE module) {
     char path[MAX_PATH] = "";
     GetModuleFileNameA(module, path, MAX_PATH);
     path[MAX_PATH - 1] = '\0';
     const char* slash = std::strrchr(path, '\\');
     const char* name = slash ? slash + 1 : path;
-    std::snprintf(description, sizeof description, "%s Plug-in v%s (%s)", PLUGIN_NAME, PLUGIN_VERSION, name);
+    std::snprintf(pluginDescription, sizeof pluginDescription, "%s Plug-in v%s (%s)", PLUGIN_NAME, PLUGIN_VERSION, name);
 }
 
 // What the folders below tell the shell.
@@ -65,6 +57,7 @@ void onAutoHideChanged() {
 }
 
 int pluginInit() {
+    ViewerContext& record = viewerRecord();
     record = {};
     record.host.hostMain = hostPluginRecord.hwndParent;
     record.host.playerVersion = askPlayerVersion();
@@ -108,23 +101,21 @@ void pluginQuit() {
     destroyViewerWindow();
     freeSkinSurfaces();
     freeContent();
-    record.notify = {}; // nothing is told any more
+    viewerRecord().notify = {}; // nothing is told any more
     removeTemporaryPictures();
     freeLateImports();
 }
 
-} // namespace
-
-HostPluginRecord hostPluginRecord = {0x10, description, pluginInit, pluginConfig, pluginQuit, nullptr, nullptr};
-const ViewerContext& viewer() { return record; }
-
-HINSTANCE pluginModule() { return hostPluginRecord.hDllInstance ? hostPluginRecord.hDllInstance : ownModule; }
-
-void pinPluginModule() {
-    HMODULE pinned;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                       reinterpret_cast<LPCSTR>(&pinPluginModule), &pinned);
+// The record and the viewer context are kept in ground/, below the files
+// that read them; the entry fills them in.
+void fillHostPluginRecord(HINSTANCE module) {
+    notePluginModule(module);
+    hostPluginRecord.init = pluginInit;
+    hostPluginRecord.config = pluginConfig;
+    hostPluginRecord.quit = pluginQuit;
 }
+
+} // namespace
 
 } // namespace folvane
 
@@ -138,7 +129,7 @@ void __freeres() noexcept;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
-        folvane::ownModule = instance;
+        folvane::fillHostPluginRecord(instance);
         DisableThreadLibraryCalls(instance);
         folvane::contentLoadingAttach();
     } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
