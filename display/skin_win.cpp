@@ -222,6 +222,13 @@ void resetSkinState() {
     lineHeight = 0;
 }
 
+bool resizeBackBuffer(int width, int height) {
+    freeSurface(&backBuffer);
+    const bool made = createSurface(&backBuffer, width, height);
+    if (backBuffer.dc) SetBkMode(backBuffer.dc, TRANSPARENT);
+    return made;
+}
+
 void freeSkinSurfaces() {
     freeSkinCursors();
     freeSurface(&frameSurface);

@@ -88,12 +88,10 @@ void onSize(HWND hwnd) {
     settings.windowRect = toRect(r);
     settings.width = r.right - r.left;
     settings.height = r.bottom - r.top;
-    freeSurface(&backBuffer);
     // The box runs a message loop: not inside the size change, which goes on
     // drawing nothing until a later one succeeds; one box for a run of them.
-    if (!createSurface(&backBuffer, settings.width, settings.height) && !graphicErrorPending)
+    if (!resizeBackBuffer(settings.width, settings.height) && !graphicErrorPending)
         graphicErrorPending = PostMessageA(hwnd, WM_GRAPHIC_ERROR, 0, 0) != FALSE;
-    if (backBuffer.dc) SetBkMode(backBuffer.dc, TRANSPARENT);
     redrawViewer(false);
 }
 
