@@ -13,7 +13,7 @@ HostPluginRecord hostPluginRecord = {0x10, pluginDescription, nullptr, nullptr, 
 char pluginDescription[PLUGIN_DESCRIPTION_BYTES] = "";
 
 const ViewerContext& viewer() { return record; }
-ViewerContext& viewerRecord() { return record; }
+ViewerContext& viewerToFill() { return record; }
 
 HINSTANCE pluginModule() { return hostPluginRecord.hDllInstance ? hostPluginRecord.hDllInstance : ownModule; }
 void notePluginModule(HINSTANCE module) { ownModule = module; }

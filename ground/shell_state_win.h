@@ -63,7 +63,7 @@ struct ViewerContext {
 const ViewerContext& viewer();
 // The same record to write: the entry's alone, which hands it to the
 // writers named above.
-ViewerContext& viewerRecord();
+ViewerContext& viewerToFill();
 
 // Each notification, when one is installed.
 void notifyContentChanged(bool songChanged);

@@ -57,7 +57,7 @@ void onAutoHideChanged() {
 }
 
 int pluginInit() {
-    ViewerContext& record = viewerRecord();
+    ViewerContext& record = viewerToFill();
     record = {};
     record.host.hostMain = hostPluginRecord.hwndParent;
     record.host.playerVersion = askPlayerVersion();
@@ -101,7 +101,7 @@ void pluginQuit() {
     destroyViewerWindow();
     freeSkinSurfaces();
     freeContent();
-    viewerRecord().notify = {}; // nothing is told any more
+    viewerToFill().notify = {}; // nothing is told any more
     removeTemporaryPictures();
     freeLateImports();
 }

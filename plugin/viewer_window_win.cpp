@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <new>
+
 #include "content/loader/content_loader_win.h"
 #include "core/late_imports_win.h"
 #include "core/geometry_win.h"
@@ -19,6 +21,7 @@
 #include "core/gdi_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
+#include "display/viewer_window_state_win.h"
 #include "plugin/host_hooks_win.h"
 #include "plugin/picture_actions_win.h"
 #include "ground/settings.h"
@@ -36,7 +39,6 @@ constexpr DWORD SLIDE_HOLD_MS = 2000;
 constexpr UINT WM_GRAPHIC_ERROR = WM_APP + 0x47;
 
 bool classRegistered;
-bool graphicErrorPending; // its box is posted and not yet closed
 
 bool keyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -52,8 +54,6 @@ void presentNow(HWND hwnd) {
     presentBackBuffer(dc.get());
 }
 
-// The record the viewer's procedure was made with.
-ViewerContext* contextOf(HWND hwnd) { return reinterpret_cast<ViewerContext*>(GetWindowLongA(hwnd, GWL_USERDATA)); }
 
 void holdSlideShow(ViewerContext& v) { v.state.slideHoldUntil = GetTickCount() + SLIDE_HOLD_MS; }
 
@@ -82,7 +82,7 @@ void onMove(HWND hwnd) {
     settings.windowRect = toRect(r);
 }
 
-void onSize(HWND hwnd) {
+void onSize(ViewerWindowState& w, HWND hwnd) {
     RECT r;
     GetWindowRect(hwnd, &r);
     settings.windowRect = toRect(r);
@@ -90,14 +90,14 @@ void onSize(HWND hwnd) {
     settings.height = r.bottom - r.top;
     // The box runs a message loop: not inside the size change, which goes on
     // drawing nothing until a later one succeeds; one box for a run of them.
-    if (!resizeBackBuffer(settings.width, settings.height) && !graphicErrorPending)
-        graphicErrorPending = PostMessageA(hwnd, WM_GRAPHIC_ERROR, 0, 0) != FALSE;
+    if (!resizeBackBuffer(settings.width, settings.height) && !w.graphicErrorPending)
+        w.graphicErrorPending = PostMessageA(hwnd, WM_GRAPHIC_ERROR, 0, 0) != FALSE;
     redrawViewer(false);
 }
 
-void onGraphicError() {
+void onGraphicError(ViewerWindowState& w) {
     MessageBoxA(nullptr, "Graphic error!\r\n\r\nCreate DC & bitmap", "Error", MB_ICONERROR);
-    graphicErrorPending = false;
+    w.graphicErrorPending = false;
 }
 
 void onActivate(ViewerContext& v, HWND hwnd, WPARAM wParam) {
@@ -120,7 +120,7 @@ void onPaint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-void onKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
+void onKeyDown(ViewerWindowState& w, HWND hwnd, WPARAM key, LPARAM lParam) {
     bool shade = settings.windowshade != 0;
     bool ctrl = keyDown(VK_CONTROL);
     switch (key) {
@@ -154,7 +154,7 @@ void onKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
         if (ctrl) return showPreferences();
         break;
     case 'W':
-        if (ctrl) return toggleWindowshade();
+        if (ctrl) return toggleWindowshade(w);
         break;
     case VK_F4:
         if (ctrl) return setViewerVisible(0, true); // "visible" is 1 whenever the viewer has the keyboard
@@ -295,8 +295,8 @@ void onInitMenuPopup(HMENU menu) {
     }
 }
 
-void onRightButtonUp(HWND hwnd) {
-    if (mouseMode != MouseMode::NONE) return;
+void onRightButtonUp(const ViewerWindowState& w, HWND hwnd) {
+    if (w.mouse.mode != MouseMode::NONE) return;
     POINT pt;
     GetCursorPos(&pt);
     HMENU menu = LoadMenuA(pluginModule(), MAKEINTRESOURCEA(IDR_POPUP_MENU));
@@ -315,19 +315,23 @@ void onDropFiles(HDROP drop) {
 LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
         if (auto* made = static_cast<ViewerContext*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams)) {
-            SetWindowLongA(hwnd, GWL_USERDATA, reinterpret_cast<LONG>(made));
+            auto* state = new (std::nothrow) ViewerWindowState{};
+            if (!state) return FALSE; // no window without its record
+            state->context = made;
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
             made->window = hwnd;
         }
     }
-    ViewerContext* context = contextOf(hwnd);
-    if (!context) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    ViewerContext& v = *context;
+    ViewerWindowState* state = viewerWindowState(hwnd);
+    if (!state) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    ViewerWindowState& w = *state;
+    ViewerContext& v = *w.context;
     switch (msg) {
     case WM_MOVE:
         onMove(hwnd);
         break;
     case WM_SIZE:
-        onSize(hwnd);
+        onSize(w, hwnd);
         break;
     case WM_DISPLAYCHANGE:
         bringViewerOnScreen();
@@ -344,7 +348,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCALCSIZE:
         return WVR_HREDRAW | WVR_VREDRAW; // the whole window is client area
     case WM_KEYDOWN:
-        onKeyDown(hwnd, wParam, lParam);
+        onKeyDown(w, hwnd, wParam, lParam);
         break;
     case WM_SYSKEYDOWN:
         if (!toggleVisibility(wParam, lParam)) toHost(WM_SYSKEYDOWN, wParam, lParam);
@@ -360,35 +364,35 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(lParam) == HTCLIENT) {
-            onSetCursor();
+            onSetCursor(w);
             return TRUE;
         }
         break;
     case WM_MOUSEMOVE: {
         Point p = mousePoint(static_cast<uint32_t>(lParam));
-        onMouseMove(p.x, p.y, wParam);
+        onMouseMove(w, p.x, p.y, wParam);
         break;
     }
     case WM_LBUTTONDOWN: {
         Point p = mousePoint(static_cast<uint32_t>(lParam));
-        onLeftButtonDown(p.x, p.y);
+        onLeftButtonDown(w, p.x, p.y);
         break;
     }
     case WM_LBUTTONUP: {
         Point p = mousePoint(static_cast<uint32_t>(lParam));
-        onLeftButtonUp(p.x, p.y);
+        onLeftButtonUp(w, p.x, p.y);
         break;
     }
     case WM_LBUTTONDBLCLK: {
         Point p = mousePoint(static_cast<uint32_t>(lParam));
-        if (hitTest(p.x, p.y) == ZONE_MOVE) toggleWindowshade();
+        if (hitTest(p.x, p.y) == ZONE_MOVE) toggleWindowshade(w);
         break;
     }
     case WM_GRAPHIC_ERROR:
-        onGraphicError();
+        onGraphicError(w);
         return 0;
     case WM_RBUTTONUP:
-        onRightButtonUp(hwnd);
+        onRightButtonUp(w, hwnd);
         break;
     case WM_MOUSEWHEEL:
         onMouseWheel(hwnd, wParam, lParam);
@@ -401,7 +405,8 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         if (hwnd == v.window) v.window = nullptr;
-        SetWindowLongA(hwnd, GWL_USERDATA, 0);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        delete state;
         break;
     default:
         break;
@@ -467,7 +472,7 @@ void setSlideTimer() {
 }
 
 void holdSlideShowUntil(uint32_t until) {
-    if (ViewerContext* v = viewer().window ? contextOf(viewer().window) : nullptr) v->state.slideHoldUntil = until;
+    if (ViewerWindowState* w = viewerWindowState()) w->context->state.slideHoldUntil = until;
 }
 
 } // namespace folvane
