@@ -16,6 +16,7 @@
 #include "core/utf8_win.h"
 #include "core/gdi_win.h"
 #include "display/skin_win.h"
+#include "display/viewer_window_state_win.h"
 #include "ground/host_interface.h"
 #include "ground/settings.h"
 #include "ground/settings_store_win.h"
@@ -67,17 +68,6 @@ void drawText(const Rect& area) {
     SelectClipRgn(dc, nullptr);
 }
 
-// The zoomed view of the shown picture and what it was made for: a view
-// of another picture, or made under another fit, shows it fitted again.
-struct PictureZoom {
-    ZoomView view;
-    std::string path;
-    int32_t index = -1;
-    int32_t fitImage = 0;
-    int32_t keepRatio = 0;
-};
-PictureZoom zoom;
-
 DecodedImage* shownImage() {
     if (viewer().state.textMode != 0 || settings.windowshade) return nullptr;
     return static_cast<DecodedImage*>(imageList.bitmap);
@@ -94,7 +84,8 @@ std::optional<ZoomFrame> shownFrame() {
     return frame;
 }
 
-ZoomView shownView(const ZoomFrame& frame) {
+// A view of another picture, or made under another fit, shows it fitted again.
+ZoomView shownView(const PictureZoom& zoom, const ZoomFrame& frame) {
     const DecodedImage* image = shownImage();
     if (!image || zoom.path != image->path || zoom.index != imageList.current || zoom.fitImage != settings.fitImage ||
         zoom.keepRatio != settings.keepRatio)
@@ -102,7 +93,7 @@ ZoomView shownView(const ZoomFrame& frame) {
     return clampView(zoom.view, frame);
 }
 
-void keepView(const ZoomView& view) {
+void keepView(PictureZoom& zoom, const ZoomView& view) {
     const DecodedImage* image = shownImage();
     if (!view.zoomed() || !image) {
         zoom = {};
@@ -159,14 +150,14 @@ void drawZoomedImage(DecodedImage& image, DecodeTarget target, const ZoomFrame& 
 
 // A redraw copies the kept fitted copy; it is made again only when the
 // image, the area's size or the fit has changed.
-void drawCurrentImage() {
+void drawCurrentImage(const PictureZoom& zoom) {
     DecodedImage* image = static_cast<DecodedImage*>(imageList.bitmap);
     if (!image) return;
     const DecodeTarget target = currentDecodeTarget();
     ImageFit fit = fitFor(target, imageList.width, imageList.height);
     if (!fit.drawn) return;
     if (std::optional<ZoomFrame> frame = shownFrame()) {
-        const ZoomView view = shownView(*frame);
+        const ZoomView view = shownView(zoom, *frame);
         if (view.zoomed()) return drawZoomedImage(*image, target, *frame, view);
     }
     const FittedCopy* copy = fittedCopyFor(*image, target);
@@ -180,42 +171,42 @@ void drawCurrentImage() {
 
 } // namespace
 
-bool zoomPicture(int steps, int x, int y) {
+bool zoomPicture(PictureZoom& zoom, int steps, int x, int y) {
     std::optional<ZoomFrame> frame = shownFrame();
     if (!frame) return false;
     const Rect& a = frame->area;
     if (x < a.left || x >= a.right || y < a.top || y >= a.bottom) return false;
-    keepView(zoomAround(shownView(*frame), *frame, steps, {x, y}));
+    keepView(zoom, zoomAround(shownView(zoom, *frame), *frame, steps, {x, y}));
     renderContent();
     return true;
 }
 
-void zoomPictureAtCentre(int steps) {
+void zoomPictureAtCentre(PictureZoom& zoom, int steps) {
     std::optional<ZoomFrame> frame = shownFrame();
     if (!frame) return;
     const Rect& a = frame->area;
-    zoomPicture(steps, a.left + a.width() / 2, a.top + a.height() / 2);
+    zoomPicture(zoom, steps, a.left + a.width() / 2, a.top + a.height() / 2);
 }
 
-void panPicture(int dx, int dy) {
+void panPicture(PictureZoom& zoom, int dx, int dy) {
     std::optional<ZoomFrame> frame = shownFrame();
     if (!frame) return;
-    const ZoomView view = shownView(*frame);
+    const ZoomView view = shownView(zoom, *frame);
     if (!view.zoomed()) return;
-    keepView(panBy(view, *frame, dx, dy));
+    keepView(zoom, panBy(view, *frame, dx, dy));
     renderContent();
 }
 
-void fitPictureAgain() { zoom = {}; }
+void fitPictureAgain(PictureZoom& zoom) { zoom = {}; }
 
-bool pictureZoomed() {
+bool pictureZoomed(const PictureZoom& zoom) {
     std::optional<ZoomFrame> frame = shownFrame();
-    return frame && shownView(*frame).zoomed();
+    return frame && shownView(zoom, *frame).zoomed();
 }
 
-bool pictureCanZoomIn() {
+bool pictureCanZoomIn(const PictureZoom& zoom) {
     std::optional<ZoomFrame> frame = shownFrame();
-    return frame && canZoomIn(shownView(*frame), *frame);
+    return frame && canZoomIn(shownView(zoom, *frame), *frame);
 }
 
 DecodeTarget currentDecodeTarget() {
@@ -246,8 +237,11 @@ void drawFrame(int active) {
     if (settings.windowshade) renderContent();
 }
 
+// Called from everywhere that changed what is shown: the zoomed view is
+// found on the window.
 void renderContent() {
-    if (!viewer().window || !backBuffer.dc) return;
+    const ViewerWindowState* w = viewerWindowState();
+    if (!w || !backBuffer.dc) return;
     if (settings.windowshade) {
         drawShadeText(VIEWER_NAME, 1);
     } else {
@@ -258,7 +252,7 @@ void renderContent() {
         if (viewer().state.textMode == 1)
             drawText(area);
         else
-            drawCurrentImage();
+            drawCurrentImage(w->zoom);
     }
     WindowDc window(viewer().window);
     presentBackBuffer(window.get());

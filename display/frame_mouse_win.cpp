@@ -102,8 +102,8 @@ HCURSOR handCursor() {
 }
 
 // Set every time it is asked for: another window may have set its own since.
-void updateCursor(FrameZone zone) {
-    if (zone == ZONE_CONTENT && pictureZoomed()) {
+void updateCursor(const ViewerWindowState& w, FrameZone zone) {
+    if (zone == ZONE_CONTENT && pictureZoomed(w.zoom)) {
         SetCursor(handCursor());
         return;
     }
@@ -148,11 +148,11 @@ void freeSkinCursors() {
     }
 }
 
-void onSetCursor(ViewerWindowState&) {
+void onSetCursor(ViewerWindowState& w) {
     POINT p;
     GetCursorPos(&p);
     ScreenToClient(viewer().window, &p);
-    updateCursor(hitTest(p.x, p.y));
+    updateCursor(w, hitTest(p.x, p.y));
 }
 
 FrameZone hitTest(int x, int y) {
@@ -212,7 +212,7 @@ void onMouseMove(ViewerWindowState& w, int x, int y, WPARAM keyState) {
     POINT cursor;
     switch (m.mode) {
     case MouseMode::NONE:
-        updateCursor(hitTest(x, y));
+        updateCursor(w, hitTest(x, y));
         break;
     case MouseMode::MOVING:
         if (!full && leftHeld) {
@@ -240,7 +240,7 @@ void onMouseMove(ViewerWindowState& w, int x, int y, WPARAM keyState) {
     case MouseMode::CONTENT_PRESS:
         // A zoomed picture follows the drag once it is more than a jitter
         // of a click; a fitted one waits for the release, which steps.
-        if (leftHeld && pictureZoomed()) {
+        if (leftHeld && pictureZoomed(w.zoom)) {
             GetCursorPos(&cursor);
             const int dx = cursor.x - m.grab.x, dy = cursor.y - m.grab.y;
             if (!m.panning && std::abs(dx) <= GetSystemMetrics(SM_CXDRAG) && std::abs(dy) <= GetSystemMetrics(SM_CYDRAG))
@@ -248,7 +248,7 @@ void onMouseMove(ViewerWindowState& w, int x, int y, WPARAM keyState) {
             m.panning = true;
             m.grab = cursor;
             SetCursor(handCursor());
-            panPicture(dx, dy);
+            panPicture(w.zoom, dx, dy);
         }
         break;
     default:

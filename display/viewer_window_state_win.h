@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "display/draw_win.h"
 #include "display/frame_mouse_win.h"
 #include "ground/shell_state_win.h"
 
@@ -15,6 +16,8 @@ namespace folvane {
 struct ViewerWindowState {
     ViewerContext* context;   // the record the window was made with, which it writes as it says
     FrameMouse mouse;         // the frame's mouse (frame_mouse_win.cpp)
+    PictureZoom zoom;         // the zoomed view of the picture (draw_win.cpp)
+    int wheelRest;            // the viewer window: the parts of a fine wheel's notch that have not zoomed yet
     bool graphicErrorPending; // the viewer window: the box for a back buffer not made is posted, not yet closed
 };
 

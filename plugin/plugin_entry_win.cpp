@@ -16,6 +16,7 @@
 #include "display/draw_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
+#include "display/viewer_window_state_win.h"
 #include "plugin/host_hooks_win.h"
 #include "plugin/picture_actions_win.h"
 #include "ground/host_interface.h"
@@ -42,7 +43,7 @@ void buildDescription(HINSTANCE module) {
 
 // What the folders below tell the shell.
 void onContentChanged(bool songChanged) {
-    if (songChanged) fitPictureAgain();
+    if (ViewerWindowState* w = viewerWindowState(); w && songChanged) fitPictureAgain(w->zoom);
     renderContent();
     refillJumpDialog();
     if (songChanged && settings.autoHideWindow == 1) applyAutoHide();

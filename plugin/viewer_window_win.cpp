@@ -68,8 +68,8 @@ void setFullScreen(ViewerContext& v, int on) {
     }
 }
 
-void refresh() {
-    fitPictureAgain();
+void refresh(ViewerWindowState& w) {
+    fitPictureAgain(w.zoom);
     redrawViewer(true);
     loadContent(viewer().state.currentSongPath, 1);
 }
@@ -163,7 +163,7 @@ void onKeyDown(ViewerWindowState& w, HWND hwnd, WPARAM key, LPARAM lParam) {
         if (ctrl) return cycleWindows(hwnd);
         break;
     case VK_F5:
-        return refresh();
+        return refresh(w);
     default:
         break;
     }
@@ -177,16 +177,15 @@ void afterStep(ViewerContext& v) {
 
 // Ctrl+wheel over the picture zooms around the pointer, a step a notch
 // (a fine wheel's parts add up); anything else goes to the player.
-int wheelRest;
-
-void onMouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+void onMouseWheel(ViewerWindowState& w, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    int& wheelRest = w.wheelRest;
     if (LOWORD(wParam) & MK_CONTROL) {
         POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ScreenToClient(hwnd, &at);
         const int delta = static_cast<short>(HIWORD(wParam));
         if ((wheelRest > 0 && delta < 0) || (wheelRest < 0 && delta > 0)) wheelRest = 0;
         const int steps = (wheelRest + delta) / WHEEL_DELTA;
-        if (zoomPicture(steps, at.x, at.y)) {
+        if (zoomPicture(w.zoom, steps, at.x, at.y)) {
             wheelRest = (wheelRest + delta) % WHEEL_DELTA;
             return;
         }
@@ -194,35 +193,36 @@ void onMouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     SendMessageA(viewer().host.hostMain, WM_MOUSEWHEEL, wParam, lParam);
 }
 
-void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
+void onCommand(ViewerWindowState& w, HWND hwnd, WORD id) {
+    ViewerContext& v = *w.context;
     switch (id) {
     case CMD_PREFERENCES:
         showPreferences();
         break;
     case CMD_DONT_FIT:
         settings.fitImage = 0;
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         renderContent();
         break;
     case CMD_STRETCH:
         settings.fitImage = 1;
         settings.keepRatio = 0;
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         renderContent();
         break;
     case CMD_STRETCH_KEEP_ASPECT:
         settings.fitImage = 1;
         settings.keepRatio = 1;
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         renderContent();
         break;
     case CMD_PREVIOUS_IMAGE:
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         stepPreviousImage();
         afterStep(v);
         break;
     case CMD_NEXT_IMAGE:
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         stepImage(NEXT_IMAGE);
         afterStep(v);
         break;
@@ -233,12 +233,12 @@ void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
         showJumpDialog(hwnd);
         break;
     case CMD_FIRST_IMAGE:
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         stepImage(0);
         afterStep(v);
         break;
     case CMD_LAST_IMAGE:
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         stepImage(static_cast<uint16_t>(imageList.count - 1));
         afterStep(v);
         break;
@@ -246,13 +246,13 @@ void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
         setFullScreen(v, 1 - v.state.fullScreen);
         break;
     case CMD_ZOOM_IN:
-        zoomPictureAtCentre(1);
+        zoomPictureAtCentre(w.zoom, 1);
         break;
     case CMD_ZOOM_OUT:
-        zoomPictureAtCentre(-1);
+        zoomPictureAtCentre(w.zoom, -1);
         break;
     case CMD_FIT_AGAIN:
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         renderContent();
         break;
     default:
@@ -261,22 +261,22 @@ void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
     }
 }
 
-void onTimer(WPARAM id) {
+void onTimer(ViewerWindowState& w, WPARAM id) {
     if (id != SLIDE_TIMER_ID || settings.autoSlideshow != 1 || imageList.count == 0) return;
     if (GetTickCount() <= viewer().state.slideHoldUntil) return;
-    fitPictureAgain();
+    fitPictureAgain(w.zoom);
     stepImage(NEXT_IMAGE);
     renderContent();
 }
 
 void enableItem(HMENU menu, UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
 
-void onInitMenuPopup(HMENU menu) {
+void onInitMenuPopup(const ViewerWindowState& w, HMENU menu) {
     switch (GetMenuItemID(menu, 0)) {
     case CMD_PREFERENCES: {
         CheckMenuItem(menu, CMD_FULL_SCREEN, viewer().state.fullScreen == 1 ? MF_CHECKED : MF_UNCHECKED);
-        const bool zoomed = pictureZoomed();
-        enableItem(menu, CMD_ZOOM_IN, pictureCanZoomIn());
+        const bool zoomed = pictureZoomed(w.zoom);
+        enableItem(menu, CMD_ZOOM_IN, pictureCanZoomIn(w.zoom));
         enableItem(menu, CMD_ZOOM_OUT, zoomed);
         enableItem(menu, CMD_FIT_AGAIN, zoomed);
         markPictureActions(menu);
@@ -354,13 +354,13 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!toggleVisibility(wParam, lParam)) toHost(WM_SYSKEYDOWN, wParam, lParam);
         break;
     case WM_COMMAND:
-        onCommand(v, hwnd, LOWORD(wParam));
+        onCommand(w, hwnd, LOWORD(wParam));
         break;
     case WM_TIMER:
-        onTimer(wParam);
+        onTimer(w, wParam);
         break;
     case WM_INITMENUPOPUP:
-        onInitMenuPopup(reinterpret_cast<HMENU>(wParam));
+        onInitMenuPopup(w, reinterpret_cast<HMENU>(wParam));
         break;
     case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(lParam) == HTCLIENT) {
@@ -395,7 +395,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         onRightButtonUp(w, hwnd);
         break;
     case WM_MOUSEWHEEL:
-        onMouseWheel(hwnd, wParam, lParam);
+        onMouseWheel(w, hwnd, wParam, lParam);
         break;
     case WM_DROPFILES:
         onDropFiles(reinterpret_cast<HDROP>(wParam));
