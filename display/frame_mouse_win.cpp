@@ -173,7 +173,7 @@ void onLeftButtonDown(ViewerWindowState& w, int x, int y) {
         m.grab.x -= r.left;
         m.grab.y -= r.top;
         m.snapDistance = readSnapDistance();
-        buildSnapList();
+        buildSnapList(w.docking);
         m.mode = MouseMode::MOVING;
         break;
     case ZONE_SHADE_BUTTON:
@@ -217,7 +217,7 @@ void onMouseMove(ViewerWindowState& w, int x, int y, WPARAM keyState) {
     case MouseMode::MOVING:
         if (!full && leftHeld) {
             GetCursorPos(&cursor);
-            moveWithSnap(cursor.x - m.grab.x, cursor.y - m.grab.y, unsnapped ? 0 : m.snapDistance);
+            moveWithSnap(w.docking, cursor.x - m.grab.x, cursor.y - m.grab.y, unsnapped ? 0 : m.snapDistance);
         }
         break;
     case MouseMode::SHADE_BUTTON:

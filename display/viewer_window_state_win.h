@@ -9,6 +9,7 @@
 
 #include "display/draw_win.h"
 #include "display/frame_mouse_win.h"
+#include "display/snapping_win.h"
 #include "ground/shell_state_win.h"
 
 namespace folvane {
@@ -18,6 +19,7 @@ struct ViewerWindowState {
     FrameMouse mouse;         // the frame's mouse (frame_mouse_win.cpp)
     PictureZoom zoom;         // the zoomed view of the picture (draw_win.cpp)
     int wheelRest;            // the viewer window: the parts of a fine wheel's notch that have not zoomed yet
+    Docking docking;          // snapping and docked movement (snapping_win.cpp)
     bool graphicErrorPending; // the viewer window: the box for a back buffer not made is posted, not yet closed
 };
 

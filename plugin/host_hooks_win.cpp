@@ -11,6 +11,7 @@
 #include "core/utf8_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
+#include "display/viewer_window_state_win.h"
 #include "ground/host_interface.h"
 #include "ground/player_ipc_win.h"
 #include "ground/settings.h"
@@ -36,6 +37,13 @@ LRESULT CALLBACK hostMainProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK hostSideProc(HWND, UINT, WPARAM, LPARAM);
 
 bool ctrlDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+// The viewer window's docking, which the docking handlers are handed; none
+// while there is no viewer window.
+Docking* viewerDocking() {
+    ViewerWindowState* w = viewerWindowState();
+    return w ? &w->docking : nullptr;
+}
 
 void onSongChange(UINT msg) {
     char path[SONG_PATH_BYTES];
@@ -172,16 +180,17 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (LOWORD(wParam) == HOST_MENU_ITEM_ID) setViewerVisible(1 - settings.visible);
             break;
         case WM_WINDOWPOSCHANGING:
-            onHostWindowPosChanging(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
+            if (Docking* d = viewerDocking())
+                onHostWindowPosChanging(*d, hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
             break;
         case WM_LBUTTONDOWN:
-            onHostLeftButtonDown(hwnd);
+            if (Docking* d = viewerDocking()) onHostLeftButtonDown(*d, hwnd);
             break;
         case WM_LBUTTONUP:
-            onHostLeftButtonUp(hwnd, wParam, lParam);
+            if (Docking* d = viewerDocking()) onHostLeftButtonUp(*d, hwnd, wParam, lParam);
             break;
         case WM_CAPTURECHANGED:
-            onHostCaptureChanged(hwnd, wParam, lParam);
+            if (Docking* d = viewerDocking()) onHostCaptureChanged(*d, hwnd, wParam, lParam);
             break;
         default:
             break;
@@ -195,20 +204,22 @@ LRESULT CALLBACK hostSideProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (onSharedKey(hwnd, msg, wParam, lParam)) return 0;
         switch (msg) {
         case WM_WINDOWPOSCHANGING:
-            snapDraggedHostWindow(hwnd, reinterpret_cast<WINDOWPOS*>(lParam));
-            onHostWindowPosChanging(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
+            if (Docking* d = viewerDocking()) {
+                snapDraggedHostWindow(*d, hwnd, reinterpret_cast<WINDOWPOS*>(lParam));
+                onHostWindowPosChanging(*d, hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
+            }
             break;
         case WM_LBUTTONDOWN:
-            onSideLeftButtonDown(hwnd);
+            if (Docking* d = viewerDocking()) onSideLeftButtonDown(*d, hwnd);
             break;
         case WM_MOUSEMOVE:
-            onSideMouseMove(hwnd, wParam);
+            if (Docking* d = viewerDocking()) onSideMouseMove(*d, hwnd, wParam);
             break;
         case WM_LBUTTONUP:
-            onHostLeftButtonUp(hwnd, wParam, lParam);
+            if (Docking* d = viewerDocking()) onHostLeftButtonUp(*d, hwnd, wParam, lParam);
             break;
         case WM_CAPTURECHANGED:
-            onSideDragEnd(hwnd);
+            if (Docking* d = viewerDocking()) onSideDragEnd(*d, hwnd);
             break;
         default:
             break;

@@ -76,7 +76,6 @@ int pluginInit() {
     buildSettingsPaths();
     loadSettingsFromFile();
 
-    resetDocking();
     startContentLoading(record, currentDecodeTarget);
     createViewerWindow(record);
     subclassHostWindows(record);
@@ -92,7 +91,7 @@ void pluginConfig() { showPreferences(); }
 void pluginQuit() {
     if (viewer().window) KillTimer(viewer().window, SLIDE_TIMER_ID);
     removeMessageHook();
-    removeDockLinks(); // they sit over our host procedures
+    if (ViewerWindowState* w = viewerWindowState()) removeDockLinks(w->docking); // they sit over our host procedures
     restoreHostWindows();
     closePreferences();
     // A loader that would not stop must find its code, and so must a step

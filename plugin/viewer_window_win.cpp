@@ -404,6 +404,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         onContentReady(wParam);
         return 0;
     case WM_DESTROY:
+        removeDockLinks(w.docking); // nothing of its record may stay on the host's windows
         if (hwnd == v.window) v.window = nullptr;
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         delete state;
