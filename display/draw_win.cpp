@@ -29,6 +29,8 @@ namespace {
 // The viewer's name, in the rolled-up strip and the title bar of a skin's frame.
 constexpr const char* VIEWER_NAME = "WINAMP FOLVANE";
 
+const ViewerPlace& place() { return viewer().state.place; }
+
 void copyBlits(const std::vector<Blit>& blits, HDC from) {
     if (!backBuffer.dc || !from) return;
     for (const Blit& b : blits) BitBlt(backBuffer.dc, b.dstX, b.dstY, b.w, b.h, from, b.srcX, b.srcY, SRCCOPY);
@@ -41,7 +43,7 @@ bool win9xFamily() {
 }
 
 void drawShadeText(const char* text, int alignment) {
-    copyBlits(shadeTextBlits(text, settings.width, alignment), fontSurface.dc);
+    copyBlits(shadeTextBlits(text, place().width, alignment), fontSurface.dc);
 }
 
 void drawText(const Rect& area) {
@@ -52,7 +54,7 @@ void drawText(const Rect& area) {
     Selection selected(dc, font.get());
     SetTextColor(dc, activeColours[COLOUR_NORMAL]);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    int64_t top = textBlockTop(settings.height, viewer().state.fullScreen != 0, settings.textAlignmentVer, lineHeight,
+    int64_t top = textBlockTop(place().height, viewer().state.fullScreen != 0, settings.textAlignmentVer, lineHeight,
                                contentText.lineCount);
     UINT align = settings.textAlignmentHor == 1 ? DT_CENTER : settings.textAlignmentHor == 2 ? DT_RIGHT : DT_LEFT;
     // Lines wholly outside the area would be clipped away anyway.
@@ -69,7 +71,7 @@ void drawText(const Rect& area) {
 }
 
 DecodedImage* shownImage() {
-    if (viewer().state.textMode != 0 || settings.windowshade) return nullptr;
+    if (viewer().state.textMode != 0 || place().windowshade) return nullptr;
     return static_cast<DecodedImage*>(imageList.bitmap);
 }
 
@@ -210,7 +212,7 @@ bool pictureCanZoomIn(const PictureZoom& zoom) {
 }
 
 DecodeTarget currentDecodeTarget() {
-    return {contentArea(settings.width, settings.height, viewer().state.fullScreen != 0),
+    return {contentArea(place().width, place().height, viewer().state.fullScreen != 0),
             settings.fitImage,
             settings.keepRatio,
             settings.smoothResize,
@@ -220,21 +222,21 @@ DecodeTarget currentDecodeTarget() {
 }
 
 void presentBackBuffer(HDC dc) {
-    if (backBuffer.dc) BitBlt(dc, 0, 0, settings.width, settings.height, backBuffer.dc, 0, 0, SRCCOPY);
+    if (backBuffer.dc) BitBlt(dc, 0, 0, place().width, place().height, backBuffer.dc, 0, 0, SRCCOPY);
 }
 
 void drawFrame(int active) {
     if (!viewer().state.fullScreen) {
         if (active == -1) active = GetActiveWindow() == viewer().window ? 1 : 0;
         if (hostIniInt(HOST_KEY_HILITE, 1) == 0) active = 1;
-        copyBlits(frameBlits(settings.width, settings.height, active == 1, settings.windowshade != 0, usingBuiltInFrame),
+        copyBlits(frameBlits(place().width, place().height, active == 1, place().windowshade != 0, usingBuiltInFrame),
                   frameSurface.dc);
         // A skin's caption calls its window the playlist: the viewer names
         // itself in the skin's letters instead, unless the title is hidden.
-        if (!settings.windowshade && !usingBuiltInFrame && !settings.hideTitle)
-            copyBlits(titleTextBlits(VIEWER_NAME, settings.width), fontSurface.dc);
+        if (!place().windowshade && !usingBuiltInFrame && !settings.hideTitle)
+            copyBlits(titleTextBlits(VIEWER_NAME, place().width), fontSurface.dc);
     }
-    if (settings.windowshade) renderContent();
+    if (place().windowshade) renderContent();
 }
 
 // Called from everywhere that changed what is shown: the zoomed view is
@@ -242,10 +244,10 @@ void drawFrame(int active) {
 void renderContent() {
     const ViewerWindowState* w = viewerWindowState();
     if (!w || !backBuffer.dc) return;
-    if (settings.windowshade) {
+    if (place().windowshade) {
         drawShadeText(VIEWER_NAME, 1);
     } else {
-        Rect area = contentArea(settings.width, settings.height, viewer().state.fullScreen != 0);
+        Rect area = contentArea(place().width, place().height, viewer().state.fullScreen != 0);
         GdiObject<HBRUSH> brush(CreateSolidBrush(activeColours[COLOUR_NORMAL_BG]));
         RECT fill = toRECT(area);
         FillRect(backBuffer.dc, &fill, brush.get());

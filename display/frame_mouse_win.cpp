@@ -23,9 +23,9 @@ namespace folvane {
 
 namespace {
 
-bool shade() { return settings.windowshade != 0; }
-int W() { return settings.width; }
-int H() { return settings.height; }
+bool shade() { return viewer().state.place.windowshade != 0; }
+int W() { return viewer().state.place.width; }
+int H() { return viewer().state.place.height; }
 
 void blitButton(ButtonImage image) {
     Blit b = buttonBlit(image, W());
@@ -234,7 +234,8 @@ void onMouseMove(ViewerWindowState& w, int x, int y, WPARAM keyState) {
         if (!full && leftHeld) {
             GetCursorPos(&cursor);
             Size2 s = resizedFrame(m.startWidth, m.startHeight, cursor.x - m.grab.x, cursor.y - m.grab.y, shade());
-            MoveWindow(viewer().window, settings.windowRect.left, settings.windowRect.top, s.width, s.height, TRUE);
+            const Rect& r = viewer().state.place.windowRect;
+            MoveWindow(viewer().window, r.left, r.top, s.width, s.height, TRUE);
         }
         break;
     case MouseMode::CONTENT_PRESS:
@@ -279,17 +280,18 @@ void onLeftButtonUp(ViewerWindowState& w, int x, int y) {
     }
 }
 
-void toggleWindowshade(ViewerWindowState&) {
+void toggleWindowshade(ViewerWindowState& w) {
     if (viewer().state.fullScreen) return;
-    settings.windowshade = 1 - settings.windowshade;
+    ViewerPlace& place = w.context->state.place;
+    place.windowshade = 1 - place.windowshade;
     int newHeight;
-    if (settings.windowshade) {
-        settings.normalHeight = settings.height;
+    if (place.windowshade) {
+        place.normalHeight = place.height;
         newHeight = WINDOWSHADE_HEIGHT;
     } else {
-        newHeight = settings.normalHeight;
+        newHeight = place.normalHeight;
     }
-    SetWindowPos(viewer().window, nullptr, 0, 0, settings.width, newHeight,
+    SetWindowPos(viewer().window, nullptr, 0, 0, place.width, newHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 

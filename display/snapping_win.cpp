@@ -33,11 +33,10 @@ Rect windowRect(HWND hwnd) {
 
 Rect viewerRect() { return viewer().window ? windowRect(viewer().window) : Rect{}; }
 
+// From its place as the window keeps it, which the move then updates.
 void moveViewerBy(int dx, int dy) {
-    settings.windowRect.left += dx;
-    settings.windowRect.top += dy;
-    SetWindowPos(viewer().window, nullptr, settings.windowRect.left, settings.windowRect.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const Rect& r = viewer().state.place.windowRect;
+    SetWindowPos(viewer().window, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK dockLinkProc(HWND, UINT, WPARAM, LPARAM);
@@ -194,7 +193,7 @@ POINT firstViewerPlace(int W, int H) {
 POINT placeOnAScreen(const RECT& r) {
     std::vector<Rect> areas;
     EnumDisplayMonitors(nullptr, nullptr, listWorkArea, reinterpret_cast<LPARAM>(&areas));
-    int titleHeight = settings.windowshade ? WINDOWSHADE_HEIGHT : TITLE_BAR_HEIGHT;
+    int titleHeight = viewer().state.place.windowshade ? WINDOWSHADE_HEIGHT : TITLE_BAR_HEIGHT;
     Point p = placeOnAScreen(toRect(r), titleHeight, areas);
     return {p.x, p.y};
 }
@@ -214,7 +213,7 @@ void moveWithSnap(const Docking& d, int x, int y, int snapDistance) {
         targets.reserve(d.workAreas.size() + d.listed.size());
         for (const Rect& a : d.workAreas) targets.push_back({SnapTarget::AREA, a});
         for (HWND w : d.listed) targets.push_back({SnapTarget::WINDOW, windowRect(w)});
-        p = snappedPosition(targets, x, y, settings.width, settings.height, snapDistance);
+        p = snappedPosition(targets, x, y, viewer().state.place.width, viewer().state.place.height, snapDistance);
     }
     SetWindowPos(viewer().window, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "core/geometry.h"
 #include "ground/host_plugin_record_win.h"
 #include "res/version.h"
 
@@ -28,10 +29,22 @@ struct HostWindows { // written by the entry, at init
     uint32_t playerVersion; // IPC_GET_VERSION's answer, asked once
 };
 
+// The viewer window's place as it runs. The settings hold it only for the
+// file: the entry takes it from them at init, and the save copies it in.
+struct ViewerPlace {
+    Rect windowRect;      // the viewer window, at each move and size change
+    int32_t width;        // the viewer window, at each size change (0 before the first)
+    int32_t height;       // likewise
+    int32_t normalHeight; // the frame's mouse, as it rolls the viewer up: the height to unroll to
+    int32_t windowshade;  // the frame's mouse: 1 while rolled up
+    int32_t visible;      // the viewer window (setViewerVisible)
+};
+
 // A song's path of up to MAX_PATH - 1 UTF-16 units, in UTF-8.
 constexpr size_t SONG_PATH_BYTES = 3 * (MAX_PATH - 1) + 1;
 
 struct ViewerState {
+    ViewerPlace place;                     // as ViewerPlace says
     int32_t fullScreen;                    // the viewer window
     RECT savedRect;                        // the viewer window: its place before full screen
     uint32_t slideHoldUntil;               // the viewer window (the Jump dialog asks it to hold)

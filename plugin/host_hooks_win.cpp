@@ -67,7 +67,7 @@ void onSongChange(UINT msg) {
 }
 
 void checkMenuItem(HMENU menu) {
-    CheckMenuItem(menu, HOST_MENU_ITEM_ID, settings.visible == 1 ? MF_CHECKED : MF_UNCHECKED);
+    CheckMenuItem(menu, HOST_MENU_ITEM_ID, viewer().state.place.visible == 1 ? MF_CHECKED : MF_UNCHECKED);
 }
 
 // Puts "Folvane" right after the anchor item; a menu without the anchor gets
@@ -119,15 +119,6 @@ void onHostPaint(HWND hwnd) {
     if (full && reloadSkinIfChanged()) redrawViewer(false);
 }
 
-void onHostClose() {
-    if (viewer().state.fullScreen == 1) {
-        settings.windowRect = toRect(viewer().state.savedRect);
-        settings.width = viewer().state.savedRect.right - viewer().state.savedRect.left;
-        settings.height = viewer().state.savedRect.bottom - viewer().state.savedRect.top;
-    }
-    saveSettingsToFile();
-}
-
 // Ctrl+Tab and Alt+B, the same in all four windows. True when the message is
 // used up (Ctrl+Tab does not reach the host).
 bool onSharedKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -147,7 +138,7 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             context->state.hostMinimized = wParam == SIZE_MINIMIZED ? 1 : 0;
             break;
         case WM_ACTIVATE:
-            if (!viewer().state.hostMinimized && !hostIsMinimized()) setViewerVisible(settings.visible);
+            if (!viewer().state.hostMinimized && !hostIsMinimized()) setViewerVisible(viewer().state.place.visible);
             break;
         case WM_SETTEXT:
             onSongChange(msg);
@@ -164,7 +155,7 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             onHostPaint(hwnd);
             break;
         case WM_CLOSE:
-            onHostClose();
+            saveSettingsToFile();
             break;
         case WM_INITMENU:
             onInitMenu(reinterpret_cast<HMENU>(wParam));
@@ -177,7 +168,7 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             break;
         case WM_COMMAND:
         case WM_SYSCOMMAND:
-            if (LOWORD(wParam) == HOST_MENU_ITEM_ID) setViewerVisible(1 - settings.visible);
+            if (LOWORD(wParam) == HOST_MENU_ITEM_ID) setViewerVisible(1 - viewer().state.place.visible);
             break;
         case WM_WINDOWPOSCHANGING:
             if (Docking* d = viewerDocking())
@@ -307,7 +298,7 @@ int querySongPath(char* buffer) {
 
 int toggleVisibility(WPARAM wParam, LPARAM lParam) {
     if (wParam != 'B' || !(lParam & 0x20000000)) return 0;
-    setViewerVisible(1 - settings.visible, true);
+    setViewerVisible(1 - viewer().state.place.visible, true);
     return 1;
 }
 

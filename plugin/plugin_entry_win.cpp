@@ -72,9 +72,10 @@ int pluginInit() {
     buildDescription(pluginModule());
 
     resetSkinState();
-    settings = {};
     buildSettingsPaths();
     loadSettingsFromFile();
+    // The viewer's place as the file left it; the window keeps it from here.
+    record.state.place = {settings.windowRect, 0, 0, settings.normalHeight, settings.windowshade, settings.visible};
 
     startContentLoading(record, currentDecodeTarget);
     createViewerWindow(record);

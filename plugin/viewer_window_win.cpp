@@ -76,21 +76,22 @@ void refresh(ViewerWindowState& w) {
 
 // ---- message handlers -------------------------------------------------------
 
-void onMove(HWND hwnd) {
+void onMove(ViewerContext& v, HWND hwnd) {
     RECT r;
     GetWindowRect(hwnd, &r);
-    settings.windowRect = toRect(r);
+    v.state.place.windowRect = toRect(r);
 }
 
 void onSize(ViewerWindowState& w, HWND hwnd) {
     RECT r;
     GetWindowRect(hwnd, &r);
-    settings.windowRect = toRect(r);
-    settings.width = r.right - r.left;
-    settings.height = r.bottom - r.top;
+    ViewerPlace& place = w.context->state.place;
+    place.windowRect = toRect(r);
+    place.width = r.right - r.left;
+    place.height = r.bottom - r.top;
     // The box runs a message loop: not inside the size change, which goes on
     // drawing nothing until a later one succeeds; one box for a run of them.
-    if (!resizeBackBuffer(settings.width, settings.height) && !w.graphicErrorPending)
+    if (!resizeBackBuffer(place.width, place.height) && !w.graphicErrorPending)
         w.graphicErrorPending = PostMessageA(hwnd, WM_GRAPHIC_ERROR, 0, 0) != FALSE;
     redrawViewer(false);
 }
@@ -121,7 +122,7 @@ void onPaint(HWND hwnd) {
 }
 
 void onKeyDown(ViewerWindowState& w, HWND hwnd, WPARAM key, LPARAM lParam) {
-    bool shade = settings.windowshade != 0;
+    bool shade = viewer().state.place.windowshade != 0;
     bool ctrl = keyDown(VK_CONTROL);
     switch (key) {
     case VK_NEXT:
@@ -328,7 +329,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ViewerContext& v = *w.context;
     switch (msg) {
     case WM_MOVE:
-        onMove(hwnd);
+        onMove(v, hwnd);
         break;
     case WM_SIZE:
         onSize(w, hwnd);
@@ -418,7 +419,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 void setViewerVisible(int visible, bool evenWhenHostMinimized) {
-    settings.visible = visible;
+    if (ViewerWindowState* w = viewerWindowState()) w->context->state.place.visible = visible;
     if (viewer().window && (evenWhenHostMinimized || !hostIsMinimized()))
         ShowWindow(viewer().window, visible == 1 ? SW_SHOWNOACTIVATE : SW_HIDE);
     markHostMenuItem();
@@ -446,9 +447,9 @@ void createViewerWindow(ViewerContext& v) {
     if (!hwnd) return;
     SetWindowLongA(hwnd, GWL_STYLE, WS_CLIPSIBLINGS);
     SetWindowLongA(hwnd, GWL_EXSTYLE, WS_EX_ACCEPTFILES);
-    Rect& r = settings.windowRect;
+    Rect& r = v.state.place.windowRect;
     // Started rolled up: the strip alone, as it was left.
-    int height = settings.windowshade ? WINDOWSHADE_HEIGHT : r.height();
+    int height = v.state.place.windowshade ? WINDOWSHADE_HEIGHT : r.height();
     if (!settings.placeStored) {
         POINT first = firstViewerPlace(r.width(), height);
         r = {first.x, first.y, first.x + r.width(), first.y + r.height()};
@@ -459,7 +460,7 @@ void createViewerWindow(ViewerContext& v) {
     if (onScreen.x != r.left || onScreen.y != r.top)
         r = {onScreen.x, onScreen.y, onScreen.x + r.width(), onScreen.y + r.height()};
     MoveWindow(hwnd, r.left, r.top, r.width(), height, TRUE);
-    if (settings.visible == 1 && !hostIsMinimized()) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    if (v.state.place.visible == 1 && !hostIsMinimized()) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }
 
 void destroyViewerWindow() {
