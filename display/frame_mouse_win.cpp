@@ -51,7 +51,7 @@ struct SkinCursor {
     bool tried;
     HCURSOR cursor;
 };
-SkinCursor skinCursors[CURSOR_FILES];
+SkinCursor skinCursors[CURSOR_FILES]; // the skin's, file-wide as its bitmaps are: loaded once a skin
 
 struct CursorRole {
     CursorFile normalFile;

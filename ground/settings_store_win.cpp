@@ -18,6 +18,7 @@
 
 namespace folvane {
 
+// Found at init, for the process's one settings file and the host's.
 char settingsFilePath[MAX_PATH];
 char hostSettingsFilePath[MAX_PATH];
 

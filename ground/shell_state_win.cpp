@@ -4,11 +4,13 @@ namespace folvane {
 
 namespace {
 
-HINSTANCE ownModule; // from DllMain, valid before the host fills the record
+HINSTANCE ownModule;  // the module, from DllMain: valid before the host fills the record
 ViewerContext record; // the one viewer context of the process
 
 } // namespace
 
+// The module's one record, which the host keeps a pointer to, as it does to
+// the description.
 HostPluginRecord hostPluginRecord = {0x10, pluginDescription, nullptr, nullptr, nullptr, nullptr, nullptr};
 char pluginDescription[PLUGIN_DESCRIPTION_BYTES] = "";
 

@@ -1,9 +1,10 @@
 // The state that the shell's files share, as one record: the viewer context.
 // In the manner of a control's own state record, the files that change it
-// are handed it: the viewer window keeps it on its window, the host hooks and
-// the loader are given it by the entry at init. Everybody else reads it
-// through viewer(). Each field has one writer, named beside it; the entry
-// zeroes the whole record at init.
+// are handed it: the viewer window keeps it in its own record on its window
+// (display/viewer_window_state_win.h), the host hooks and the loader are
+// given it by the entry at init. Everybody else reads it through viewer().
+// Each field has one writer, named beside it; the entry zeroes the whole
+// record at init.
 #pragma once
 
 #include <windows.h>

@@ -26,6 +26,8 @@ namespace folvane {
 
 namespace {
 
+// The hooks' state is file-wide: it goes with the host's windows, menu and
+// thread, which are not ours to hang a record on, and there is one host.
 HHOOK messageHook;
 int menuItemInserted;
 HMENU menuWithItem; // the menu that holds our item while menuItemInserted

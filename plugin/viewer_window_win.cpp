@@ -38,7 +38,7 @@ constexpr DWORD SLIDE_HOLD_MS = 2000;
 // Shows the box of a back buffer that could not be made.
 constexpr UINT WM_GRAPHIC_ERROR = WM_APP + 0x47;
 
-bool classRegistered;
+bool classRegistered; // the window class is the process's, registered once a run
 
 bool keyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
