@@ -54,7 +54,6 @@ void presentNow(HWND hwnd) {
     presentBackBuffer(dc.get());
 }
 
-
 void holdSlideShow(ViewerContext& v) { v.state.slideHoldUntil = GetTickCount() + SLIDE_HOLD_MS; }
 
 void setFullScreen(ViewerContext& v, int on) {
@@ -96,9 +95,10 @@ void onSize(ViewerWindowState& w, HWND hwnd) {
     redrawViewer(false);
 }
 
-void onGraphicError(ViewerWindowState& w) {
+void onGraphicError(HWND hwnd) {
     MessageBoxA(nullptr, "Graphic error!\r\n\r\nCreate DC & bitmap", "Error", MB_ICONERROR);
-    w.graphicErrorPending = false;
+    // The box ran messages: quit may have taken the window and its record.
+    if (ViewerWindowState* w = viewerWindowState(hwnd)) w->graphicErrorPending = false;
 }
 
 void onActivate(ViewerContext& v, HWND hwnd, WPARAM wParam) {
@@ -390,7 +390,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     }
     case WM_GRAPHIC_ERROR:
-        onGraphicError(w);
+        onGraphicError(hwnd);
         return 0;
     case WM_RBUTTONUP:
         onRightButtonUp(w, hwnd);
