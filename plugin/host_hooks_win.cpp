@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "content/loader/content_loader_win.h"
-#include "core/geometry_win.h"
 #include "core/utf8_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
