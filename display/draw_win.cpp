@@ -16,6 +16,7 @@
 #include "core/utf8_win.h"
 #include "core/gdi_win.h"
 #include "display/skin_win.h"
+#include "display/viewer_window_state_win.h"
 #include "ground/host_interface.h"
 #include "ground/settings.h"
 #include "ground/settings_store_win.h"
@@ -27,6 +28,8 @@ namespace {
 
 // The viewer's name, in the rolled-up strip and the title bar of a skin's frame.
 constexpr const char* VIEWER_NAME = "WINAMP FOLVANE";
+
+const ViewerPlace& place() { return viewer().state.place; }
 
 void copyBlits(const std::vector<Blit>& blits, HDC from) {
     if (!backBuffer.dc || !from) return;
@@ -40,7 +43,7 @@ bool win9xFamily() {
 }
 
 void drawShadeText(const char* text, int alignment) {
-    copyBlits(shadeTextBlits(text, settings.width, alignment), fontSurface.dc);
+    copyBlits(shadeTextBlits(text, place().width, alignment), fontSurface.dc);
 }
 
 void drawText(const Rect& area) {
@@ -51,7 +54,7 @@ void drawText(const Rect& area) {
     Selection selected(dc, font.get());
     SetTextColor(dc, activeColours[COLOUR_NORMAL]);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    int64_t top = textBlockTop(settings.height, viewer().state.fullScreen != 0, settings.textAlignmentVer, lineHeight,
+    int64_t top = textBlockTop(place().height, viewer().state.fullScreen != 0, settings.textAlignmentVer, lineHeight,
                                contentText.lineCount);
     UINT align = settings.textAlignmentHor == 1 ? DT_CENTER : settings.textAlignmentHor == 2 ? DT_RIGHT : DT_LEFT;
     // Lines wholly outside the area would be clipped away anyway.
@@ -67,19 +70,8 @@ void drawText(const Rect& area) {
     SelectClipRgn(dc, nullptr);
 }
 
-// The zoomed view of the shown picture and what it was made for: a view
-// of another picture, or made under another fit, shows it fitted again.
-struct PictureZoom {
-    ZoomView view;
-    std::string path;
-    int32_t index = -1;
-    int32_t fitImage = 0;
-    int32_t keepRatio = 0;
-};
-PictureZoom zoom;
-
 DecodedImage* shownImage() {
-    if (viewer().state.textMode != 0 || settings.windowshade) return nullptr;
+    if (viewer().state.textMode != 0 || place().windowshade) return nullptr;
     return static_cast<DecodedImage*>(imageList.bitmap);
 }
 
@@ -94,7 +86,8 @@ std::optional<ZoomFrame> shownFrame() {
     return frame;
 }
 
-ZoomView shownView(const ZoomFrame& frame) {
+// A view of another picture, or made under another fit, shows it fitted again.
+ZoomView shownView(const PictureZoom& zoom, const ZoomFrame& frame) {
     const DecodedImage* image = shownImage();
     if (!image || zoom.path != image->path || zoom.index != imageList.current || zoom.fitImage != settings.fitImage ||
         zoom.keepRatio != settings.keepRatio)
@@ -102,7 +95,7 @@ ZoomView shownView(const ZoomFrame& frame) {
     return clampView(zoom.view, frame);
 }
 
-void keepView(const ZoomView& view) {
+void keepView(PictureZoom& zoom, const ZoomView& view) {
     const DecodedImage* image = shownImage();
     if (!view.zoomed() || !image) {
         zoom = {};
@@ -159,14 +152,14 @@ void drawZoomedImage(DecodedImage& image, DecodeTarget target, const ZoomFrame& 
 
 // A redraw copies the kept fitted copy; it is made again only when the
 // image, the area's size or the fit has changed.
-void drawCurrentImage() {
+void drawCurrentImage(const PictureZoom& zoom) {
     DecodedImage* image = static_cast<DecodedImage*>(imageList.bitmap);
     if (!image) return;
     const DecodeTarget target = currentDecodeTarget();
     ImageFit fit = fitFor(target, imageList.width, imageList.height);
     if (!fit.drawn) return;
     if (std::optional<ZoomFrame> frame = shownFrame()) {
-        const ZoomView view = shownView(*frame);
+        const ZoomView view = shownView(zoom, *frame);
         if (view.zoomed()) return drawZoomedImage(*image, target, *frame, view);
     }
     const FittedCopy* copy = fittedCopyFor(*image, target);
@@ -180,46 +173,46 @@ void drawCurrentImage() {
 
 } // namespace
 
-bool zoomPicture(int steps, int x, int y) {
+bool zoomPicture(PictureZoom& zoom, int steps, int x, int y) {
     std::optional<ZoomFrame> frame = shownFrame();
     if (!frame) return false;
     const Rect& a = frame->area;
     if (x < a.left || x >= a.right || y < a.top || y >= a.bottom) return false;
-    keepView(zoomAround(shownView(*frame), *frame, steps, {x, y}));
+    keepView(zoom, zoomAround(shownView(zoom, *frame), *frame, steps, {x, y}));
     renderContent();
     return true;
 }
 
-void zoomPictureAtCentre(int steps) {
+void zoomPictureAtCentre(PictureZoom& zoom, int steps) {
     std::optional<ZoomFrame> frame = shownFrame();
     if (!frame) return;
     const Rect& a = frame->area;
-    zoomPicture(steps, a.left + a.width() / 2, a.top + a.height() / 2);
+    zoomPicture(zoom, steps, a.left + a.width() / 2, a.top + a.height() / 2);
 }
 
-void panPicture(int dx, int dy) {
+void panPicture(PictureZoom& zoom, int dx, int dy) {
     std::optional<ZoomFrame> frame = shownFrame();
     if (!frame) return;
-    const ZoomView view = shownView(*frame);
+    const ZoomView view = shownView(zoom, *frame);
     if (!view.zoomed()) return;
-    keepView(panBy(view, *frame, dx, dy));
+    keepView(zoom, panBy(view, *frame, dx, dy));
     renderContent();
 }
 
-void fitPictureAgain() { zoom = {}; }
+void fitPictureAgain(PictureZoom& zoom) { zoom = {}; }
 
-bool pictureZoomed() {
+bool pictureZoomed(const PictureZoom& zoom) {
     std::optional<ZoomFrame> frame = shownFrame();
-    return frame && shownView(*frame).zoomed();
+    return frame && shownView(zoom, *frame).zoomed();
 }
 
-bool pictureCanZoomIn() {
+bool pictureCanZoomIn(const PictureZoom& zoom) {
     std::optional<ZoomFrame> frame = shownFrame();
-    return frame && canZoomIn(shownView(*frame), *frame);
+    return frame && canZoomIn(shownView(zoom, *frame), *frame);
 }
 
 DecodeTarget currentDecodeTarget() {
-    return {contentArea(settings.width, settings.height, viewer().state.fullScreen != 0),
+    return {contentArea(place().width, place().height, viewer().state.fullScreen != 0),
             settings.fitImage,
             settings.keepRatio,
             settings.smoothResize,
@@ -229,36 +222,39 @@ DecodeTarget currentDecodeTarget() {
 }
 
 void presentBackBuffer(HDC dc) {
-    if (backBuffer.dc) BitBlt(dc, 0, 0, settings.width, settings.height, backBuffer.dc, 0, 0, SRCCOPY);
+    if (backBuffer.dc) BitBlt(dc, 0, 0, place().width, place().height, backBuffer.dc, 0, 0, SRCCOPY);
 }
 
 void drawFrame(int active) {
     if (!viewer().state.fullScreen) {
         if (active == -1) active = GetActiveWindow() == viewer().window ? 1 : 0;
         if (hostIniInt(HOST_KEY_HILITE, 1) == 0) active = 1;
-        copyBlits(frameBlits(settings.width, settings.height, active == 1, settings.windowshade != 0, usingBuiltInFrame),
+        copyBlits(frameBlits(place().width, place().height, active == 1, place().windowshade != 0, usingBuiltInFrame),
                   frameSurface.dc);
         // A skin's caption calls its window the playlist: the viewer names
         // itself in the skin's letters instead, unless the title is hidden.
-        if (!settings.windowshade && !usingBuiltInFrame && !settings.hideTitle)
-            copyBlits(titleTextBlits(VIEWER_NAME, settings.width), fontSurface.dc);
+        if (!place().windowshade && !usingBuiltInFrame && !settings.hideTitle)
+            copyBlits(titleTextBlits(VIEWER_NAME, place().width), fontSurface.dc);
     }
-    if (settings.windowshade) renderContent();
+    if (place().windowshade) renderContent();
 }
 
+// Called from everywhere that changed what is shown: the zoomed view is
+// found on the window.
 void renderContent() {
-    if (!viewer().window || !backBuffer.dc) return;
-    if (settings.windowshade) {
+    const ViewerWindowState* w = viewerWindowState();
+    if (!w || !backBuffer.dc) return;
+    if (place().windowshade) {
         drawShadeText(VIEWER_NAME, 1);
     } else {
-        Rect area = contentArea(settings.width, settings.height, viewer().state.fullScreen != 0);
+        Rect area = contentArea(place().width, place().height, viewer().state.fullScreen != 0);
         GdiObject<HBRUSH> brush(CreateSolidBrush(activeColours[COLOUR_NORMAL_BG]));
         RECT fill = toRECT(area);
         FillRect(backBuffer.dc, &fill, brush.get());
         if (viewer().state.textMode == 1)
             drawText(area);
         else
-            drawCurrentImage();
+            drawCurrentImage(w->zoom);
     }
     WindowDc window(viewer().window);
     presentBackBuffer(window.get());

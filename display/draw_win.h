@@ -3,7 +3,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
+
 #include "content/pictures/image_fitting.h"
+#include "display/zoom_view.h"
 
 namespace folvane {
 
@@ -22,13 +26,21 @@ DecodeTarget currentDecodeTarget();
 // Zooming into the shown picture and panning it (window thread). The view
 // holds for the picture shown under the fit it was made in: another
 // picture, another fit or fitPictureAgain shows it fitted.
+struct PictureZoom {
+    ZoomView view;
+    // What it was made for.
+    std::string path;
+    int32_t index = -1;
+    int32_t fitImage = 0;
+    int32_t keepRatio = 0;
+};
 // Zooms by steps (in when positive) around a point of the window in the
 // content area and redraws; false when no picture is drawn there.
-bool zoomPicture(int steps, int x, int y);
-void zoomPictureAtCentre(int steps);
-void panPicture(int dx, int dy); // a drag's move, redrawn
-void fitPictureAgain();          // the caller redraws
-bool pictureZoomed();
-bool pictureCanZoomIn();
+bool zoomPicture(PictureZoom& zoom, int steps, int x, int y);
+void zoomPictureAtCentre(PictureZoom& zoom, int steps);
+void panPicture(PictureZoom& zoom, int dx, int dy); // a drag's move, redrawn
+void fitPictureAgain(PictureZoom& zoom);            // the caller redraws
+bool pictureZoomed(const PictureZoom& zoom);
+bool pictureCanZoomIn(const PictureZoom& zoom);
 
 } // namespace folvane

@@ -12,6 +12,7 @@
 #include "core/gdi_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
+#include "display/viewer_window_state_win.h"
 #include "ground/host_interface.h"
 #include "ground/settings.h"
 #include "ground/settings_store_win.h"
@@ -20,20 +21,11 @@
 
 namespace folvane {
 
-MouseMode mouseMode;
-
 namespace {
 
-POINT grab;
-int startWidth, startHeight;
-int snapDistance; // for one drag
-// A press in the content area on a zoomed picture: the pointer at the last
-// pan (at the press until the drag starts), and whether it has dragged.
-bool panning;
-
-bool shade() { return settings.windowshade != 0; }
-int W() { return settings.width; }
-int H() { return settings.height; }
+bool shade() { return viewer().state.place.windowshade != 0; }
+int W() { return viewer().state.place.width; }
+int H() { return viewer().state.place.height; }
 
 void blitButton(ButtonImage image) {
     Blit b = buttonBlit(image, W());
@@ -59,7 +51,7 @@ struct SkinCursor {
     bool tried;
     HCURSOR cursor;
 };
-SkinCursor skinCursors[CURSOR_FILES];
+SkinCursor skinCursors[CURSOR_FILES]; // the skin's, file-wide as its bitmaps are: loaded once a skin
 
 struct CursorRole {
     CursorFile normalFile;
@@ -110,8 +102,8 @@ HCURSOR handCursor() {
 }
 
 // Set every time it is asked for: another window may have set its own since.
-void updateCursor(FrameZone zone) {
-    if (zone == ZONE_CONTENT && pictureZoomed()) {
+void updateCursor(const ViewerWindowState& w, FrameZone zone) {
+    if (zone == ZONE_CONTENT && pictureZoomed(w.zoom)) {
         SetCursor(handCursor());
         return;
     }
@@ -156,11 +148,11 @@ void freeSkinCursors() {
     }
 }
 
-void onSetCursor() {
+void onSetCursor(ViewerWindowState& w) {
     POINT p;
     GetCursorPos(&p);
     ScreenToClient(viewer().window, &p);
-    updateCursor(hitTest(p.x, p.y));
+    updateCursor(w, hitTest(p.x, p.y));
 }
 
 FrameZone hitTest(int x, int y) {
@@ -168,62 +160,64 @@ FrameZone hitTest(int x, int y) {
     return hitTestZone(x, y, W(), H(), shade(), easymove);
 }
 
-void onLeftButtonDown(int x, int y) {
+void onLeftButtonDown(ViewerWindowState& w, int x, int y) {
+    FrameMouse& m = w.mouse;
     SetCapture(viewer().window);
     FrameZone zone = hitTest(x, y);
     if (viewer().state.fullScreen && zone != ZONE_CONTENT) return;
     RECT r;
     switch (zone) {
     case ZONE_MOVE:
-        GetCursorPos(&grab);
+        GetCursorPos(&m.grab);
         GetWindowRect(viewer().window, &r);
-        grab.x -= r.left;
-        grab.y -= r.top;
-        snapDistance = readSnapDistance();
-        buildSnapList();
-        mouseMode = MouseMode::MOVING;
+        m.grab.x -= r.left;
+        m.grab.y -= r.top;
+        m.snapDistance = readSnapDistance();
+        buildSnapList(w.docking);
+        m.mode = MouseMode::MOVING;
         break;
     case ZONE_SHADE_BUTTON:
         drawPressedShadeButton();
         showButtons(pressedShadeImage(shade()));
-        mouseMode = MouseMode::SHADE_BUTTON;
+        m.mode = MouseMode::SHADE_BUTTON;
         break;
     case ZONE_CLOSE_BUTTON:
         drawPressedCloseButton();
         showButtons(ButtonImage::CLOSE_PRESSED);
-        mouseMode = MouseMode::CLOSE_BUTTON;
+        m.mode = MouseMode::CLOSE_BUTTON;
         break;
     case ZONE_RESIZE:
-        GetCursorPos(&grab);
-        startWidth = W();
-        startHeight = H();
-        mouseMode = MouseMode::RESIZING;
+        GetCursorPos(&m.grab);
+        m.startWidth = W();
+        m.startHeight = H();
+        m.mode = MouseMode::RESIZING;
         break;
     case ZONE_CONTENT:
-        GetCursorPos(&grab);
-        panning = false;
-        mouseMode = MouseMode::CONTENT_PRESS;
+        GetCursorPos(&m.grab);
+        m.panning = false;
+        m.mode = MouseMode::CONTENT_PRESS;
         break;
     default:
         break;
     }
 }
 
-void onMouseMove(int x, int y, WPARAM keyState) {
+void onMouseMove(ViewerWindowState& w, int x, int y, WPARAM keyState) {
+    FrameMouse& m = w.mouse;
     bool full = viewer().state.fullScreen != 0;
     // As the player's windows: Ctrl and Alt change nothing, Shift moves
     // without snapping.
     bool leftHeld = (keyState & MK_LBUTTON) != 0;
     bool unsnapped = (keyState & MK_SHIFT) != 0;
     POINT cursor;
-    switch (mouseMode) {
+    switch (m.mode) {
     case MouseMode::NONE:
-        updateCursor(hitTest(x, y));
+        updateCursor(w, hitTest(x, y));
         break;
     case MouseMode::MOVING:
         if (!full && leftHeld) {
             GetCursorPos(&cursor);
-            moveWithSnap(cursor.x - grab.x, cursor.y - grab.y, unsnapped ? 0 : snapDistance);
+            moveWithSnap(w.docking, cursor.x - m.grab.x, cursor.y - m.grab.y, unsnapped ? 0 : m.snapDistance);
         }
         break;
     case MouseMode::SHADE_BUTTON:
@@ -239,22 +233,23 @@ void onMouseMove(int x, int y, WPARAM keyState) {
     case MouseMode::RESIZING:
         if (!full && leftHeld) {
             GetCursorPos(&cursor);
-            Size2 s = resizedFrame(startWidth, startHeight, cursor.x - grab.x, cursor.y - grab.y, shade());
-            MoveWindow(viewer().window, settings.windowRect.left, settings.windowRect.top, s.width, s.height, TRUE);
+            Size2 s = resizedFrame(m.startWidth, m.startHeight, cursor.x - m.grab.x, cursor.y - m.grab.y, shade());
+            const Rect& r = viewer().state.place.windowRect;
+            MoveWindow(viewer().window, r.left, r.top, s.width, s.height, TRUE);
         }
         break;
     case MouseMode::CONTENT_PRESS:
         // A zoomed picture follows the drag once it is more than a jitter
         // of a click; a fitted one waits for the release, which steps.
-        if (leftHeld && pictureZoomed()) {
+        if (leftHeld && pictureZoomed(w.zoom)) {
             GetCursorPos(&cursor);
-            const int dx = cursor.x - grab.x, dy = cursor.y - grab.y;
-            if (!panning && std::abs(dx) <= GetSystemMetrics(SM_CXDRAG) && std::abs(dy) <= GetSystemMetrics(SM_CYDRAG))
+            const int dx = cursor.x - m.grab.x, dy = cursor.y - m.grab.y;
+            if (!m.panning && std::abs(dx) <= GetSystemMetrics(SM_CXDRAG) && std::abs(dy) <= GetSystemMetrics(SM_CYDRAG))
                 break;
-            panning = true;
-            grab = cursor;
+            m.panning = true;
+            m.grab = cursor;
             SetCursor(handCursor());
-            panPicture(dx, dy);
+            panPicture(w.zoom, dx, dy);
         }
         break;
     default:
@@ -262,7 +257,8 @@ void onMouseMove(int x, int y, WPARAM keyState) {
     }
 }
 
-void onLeftButtonUp(int x, int y) {
+void onLeftButtonUp(ViewerWindowState& w, int x, int y) {
+    FrameMouse& m = w.mouse;
     ReleaseCapture();
     bool full = viewer().state.fullScreen != 0;
     if (!full) {
@@ -270,13 +266,13 @@ void onLeftButtonUp(int x, int y) {
         showButtons(releasedImage(shade()));
     }
     // A held button acts only when released over itself (or the other one).
-    FrameZone action = zoneStartedBy(mouseMode);
-    if (mouseMode == MouseMode::SHADE_BUTTON || mouseMode == MouseMode::CLOSE_BUTTON) action = hitTest(x, y);
-    if (mouseMode == MouseMode::CONTENT_PRESS && panning) action = ZONE_NONE; // a pan, not a click
-    panning = false;
-    mouseMode = MouseMode::NONE;
+    FrameZone action = zoneStartedBy(m.mode);
+    if (m.mode == MouseMode::SHADE_BUTTON || m.mode == MouseMode::CLOSE_BUTTON) action = hitTest(x, y);
+    if (m.mode == MouseMode::CONTENT_PRESS && m.panning) action = ZONE_NONE; // a pan, not a click
+    m.panning = false;
+    m.mode = MouseMode::NONE;
     if (action == ZONE_SHADE_BUTTON && !full) {
-        toggleWindowshade();
+        toggleWindowshade(w);
     } else if (action == ZONE_CLOSE_BUTTON && !full) {
         notifyVisibilityWished(0);
     } else if (action == ZONE_CONTENT && !shade()) {
@@ -284,17 +280,18 @@ void onLeftButtonUp(int x, int y) {
     }
 }
 
-void toggleWindowshade() {
+void toggleWindowshade(ViewerWindowState& w) {
     if (viewer().state.fullScreen) return;
-    settings.windowshade = 1 - settings.windowshade;
+    ViewerPlace& place = w.context->state.place;
+    place.windowshade = 1 - place.windowshade;
     int newHeight;
-    if (settings.windowshade) {
-        settings.normalHeight = settings.height;
+    if (place.windowshade) {
+        place.normalHeight = place.height;
         newHeight = WINDOWSHADE_HEIGHT;
     } else {
-        newHeight = settings.normalHeight;
+        newHeight = place.normalHeight;
     }
-    SetWindowPos(viewer().window, nullptr, 0, 0, settings.width, newHeight,
+    SetWindowPos(viewer().window, nullptr, 0, 0, place.width, newHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 

@@ -25,6 +25,8 @@
 
 namespace folvane {
 
+// The skin as loaded and the surfaces drawn with it: one for the process,
+// which the viewer window and the preference pages draw with alike.
 Surface frameSurface;
 Surface fontSurface;
 Surface backBuffer;
@@ -159,6 +161,7 @@ struct SkinSource {
     FileStamp files[4];
     bool operator==(const SkinSource&) const = default;
 };
+// Of the one skin above, file-wide as it is.
 SkinSource loadedFrom;
 bool skinLoaded;
 
@@ -220,6 +223,13 @@ void resetSkinState() {
     activeFont = {};
     usingBuiltInFrame = false;
     lineHeight = 0;
+}
+
+bool resizeBackBuffer(int width, int height) {
+    freeSurface(&backBuffer);
+    const bool made = createSurface(&backBuffer, width, height);
+    if (backBuffer.dc) SetBkMode(backBuffer.dc, TRANSPARENT);
+    return made;
 }
 
 void freeSkinSurfaces() {

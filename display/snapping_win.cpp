@@ -7,6 +7,7 @@
 #include "core/geometry_win.h"
 #include "display/frame_layout.h"
 #include "display/snapping.h"
+#include "display/viewer_window_state_win.h"
 #include "ground/host_interface.h"
 #include "ground/settings.h"
 #include "ground/settings_store_win.h"
@@ -16,16 +17,6 @@
 namespace folvane {
 
 namespace {
-
-std::vector<HWND> listed;
-std::vector<Rect> workAreas; // of every monitor, snapped to from inside
-
-BOOL CALLBACK addWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (GetMonitorInfoA(monitor, &info)) workAreas.push_back(toRect(info.rcWork));
-    return TRUE;
-}
 
 BOOL CALLBACK listWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM out) {
     MONITORINFO info{};
@@ -42,25 +33,11 @@ Rect windowRect(HWND hwnd) {
 
 Rect viewerRect() { return viewer().window ? windowRect(viewer().window) : Rect{}; }
 
+// From its place as the window keeps it, which the move then updates.
 void moveViewerBy(int dx, int dy) {
-    settings.windowRect.left += dx;
-    settings.windowRect.top += dy;
-    SetWindowPos(viewer().window, nullptr, settings.windowRect.left, settings.windowRect.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const Rect& r = viewer().state.place.windowRect;
+    SetWindowPos(viewer().window, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
-
-// A link puts its own procedure on a host window and passes every message on
-// to the procedure it replaced.
-struct DockLink {
-    HWND window = nullptr;
-    Rect previous{};
-    Rect current{};
-    WNDPROC ours = nullptr; // while it is on the window
-    bool moved = false;
-};
-DockLink xLink, yLink, followLink;
-bool hostDragActive;
-bool followActive;
 
 LRESULT CALLBACK dockLinkProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK followLinkProc(HWND, UINT, WPARAM, LPARAM);
@@ -81,8 +58,12 @@ void remove(DockLink& link) {
     link.ours = nullptr;
 }
 
-DockLink* linkFor(HWND hwnd, WNDPROC proc) {
-    for (DockLink* l : {&xLink, &yLink, &followLink})
+// The link of ours on the window, in the viewer window's docking.
+DockLink* linkFor(HWND hwnd, WNDPROC proc, Docking*& docking) {
+    ViewerWindowState* w = viewerWindowState();
+    docking = w ? &w->docking : nullptr;
+    if (!docking) return nullptr;
+    for (DockLink* l : {&docking->xLink, &docking->yLink, &docking->followLink})
         if (l->ours == proc && l->window == hwnd) return l;
     return nullptr;
 }
@@ -94,12 +75,13 @@ LRESULT passOn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, WNDPROC proc) 
 // The viewer follows the host window it is docked to during the host's drag;
 // once the other linked window has moved, this one no longer carries it.
 LRESULT CALLBACK dockLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    DockLink* link = linkFor(hwnd, dockLinkProc);
-    if (link && msg == WM_MOVE && hostDragActive && !link->moved) {
+    Docking* d;
+    DockLink* link = linkFor(hwnd, dockLinkProc, d);
+    if (link && msg == WM_MOVE && d->hostDragActive && !link->moved) {
         link->previous = link->current;
         link->current = windowRect(hwnd);
         int dx = link->current.left - link->previous.left, dy = link->current.top - link->previous.top;
-        DockLink& other = link == &xLink ? yLink : xLink;
+        DockLink& other = link == &d->xLink ? d->yLink : d->xLink;
         if (dx || dy) other.moved = true;
         if (dx || dy) moveViewerBy(dx, dy);
     }
@@ -107,8 +89,9 @@ LRESULT CALLBACK dockLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT CALLBACK followLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    DockLink* link = linkFor(hwnd, followLinkProc);
-    if (link && msg == WM_MOVE && followActive) {
+    Docking* d;
+    DockLink* link = linkFor(hwnd, followLinkProc, d);
+    if (link && msg == WM_MOVE && d->followActive) {
         link->previous = link->current;
         link->current = windowRect(hwnd);
         // The player moves its windows up and down after a roll-up, but the
@@ -121,10 +104,10 @@ LRESULT CALLBACK followLinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 // The first (or last) listed window that the viewer touches on the axis.
-HWND touching(DockAxis axis, bool last, HWND except, Rect& rect) {
+HWND touching(const Docking& d, DockAxis axis, bool last, HWND except, Rect& rect) {
     Rect V = viewerRect();
     HWND found = nullptr;
-    for (HWND w : listed) {
+    for (HWND w : d.listed) {
         if (w == except) continue;
         Rect R = windowRect(w);
         if (!touchTest(R, V, axis)) continue;
@@ -167,28 +150,17 @@ bool playerWindowStaysBelow(HWND hwnd, const Rect& O) {
 
 // The screens' edges are their monitors' work areas, not a shell's window
 // that a system may not have.
-void listWorkAreas() {
-    workAreas.clear();
-    EnumDisplayMonitors(nullptr, nullptr, addWorkArea, 0);
+void listWorkAreas(std::vector<Rect>& out) {
+    out.clear();
+    EnumDisplayMonitors(nullptr, nullptr, listWorkArea, reinterpret_cast<LPARAM>(&out));
 }
-
-// A host window in the player's drag, with the snap distance read at the
-// press and the keys of the mouse move that moves it.
-struct SideDrag {
-    HWND window = nullptr;
-    int snapDistance = 0;
-    WPARAM keys = 0;
-};
-SideDrag sideDrag;
 
 } // namespace
 
-void buildSnapList() {
-    listHostThreadWindows(listed);
-    listWorkAreas();
+void buildSnapList(Docking& d) {
+    listHostThreadWindows(d.listed);
+    listWorkAreas(d.workAreas);
 }
-
-const std::vector<HWND>& snapList() { return listed; }
 
 int readSnapDistance() {
     if (hostIniInt(HOST_KEY_SNAP, 1) == 0) return 0;
@@ -221,7 +193,7 @@ POINT firstViewerPlace(int W, int H) {
 POINT placeOnAScreen(const RECT& r) {
     std::vector<Rect> areas;
     EnumDisplayMonitors(nullptr, nullptr, listWorkArea, reinterpret_cast<LPARAM>(&areas));
-    int titleHeight = settings.windowshade ? WINDOWSHADE_HEIGHT : TITLE_BAR_HEIGHT;
+    int titleHeight = viewer().state.place.windowshade ? WINDOWSHADE_HEIGHT : TITLE_BAR_HEIGHT;
     Point p = placeOnAScreen(toRect(r), titleHeight, areas);
     return {p.x, p.y};
 }
@@ -234,71 +206,66 @@ void bringViewerOnScreen() {
     if (p.x != now.left || p.y != now.top) moveViewerBy(p.x - now.left, p.y - now.top);
 }
 
-void moveWithSnap(int x, int y, int snapDistance) {
+void moveWithSnap(const Docking& d, int x, int y, int snapDistance) {
     Point p{x, y};
     if (snapDistance != 0) {
         std::vector<SnapTarget> targets;
-        targets.reserve(workAreas.size() + listed.size());
-        for (const Rect& a : workAreas) targets.push_back({SnapTarget::AREA, a});
-        for (HWND w : listed) targets.push_back({SnapTarget::WINDOW, windowRect(w)});
-        p = snappedPosition(targets, x, y, settings.width, settings.height, snapDistance);
+        targets.reserve(d.workAreas.size() + d.listed.size());
+        for (const Rect& a : d.workAreas) targets.push_back({SnapTarget::AREA, a});
+        for (HWND w : d.listed) targets.push_back({SnapTarget::WINDOW, windowRect(w)});
+        p = snappedPosition(targets, x, y, viewer().state.place.width, viewer().state.place.height, snapDistance);
     }
     SetWindowPos(viewer().window, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void resetDocking() {
-    xLink = yLink = followLink = DockLink{};
-    // A link left behind by an earlier run stays in its chain: its procedure
-    // is still called.
-    hostDragActive = followActive = false;
+// A link left behind by an earlier run stays in its chain: its procedure is
+// still called, and finds no link of the new window's docking.
+void removeDockLinks(Docking& d) {
+    remove(d.xLink);
+    remove(d.yLink);
+    remove(d.followLink);
+    d.hostDragActive = d.followActive = false;
 }
 
-void removeDockLinks() {
-    remove(xLink);
-    remove(yLink);
-    remove(followLink);
-    hostDragActive = followActive = false;
-}
-
-void onHostLeftButtonDown(HWND hwnd) {
-    if (hostDragActive || !viewer().window) return;
-    hostDragActive = true;
-    remove(xLink);
-    remove(yLink);
-    if (followLink.ours) {
+void onHostLeftButtonDown(Docking& d, HWND hwnd) {
+    if (d.hostDragActive || !viewer().window) return;
+    d.hostDragActive = true;
+    remove(d.xLink);
+    remove(d.yLink);
+    if (d.followLink.ours) {
         SendMessageA(hwnd, WM_LBUTTONUP, 0, 0);
-        remove(followLink);
-        followActive = false;
+        remove(d.followLink);
+        d.followActive = false;
     }
-    xLink.window = yLink.window = nullptr;
-    xLink.moved = yLink.moved = false;
-    buildSnapList();
-    yLink.window = touching(DockAxis::Y, false, nullptr, yLink.current);
-    xLink.window = touching(DockAxis::X, false, yLink.window, xLink.current);
-    install(xLink, dockLinkProc);
-    install(yLink, dockLinkProc);
+    d.xLink.window = d.yLink.window = nullptr;
+    d.xLink.moved = d.yLink.moved = false;
+    buildSnapList(d);
+    d.yLink.window = touching(d, DockAxis::Y, false, nullptr, d.yLink.current);
+    d.xLink.window = touching(d, DockAxis::X, false, d.yLink.window, d.xLink.current);
+    install(d.xLink, dockLinkProc);
+    install(d.yLink, dockLinkProc);
 }
 
-void onHostCaptureChanged(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    if (!hostDragActive) return;
-    hostDragActive = false;
-    if (xLink.ours || yLink.ours) {
+void onHostCaptureChanged(Docking& d, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    if (!d.hostDragActive) return;
+    d.hostDragActive = false;
+    if (d.xLink.ours || d.yLink.ours) {
         SendMessageA(hwnd, WM_CAPTURECHANGED, wParam, lParam);
-        remove(xLink);
-        remove(yLink);
+        remove(d.xLink);
+        remove(d.yLink);
     }
 }
 
-void onHostLeftButtonUp(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    if (!followActive) return;
-    followActive = false;
-    if (followLink.ours) {
+void onHostLeftButtonUp(Docking& d, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    if (!d.followActive) return;
+    d.followActive = false;
+    if (d.followLink.ours) {
         SendMessageA(hwnd, WM_LBUTTONUP, wParam, lParam);
-        remove(followLink);
+        remove(d.followLink);
     }
 }
 
-void onHostWindowPosChanging(HWND hwnd, const WINDOWPOS* wp) {
+void onHostWindowPosChanging(Docking& d, HWND hwnd, const WINDOWPOS* wp) {
     if (!wp || !viewer().window) return;
     Rect O = windowRect(hwnd);
     RollUpReaction r = rollUpReaction(O, wp->y, wp->cy, !(wp->flags & SWP_NOSIZE), (wp->flags & SWP_NOMOVE) != 0,
@@ -306,28 +273,29 @@ void onHostWindowPosChanging(HWND hwnd, const WINDOWPOS* wp) {
     if (r.kind == RollUpReaction::MOVE) {
         moveViewerBy(0, r.dy);
     } else if (r.kind == RollUpReaction::FOLLOW) {
-        remove(followLink);
-        followLink.window = nullptr;
-        buildSnapList();
-        followLink.window = touching(DockAxis::Y, true, nullptr, followLink.current);
-        install(followLink, followLinkProc);
-        followActive = true;
+        remove(d.followLink);
+        d.followLink.window = nullptr;
+        buildSnapList(d);
+        d.followLink.window = touching(d, DockAxis::Y, true, nullptr, d.followLink.current);
+        install(d.followLink, followLinkProc);
+        d.followActive = true;
     }
 }
 
-void onSideLeftButtonDown(HWND hwnd) { sideDrag = {hwnd, readSnapDistance(), 0}; }
+void onSideLeftButtonDown(Docking& d, HWND hwnd) { d.sideDrag = {hwnd, readSnapDistance(), 0}; }
 
-void onSideMouseMove(HWND hwnd, WPARAM keys) {
-    if (sideDrag.window == hwnd) sideDrag.keys = keys;
+void onSideMouseMove(Docking& d, HWND hwnd, WPARAM keys) {
+    if (d.sideDrag.window == hwnd) d.sideDrag.keys = keys;
 }
 
-void onSideDragEnd(HWND hwnd) {
-    if (sideDrag.window == hwnd) sideDrag = {};
+void onSideDragEnd(Docking& d, HWND hwnd) {
+    if (d.sideDrag.window == hwnd) d.sideDrag = {};
 }
 
-void snapDraggedHostWindow(HWND hwnd, WINDOWPOS* wp) {
+void snapDraggedHostWindow(Docking& d, HWND hwnd, WINDOWPOS* wp) {
     // Only the player's own moves of the window it drags: Shift holds the
     // snap off, as for the player's windows among themselves.
+    const SideDrag& sideDrag = d.sideDrag;
     if (!wp || sideDrag.window != hwnd || GetCapture() != hwnd || (wp->flags & SWP_NOMOVE)) return;
     if (sideDrag.snapDistance == 0 || (sideDrag.keys & MK_SHIFT)) return;
     if (!viewer().window || !IsWindowVisible(viewer().window) || viewer().state.fullScreen) return;
@@ -336,9 +304,9 @@ void snapDraggedHostWindow(HWND hwnd, WINDOWPOS* wp) {
     int H = (wp->flags & SWP_NOSIZE) ? now.height() : wp->cy;
     std::vector<HWND> windows;
     listHostThreadWindows(windows);
-    listWorkAreas();
+    listWorkAreas(d.workAreas);
     std::vector<SnapTarget> others;
-    for (const Rect& a : workAreas) others.push_back({SnapTarget::AREA, a});
+    for (const Rect& a : d.workAreas) others.push_back({SnapTarget::AREA, a});
     for (HWND w : windows)
         if (w != hwnd) others.push_back({SnapTarget::WINDOW, windowRect(w)});
     Point p = snapOntoViewer(viewerRect(), others, wp->x, wp->y, W, H, sideDrag.snapDistance);

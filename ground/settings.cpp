@@ -6,7 +6,7 @@
 
 namespace folvane {
 
-PluginSettings settings;
+PluginSettings settings; // the plug-in's one record of its file
 
 namespace {
 

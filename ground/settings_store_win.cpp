@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry_win.h"
 #include "ground/host_interface.h"
 #include "ground/player_ipc_win.h"
 #include "ground/profile_section.h"
@@ -17,6 +18,7 @@
 
 namespace folvane {
 
+// Found at init, for the process's one settings file and the host's.
 char settingsFilePath[MAX_PATH];
 char hostSettingsFilePath[MAX_PATH];
 
@@ -115,6 +117,7 @@ void buildSettingsPaths() {
 // each read the file again. A section too long for the largest answer is
 // read key by key, as before.
 void loadSettingsFromFile() {
+    settings = {};
     std::vector<char> buf;
     for (DWORD size = 16384; size <= 1u << 20; size *= 4) {
         buf.assign(size, '\0');
@@ -131,8 +134,22 @@ void loadSettingsFromFile() {
 }
 
 void saveSettingsToFile() {
+    PluginSettings saved = settings;
+    const ViewerState& state = viewer().state;
+    const ViewerPlace& place = state.place;
+    saved.windowRect = place.windowRect;
+    saved.width = place.width;
+    saved.height = place.height;
+    saved.normalHeight = place.normalHeight;
+    saved.windowshade = place.windowshade;
+    saved.visible = place.visible;
+    if (state.fullScreen == 1) {
+        saved.windowRect = toRect(state.savedRect);
+        saved.width = state.savedRect.right - state.savedRect.left;
+        saved.height = state.savedRect.bottom - state.savedRect.top;
+    }
     PrivateProfile profile(settingsFilePath, SETTINGS_SECTION);
-    saveSettings(settings, profile);
+    saveSettings(saved, profile);
 }
 
 int hostIniInt(const char* key, int defaultValue) {

@@ -11,7 +11,9 @@ extern char hostSettingsFilePath[MAX_PATH]; // the host's own settings file (Win
 
 void buildSettingsPaths();
 void findHostSettingsFile(char* path); // MAX_PATH bytes
-void loadSettingsFromFile();
+void loadSettingsFromFile(); // all of them, from nothing
+// The settings with the viewer's place as it runs (while full screen, its
+// place before).
 void saveSettingsToFile();
 int hostIniInt(const char* key, int defaultValue); // Winamp.ini, section "Winamp"
 

@@ -14,7 +14,7 @@ struct ChainLink {
     WNDPROC ours;
     WNDPROC previous;
 };
-ChainLink links[32];
+ChainLink links[32]; // the process's: a link outlives the run that made it
 
 ChainLink* linkOf(HWND window, WNDPROC ours) {
     if (!window) return nullptr;

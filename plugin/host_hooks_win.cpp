@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "content/loader/content_loader_win.h"
-#include "core/geometry_win.h"
 #include "core/utf8_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
+#include "display/viewer_window_state_win.h"
 #include "ground/host_interface.h"
 #include "ground/player_ipc_win.h"
 #include "ground/settings.h"
@@ -25,6 +25,8 @@ namespace folvane {
 
 namespace {
 
+// The hooks' state is file-wide: it goes with the host's windows, menu and
+// thread, which are not ours to hang a record on, and there is one host.
 HHOOK messageHook;
 int menuItemInserted;
 HMENU menuWithItem; // the menu that holds our item while menuItemInserted
@@ -36,6 +38,13 @@ LRESULT CALLBACK hostMainProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK hostSideProc(HWND, UINT, WPARAM, LPARAM);
 
 bool ctrlDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+// The viewer window's docking, which the docking handlers are handed; none
+// while there is no viewer window.
+Docking* viewerDocking() {
+    ViewerWindowState* w = viewerWindowState();
+    return w ? &w->docking : nullptr;
+}
 
 void onSongChange(UINT msg) {
     char path[SONG_PATH_BYTES];
@@ -59,7 +68,7 @@ void onSongChange(UINT msg) {
 }
 
 void checkMenuItem(HMENU menu) {
-    CheckMenuItem(menu, HOST_MENU_ITEM_ID, settings.visible == 1 ? MF_CHECKED : MF_UNCHECKED);
+    CheckMenuItem(menu, HOST_MENU_ITEM_ID, viewer().state.place.visible == 1 ? MF_CHECKED : MF_UNCHECKED);
 }
 
 // Puts "Folvane" right after the anchor item; a menu without the anchor gets
@@ -111,15 +120,6 @@ void onHostPaint(HWND hwnd) {
     if (full && reloadSkinIfChanged()) redrawViewer(false);
 }
 
-void onHostClose() {
-    if (viewer().state.fullScreen == 1) {
-        settings.windowRect = toRect(viewer().state.savedRect);
-        settings.width = viewer().state.savedRect.right - viewer().state.savedRect.left;
-        settings.height = viewer().state.savedRect.bottom - viewer().state.savedRect.top;
-    }
-    saveSettingsToFile();
-}
-
 // Ctrl+Tab and Alt+B, the same in all four windows. True when the message is
 // used up (Ctrl+Tab does not reach the host).
 bool onSharedKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -139,7 +139,7 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             context->state.hostMinimized = wParam == SIZE_MINIMIZED ? 1 : 0;
             break;
         case WM_ACTIVATE:
-            if (!viewer().state.hostMinimized && !hostIsMinimized()) setViewerVisible(settings.visible);
+            if (!viewer().state.hostMinimized && !hostIsMinimized()) setViewerVisible(viewer().state.place.visible);
             break;
         case WM_SETTEXT:
             onSongChange(msg);
@@ -156,7 +156,7 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             onHostPaint(hwnd);
             break;
         case WM_CLOSE:
-            onHostClose();
+            saveSettingsToFile();
             break;
         case WM_INITMENU:
             onInitMenu(reinterpret_cast<HMENU>(wParam));
@@ -169,19 +169,20 @@ LRESULT CALLBACK hostMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             break;
         case WM_COMMAND:
         case WM_SYSCOMMAND:
-            if (LOWORD(wParam) == HOST_MENU_ITEM_ID) setViewerVisible(1 - settings.visible);
+            if (LOWORD(wParam) == HOST_MENU_ITEM_ID) setViewerVisible(1 - viewer().state.place.visible);
             break;
         case WM_WINDOWPOSCHANGING:
-            onHostWindowPosChanging(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
+            if (Docking* d = viewerDocking())
+                onHostWindowPosChanging(*d, hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
             break;
         case WM_LBUTTONDOWN:
-            onHostLeftButtonDown(hwnd);
+            if (Docking* d = viewerDocking()) onHostLeftButtonDown(*d, hwnd);
             break;
         case WM_LBUTTONUP:
-            onHostLeftButtonUp(hwnd, wParam, lParam);
+            if (Docking* d = viewerDocking()) onHostLeftButtonUp(*d, hwnd, wParam, lParam);
             break;
         case WM_CAPTURECHANGED:
-            onHostCaptureChanged(hwnd, wParam, lParam);
+            if (Docking* d = viewerDocking()) onHostCaptureChanged(*d, hwnd, wParam, lParam);
             break;
         default:
             break;
@@ -195,20 +196,22 @@ LRESULT CALLBACK hostSideProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (onSharedKey(hwnd, msg, wParam, lParam)) return 0;
         switch (msg) {
         case WM_WINDOWPOSCHANGING:
-            snapDraggedHostWindow(hwnd, reinterpret_cast<WINDOWPOS*>(lParam));
-            onHostWindowPosChanging(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
+            if (Docking* d = viewerDocking()) {
+                snapDraggedHostWindow(*d, hwnd, reinterpret_cast<WINDOWPOS*>(lParam));
+                onHostWindowPosChanging(*d, hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
+            }
             break;
         case WM_LBUTTONDOWN:
-            onSideLeftButtonDown(hwnd);
+            if (Docking* d = viewerDocking()) onSideLeftButtonDown(*d, hwnd);
             break;
         case WM_MOUSEMOVE:
-            onSideMouseMove(hwnd, wParam);
+            if (Docking* d = viewerDocking()) onSideMouseMove(*d, hwnd, wParam);
             break;
         case WM_LBUTTONUP:
-            onHostLeftButtonUp(hwnd, wParam, lParam);
+            if (Docking* d = viewerDocking()) onHostLeftButtonUp(*d, hwnd, wParam, lParam);
             break;
         case WM_CAPTURECHANGED:
-            onSideDragEnd(hwnd);
+            if (Docking* d = viewerDocking()) onSideDragEnd(*d, hwnd);
             break;
         default:
             break;
@@ -296,7 +299,7 @@ int querySongPath(char* buffer) {
 
 int toggleVisibility(WPARAM wParam, LPARAM lParam) {
     if (wParam != 'B' || !(lParam & 0x20000000)) return 0;
-    setViewerVisible(1 - settings.visible, true);
+    setViewerVisible(1 - viewer().state.place.visible, true);
     return 1;
 }
 

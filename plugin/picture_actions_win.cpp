@@ -90,6 +90,7 @@ struct TemporaryPicture {
     FileStamp stamp;   // of the song then
     std::wstring path;
 };
+// Of the process, not of a window: the files written are removed at quit.
 std::vector<TemporaryPicture> temporaries;
 unsigned lastTemporary;
 

@@ -1,5 +1,5 @@
-// The module's entry: the record that the host asks for, and the init, config
-// and quit entries that build and take down the plug-in's world.
+// The module's entry: the export that hands the host its record, and the
+// init, config and quit entries that build and take down the plug-in's world.
 //
 // The player calls quit at shutdown and, when the user removes the plug-in,
 // unloads the module right after it. So quit takes back everything that could
@@ -16,6 +16,7 @@
 #include "display/draw_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
+#include "display/viewer_window_state_win.h"
 #include "plugin/host_hooks_win.h"
 #include "plugin/picture_actions_win.h"
 #include "ground/host_interface.h"
@@ -31,26 +32,18 @@ namespace folvane {
 
 namespace {
 
-char description[256] = "";
-HINSTANCE ownModule; // from DllMain, valid before the host fills the record
-ViewerContext record;
-
-int pluginInit();
-void pluginConfig();
-void pluginQuit();
-
 void buildDescription(HINSTANCE module) {
     char path[MAX_PATH] = "";
     GetModuleFileNameA(module, path, MAX_PATH);
     path[MAX_PATH - 1] = '\0';
     const char* slash = std::strrchr(path, '\\');
     const char* name = slash ? slash + 1 : path;
-    std::snprintf(description, sizeof description, "%s Plug-in v%s (%s)", PLUGIN_NAME, PLUGIN_VERSION, name);
+    std::snprintf(pluginDescription, sizeof pluginDescription, "%s Plug-in v%s (%s)", PLUGIN_NAME, PLUGIN_VERSION, name);
 }
 
 // What the folders below tell the shell.
 void onContentChanged(bool songChanged) {
-    if (songChanged) fitPictureAgain();
+    if (ViewerWindowState* w = viewerWindowState(); w && songChanged) fitPictureAgain(w->zoom);
     renderContent();
     refillJumpDialog();
     if (songChanged && settings.autoHideWindow == 1) applyAutoHide();
@@ -65,6 +58,7 @@ void onAutoHideChanged() {
 }
 
 int pluginInit() {
+    ViewerContext& record = viewerToFill();
     record = {};
     record.host.hostMain = hostPluginRecord.hwndParent;
     record.host.playerVersion = askPlayerVersion();
@@ -78,11 +72,11 @@ int pluginInit() {
     buildDescription(pluginModule());
 
     resetSkinState();
-    settings = {};
     buildSettingsPaths();
     loadSettingsFromFile();
+    // The viewer's place as the file left it; the window keeps it from here.
+    record.state.place = {settings.windowRect, 0, 0, settings.normalHeight, settings.windowshade, settings.visible};
 
-    resetDocking();
     startContentLoading(record, currentDecodeTarget);
     createViewerWindow(record);
     subclassHostWindows(record);
@@ -98,7 +92,7 @@ void pluginConfig() { showPreferences(); }
 void pluginQuit() {
     if (viewer().window) KillTimer(viewer().window, SLIDE_TIMER_ID);
     removeMessageHook();
-    removeDockLinks(); // they sit over our host procedures
+    if (ViewerWindowState* w = viewerWindowState()) removeDockLinks(w->docking); // they sit over our host procedures
     restoreHostWindows();
     closePreferences();
     // A loader that would not stop must find its code, and so must a step
@@ -108,23 +102,21 @@ void pluginQuit() {
     destroyViewerWindow();
     freeSkinSurfaces();
     freeContent();
-    record.notify = {}; // nothing is told any more
+    viewerToFill().notify = {}; // nothing is told any more
     removeTemporaryPictures();
     freeLateImports();
 }
 
-} // namespace
-
-HostPluginRecord hostPluginRecord = {0x10, description, pluginInit, pluginConfig, pluginQuit, nullptr, nullptr};
-const ViewerContext& viewer() { return record; }
-
-HINSTANCE pluginModule() { return hostPluginRecord.hDllInstance ? hostPluginRecord.hDllInstance : ownModule; }
-
-void pinPluginModule() {
-    HMODULE pinned;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                       reinterpret_cast<LPCSTR>(&pinPluginModule), &pinned);
+// The record and the viewer context are kept in ground/, below the files
+// that read them; the entry fills them in.
+void fillHostPluginRecord(HINSTANCE module) {
+    notePluginModule(module);
+    hostPluginRecord.init = pluginInit;
+    hostPluginRecord.config = pluginConfig;
+    hostPluginRecord.quit = pluginQuit;
 }
+
+} // namespace
 
 } // namespace folvane
 
@@ -138,7 +130,7 @@ void __freeres() noexcept;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
-        folvane::ownModule = instance;
+        folvane::fillHostPluginRecord(instance);
         DisableThreadLibraryCalls(instance);
         folvane::contentLoadingAttach();
     } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {

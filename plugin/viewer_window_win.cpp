@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <new>
+
 #include "content/loader/content_loader_win.h"
 #include "core/late_imports_win.h"
 #include "core/geometry_win.h"
@@ -19,6 +21,7 @@
 #include "core/gdi_win.h"
 #include "display/skin_win.h"
 #include "display/snapping_win.h"
+#include "display/viewer_window_state_win.h"
 #include "plugin/host_hooks_win.h"
 #include "plugin/picture_actions_win.h"
 #include "ground/settings.h"
@@ -35,8 +38,7 @@ constexpr DWORD SLIDE_HOLD_MS = 2000;
 // Shows the box of a back buffer that could not be made.
 constexpr UINT WM_GRAPHIC_ERROR = WM_APP + 0x47;
 
-bool classRegistered;
-bool graphicErrorPending; // its box is posted and not yet closed
+bool classRegistered; // the window class is the process's, registered once a run
 
 bool keyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -52,9 +54,6 @@ void presentNow(HWND hwnd) {
     presentBackBuffer(dc.get());
 }
 
-// The record the viewer's procedure was made with.
-ViewerContext* contextOf(HWND hwnd) { return reinterpret_cast<ViewerContext*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
-
 void holdSlideShow(ViewerContext& v) { v.state.slideHoldUntil = GetTickCount() + SLIDE_HOLD_MS; }
 
 void setFullScreen(ViewerContext& v, int on) {
@@ -68,38 +67,38 @@ void setFullScreen(ViewerContext& v, int on) {
     }
 }
 
-void refresh() {
-    fitPictureAgain();
+void refresh(ViewerWindowState& w) {
+    fitPictureAgain(w.zoom);
     redrawViewer(true);
     loadContent(viewer().state.currentSongPath, 1);
 }
 
 // ---- message handlers -------------------------------------------------------
 
-void onMove(HWND hwnd) {
+void onMove(ViewerContext& v, HWND hwnd) {
     RECT r;
     GetWindowRect(hwnd, &r);
-    settings.windowRect = toRect(r);
+    v.state.place.windowRect = toRect(r);
 }
 
-void onSize(HWND hwnd) {
+void onSize(ViewerWindowState& w, HWND hwnd) {
     RECT r;
     GetWindowRect(hwnd, &r);
-    settings.windowRect = toRect(r);
-    settings.width = r.right - r.left;
-    settings.height = r.bottom - r.top;
-    freeSurface(&backBuffer);
+    ViewerPlace& place = w.context->state.place;
+    place.windowRect = toRect(r);
+    place.width = r.right - r.left;
+    place.height = r.bottom - r.top;
     // The box runs a message loop: not inside the size change, which goes on
     // drawing nothing until a later one succeeds; one box for a run of them.
-    if (!createSurface(&backBuffer, settings.width, settings.height) && !graphicErrorPending)
-        graphicErrorPending = PostMessageA(hwnd, WM_GRAPHIC_ERROR, 0, 0) != FALSE;
-    if (backBuffer.dc) SetBkMode(backBuffer.dc, TRANSPARENT);
+    if (!resizeBackBuffer(place.width, place.height) && !w.graphicErrorPending)
+        w.graphicErrorPending = PostMessageA(hwnd, WM_GRAPHIC_ERROR, 0, 0) != FALSE;
     redrawViewer(false);
 }
 
-void onGraphicError() {
+void onGraphicError(HWND hwnd) {
     MessageBoxA(nullptr, "Graphic error!\r\n\r\nCreate DC & bitmap", "Error", MB_ICONERROR);
-    graphicErrorPending = false;
+    // The box ran messages: quit may have taken the window and its record.
+    if (ViewerWindowState* w = viewerWindowState(hwnd)) w->graphicErrorPending = false;
 }
 
 void onActivate(ViewerContext& v, HWND hwnd, WPARAM wParam) {
@@ -122,8 +121,8 @@ void onPaint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-void onKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
-    bool shade = settings.windowshade != 0;
+void onKeyDown(ViewerWindowState& w, HWND hwnd, WPARAM key, LPARAM lParam) {
+    bool shade = viewer().state.place.windowshade != 0;
     bool ctrl = keyDown(VK_CONTROL);
     switch (key) {
     case VK_NEXT:
@@ -156,7 +155,7 @@ void onKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
         if (ctrl) return showPreferences();
         break;
     case 'W':
-        if (ctrl) return toggleWindowshade();
+        if (ctrl) return toggleWindowshade(w);
         break;
     case VK_F4:
         if (ctrl) return setViewerVisible(0, true); // "visible" is 1 whenever the viewer has the keyboard
@@ -165,7 +164,7 @@ void onKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
         if (ctrl) return cycleWindows(hwnd);
         break;
     case VK_F5:
-        return refresh();
+        return refresh(w);
     default:
         break;
     }
@@ -179,16 +178,15 @@ void afterStep(ViewerContext& v) {
 
 // Ctrl+wheel over the picture zooms around the pointer, a step a notch
 // (a fine wheel's parts add up); anything else goes to the player.
-int wheelRest;
-
-void onMouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+void onMouseWheel(ViewerWindowState& w, HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    int& wheelRest = w.wheelRest;
     if (LOWORD(wParam) & MK_CONTROL) {
         POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ScreenToClient(hwnd, &at);
         const int delta = static_cast<short>(HIWORD(wParam));
         if ((wheelRest > 0 && delta < 0) || (wheelRest < 0 && delta > 0)) wheelRest = 0;
         const int steps = (wheelRest + delta) / WHEEL_DELTA;
-        if (zoomPicture(steps, at.x, at.y)) {
+        if (zoomPicture(w.zoom, steps, at.x, at.y)) {
             wheelRest = (wheelRest + delta) % WHEEL_DELTA;
             return;
         }
@@ -196,35 +194,36 @@ void onMouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     SendMessageA(viewer().host.hostMain, WM_MOUSEWHEEL, wParam, lParam);
 }
 
-void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
+void onCommand(ViewerWindowState& w, HWND hwnd, WORD id) {
+    ViewerContext& v = *w.context;
     switch (id) {
     case CMD_PREFERENCES:
         showPreferences();
         break;
     case CMD_DONT_FIT:
         settings.fitImage = 0;
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         renderContent();
         break;
     case CMD_STRETCH:
         settings.fitImage = 1;
         settings.keepRatio = 0;
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         renderContent();
         break;
     case CMD_STRETCH_KEEP_ASPECT:
         settings.fitImage = 1;
         settings.keepRatio = 1;
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         renderContent();
         break;
     case CMD_PREVIOUS_IMAGE:
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         stepPreviousImage();
         afterStep(v);
         break;
     case CMD_NEXT_IMAGE:
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         stepImage(NEXT_IMAGE);
         afterStep(v);
         break;
@@ -235,12 +234,12 @@ void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
         showJumpDialog(hwnd);
         break;
     case CMD_FIRST_IMAGE:
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         stepImage(0);
         afterStep(v);
         break;
     case CMD_LAST_IMAGE:
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         stepImage(static_cast<uint16_t>(imageList.count - 1));
         afterStep(v);
         break;
@@ -248,13 +247,13 @@ void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
         setFullScreen(v, 1 - v.state.fullScreen);
         break;
     case CMD_ZOOM_IN:
-        zoomPictureAtCentre(1);
+        zoomPictureAtCentre(w.zoom, 1);
         break;
     case CMD_ZOOM_OUT:
-        zoomPictureAtCentre(-1);
+        zoomPictureAtCentre(w.zoom, -1);
         break;
     case CMD_FIT_AGAIN:
-        fitPictureAgain();
+        fitPictureAgain(w.zoom);
         renderContent();
         break;
     default:
@@ -263,22 +262,22 @@ void onCommand(ViewerContext& v, HWND hwnd, WORD id) {
     }
 }
 
-void onTimer(WPARAM id) {
+void onTimer(ViewerWindowState& w, WPARAM id) {
     if (id != SLIDE_TIMER_ID || settings.autoSlideshow != 1 || imageList.count == 0) return;
     if (GetTickCount() <= viewer().state.slideHoldUntil) return;
-    fitPictureAgain();
+    fitPictureAgain(w.zoom);
     stepImage(NEXT_IMAGE);
     renderContent();
 }
 
 void enableItem(HMENU menu, UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
 
-void onInitMenuPopup(HMENU menu) {
+void onInitMenuPopup(const ViewerWindowState& w, HMENU menu) {
     switch (GetMenuItemID(menu, 0)) {
     case CMD_PREFERENCES: {
         CheckMenuItem(menu, CMD_FULL_SCREEN, viewer().state.fullScreen == 1 ? MF_CHECKED : MF_UNCHECKED);
-        const bool zoomed = pictureZoomed();
-        enableItem(menu, CMD_ZOOM_IN, pictureCanZoomIn());
+        const bool zoomed = pictureZoomed(w.zoom);
+        enableItem(menu, CMD_ZOOM_IN, pictureCanZoomIn(w.zoom));
         enableItem(menu, CMD_ZOOM_OUT, zoomed);
         enableItem(menu, CMD_FIT_AGAIN, zoomed);
         markPictureActions(menu);
@@ -297,8 +296,8 @@ void onInitMenuPopup(HMENU menu) {
     }
 }
 
-void onRightButtonUp(HWND hwnd) {
-    if (mouseMode != MouseMode::NONE) return;
+void onRightButtonUp(const ViewerWindowState& w, HWND hwnd) {
+    if (w.mouse.mode != MouseMode::NONE) return;
     POINT pt;
     GetCursorPos(&pt);
     HMENU menu = LoadMenuA(pluginModule(), MAKEINTRESOURCEA(IDR_POPUP_MENU));
@@ -317,19 +316,23 @@ void onDropFiles(HDROP drop) {
 LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
         if (auto* made = static_cast<ViewerContext*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams)) {
-            SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made));
+            auto* state = new (std::nothrow) ViewerWindowState{};
+            if (!state) return FALSE; // no window without its record
+            state->context = made;
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
             made->window = hwnd;
         }
     }
-    ViewerContext* context = contextOf(hwnd);
-    if (!context) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    ViewerContext& v = *context;
+    ViewerWindowState* state = viewerWindowState(hwnd);
+    if (!state) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    ViewerWindowState& w = *state;
+    ViewerContext& v = *w.context;
     switch (msg) {
     case WM_MOVE:
-        onMove(hwnd);
+        onMove(v, hwnd);
         break;
     case WM_SIZE:
-        onSize(hwnd);
+        onSize(w, hwnd);
         break;
     case WM_DISPLAYCHANGE:
         bringViewerOnScreen();
@@ -346,54 +349,54 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCALCSIZE:
         return WVR_HREDRAW | WVR_VREDRAW; // the whole window is client area
     case WM_KEYDOWN:
-        onKeyDown(hwnd, wParam, lParam);
+        onKeyDown(w, hwnd, wParam, lParam);
         break;
     case WM_SYSKEYDOWN:
         if (!toggleVisibility(wParam, lParam)) toHost(WM_SYSKEYDOWN, wParam, lParam);
         break;
     case WM_COMMAND:
-        onCommand(v, hwnd, LOWORD(wParam));
+        onCommand(w, hwnd, LOWORD(wParam));
         break;
     case WM_TIMER:
-        onTimer(wParam);
+        onTimer(w, wParam);
         break;
     case WM_INITMENUPOPUP:
-        onInitMenuPopup(reinterpret_cast<HMENU>(wParam));
+        onInitMenuPopup(w, reinterpret_cast<HMENU>(wParam));
         break;
     case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(lParam) == HTCLIENT) {
-            onSetCursor();
+            onSetCursor(w);
             return TRUE;
         }
         break;
     case WM_MOUSEMOVE: {
         Point p = mousePoint(static_cast<uint32_t>(lParam));
-        onMouseMove(p.x, p.y, wParam);
+        onMouseMove(w, p.x, p.y, wParam);
         break;
     }
     case WM_LBUTTONDOWN: {
         Point p = mousePoint(static_cast<uint32_t>(lParam));
-        onLeftButtonDown(p.x, p.y);
+        onLeftButtonDown(w, p.x, p.y);
         break;
     }
     case WM_LBUTTONUP: {
         Point p = mousePoint(static_cast<uint32_t>(lParam));
-        onLeftButtonUp(p.x, p.y);
+        onLeftButtonUp(w, p.x, p.y);
         break;
     }
     case WM_LBUTTONDBLCLK: {
         Point p = mousePoint(static_cast<uint32_t>(lParam));
-        if (hitTest(p.x, p.y) == ZONE_MOVE) toggleWindowshade();
+        if (hitTest(p.x, p.y) == ZONE_MOVE) toggleWindowshade(w);
         break;
     }
     case WM_GRAPHIC_ERROR:
-        onGraphicError();
+        onGraphicError(hwnd);
         return 0;
     case WM_RBUTTONUP:
-        onRightButtonUp(hwnd);
+        onRightButtonUp(w, hwnd);
         break;
     case WM_MOUSEWHEEL:
-        onMouseWheel(hwnd, wParam, lParam);
+        onMouseWheel(w, hwnd, wParam, lParam);
         break;
     case WM_DROPFILES:
         onDropFiles(reinterpret_cast<HDROP>(wParam));
@@ -402,8 +405,10 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         onContentReady(wParam);
         return 0;
     case WM_DESTROY:
+        removeDockLinks(w.docking); // nothing of its record may stay on the host's windows
         if (hwnd == v.window) v.window = nullptr;
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        delete state;
         break;
     default:
         break;
@@ -414,7 +419,7 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 void setViewerVisible(int visible, bool evenWhenHostMinimized) {
-    settings.visible = visible;
+    if (ViewerWindowState* w = viewerWindowState()) w->context->state.place.visible = visible;
     if (viewer().window && (evenWhenHostMinimized || !hostIsMinimized()))
         ShowWindow(viewer().window, visible == 1 ? SW_SHOWNOACTIVATE : SW_HIDE);
     markHostMenuItem();
@@ -442,9 +447,9 @@ void createViewerWindow(ViewerContext& v) {
     if (!hwnd) return;
     SetWindowLongA(hwnd, GWL_STYLE, WS_CLIPSIBLINGS);
     SetWindowLongA(hwnd, GWL_EXSTYLE, WS_EX_ACCEPTFILES);
-    Rect& r = settings.windowRect;
+    Rect& r = v.state.place.windowRect;
     // Started rolled up: the strip alone, as it was left.
-    int height = settings.windowshade ? WINDOWSHADE_HEIGHT : r.height();
+    int height = v.state.place.windowshade ? WINDOWSHADE_HEIGHT : r.height();
     if (!settings.placeStored) {
         POINT first = firstViewerPlace(r.width(), height);
         r = {first.x, first.y, first.x + r.width(), first.y + r.height()};
@@ -455,7 +460,7 @@ void createViewerWindow(ViewerContext& v) {
     if (onScreen.x != r.left || onScreen.y != r.top)
         r = {onScreen.x, onScreen.y, onScreen.x + r.width(), onScreen.y + r.height()};
     MoveWindow(hwnd, r.left, r.top, r.width(), height, TRUE);
-    if (settings.visible == 1 && !hostIsMinimized()) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    if (v.state.place.visible == 1 && !hostIsMinimized()) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }
 
 void destroyViewerWindow() {
@@ -469,7 +474,7 @@ void setSlideTimer() {
 }
 
 void holdSlideShowUntil(uint32_t until) {
-    if (ViewerContext* v = viewer().window ? contextOf(viewer().window) : nullptr) v->state.slideHoldUntil = until;
+    if (ViewerWindowState* w = viewerWindowState()) w->context->state.slideHoldUntil = until;
 }
 
 } // namespace folvane

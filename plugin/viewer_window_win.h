@@ -8,7 +8,8 @@
 namespace folvane {
 
 // The window keeps the record it is made with and is its writer of the
-// window, the full-screen state and the slide show's hold.
+// window, the full-screen state, the slide show's hold and of its place
+// (rectangle, size, visibility).
 void createViewerWindow(ViewerContext& v);
 void destroyViewerWindow();
 
