@@ -10,9 +10,9 @@ struct LateDll {
     HMODULE module;
     bool loadedByUs;
 };
-LateDll comdlg32{"comdlg32.dll", nullptr, false};
-LateDll shell32{"shell32.dll", nullptr, false};
-LateDll ole32{"ole32.dll", nullptr, false};
+LateDll comdlg32{"comdlg32.dll", nullptr, false}; // one for the process, as its module: the colour and font dialogs
+LateDll shell32{"shell32.dll", nullptr, false};   // one for the process, as its module: drops, opening, Explorer
+LateDll ole32{"ole32.dll", nullptr, false};       // one for the process, as its module: COM for Explorer's selection
 
 FARPROC lateProc(LateDll& dll, const char* name) {
     if (!dll.module) {

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -257,9 +258,178 @@ uint64_t neededFor(DecodeJob* job, JpegScale scale, bool dcReader, bool& byReade
     failWith(&job->err, text);
 }
 
-// A C-style function around setjmp, as the library's own example does:
-// nothing with a destructor is alive here, so the jump skips no cleanup, and
-// what the cleanup reads is in the job, which the caller owns.
+// How the library's rows become blue, green, red, ignored.
+struct RowForm {
+    bool grey;     // 1 byte a pixel, widened here
+    bool cmyk;     // inks, turned into RGB here
+    bool inverted; // an Adobe marker: 255 means no ink
+};
+
+// The library or failWith may jump out of any step below, past every frame
+// up to decodeRaw's setjmp: none of them may hold an object whose destructor
+// the jump would skip.
+static_assert(std::is_trivially_destructible_v<DecodeJob> && std::is_trivially_destructible_v<Samplings> &&
+              std::is_trivially_destructible_v<RowForm>);
+
+// False when the file cannot be opened.
+bool openSource(DecodeJob* job, const char* path) {
+    jpeg_decompress_struct* cinfo = &job->cinfo;
+    if (!path) {
+        jpeg_mem_src(cinfo, job->memory.data(), static_cast<unsigned long>(job->memory.size()));
+        return true;
+    }
+    job->file = openForReading(path);
+    if (!job->file)
+        return false;
+    FileSource* src = static_cast<FileSource*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
+    src->pub.init_source = initFileSource;
+    src->pub.fill_input_buffer = fillFileSource;
+    src->pub.skip_input_data = skipFileSource;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = termFileSource;
+    src->pub.bytes_in_buffer = 0;
+    src->pub.next_input_byte = nullptr;
+    src->file = job->file;
+    src->started = false;
+    src->ended = false;
+    cinfo->src = &src->pub;
+    return true;
+}
+
+// The APP1 segments go to job->app1 on the first reading only, as the cover
+// is asked once.
+void readHeader(DecodeJob* job) {
+    jpeg_decompress_struct* cinfo = &job->cinfo;
+    const bool app1Wanted = job->scale.num == 0 && job->app1 && *job->app1;
+    if (app1Wanted)
+        jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(cinfo, TRUE);
+    if (app1Wanted) {
+        // Called between library calls only, as the cover is.
+        for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+            if (m->marker == JPEG_APP0 + 1)
+                (*job->app1)(std::span<const uint8_t>(m->data, m->data_length));
+    }
+    job->width = cinfo->image_width;
+    job->height = cinfo->image_height;
+    if (pixelArrayBytes(job->width, job->height) == 0)
+        failWith(&job->err, "Image too large to be shown");
+}
+
+// The scale asked for, or for a copy to be drawn (a cover asked) the next
+// smaller one that fits the budget, which is then drawn enlarged. Without a
+// cover the picture is wanted at its own size or not at all. Gives the block
+// size at which the reader of progressive files is to make it, or 0 when the
+// library decodes it.
+int chooseScale(DecodeJob* job) {
+    jpeg_decompress_struct* cinfo = &job->cinfo;
+    const uint32_t width = job->width;
+    const uint32_t height = job->height;
+    if (job->scale.num == 0) {
+        job->scale = {1, 1};
+        if (job->cover && *job->cover) {
+            // Called between library calls only: nothing of it is alive at a jump.
+            const CoverSize want = (*job->cover)(static_cast<int32_t>(width), static_cast<int32_t>(height));
+            job->scale = jpegScale(static_cast<int32_t>(width), static_cast<int32_t>(height), want);
+        }
+    }
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i)
+        blocks += uint64_t(cinfo->comp_info[i].width_in_blocks) * cinfo->comp_info[i].height_in_blocks;
+    job->workLimit = std::max<uint64_t>(blocks * JPEG_WORK_PER_BLOCK, uint64_t{1} << 16);
+    // Reduced, a progressive file needs only the coefficients of the scale
+    // (at 1/8 its DC scans alone), which the library cannot read without
+    // holding every coefficient of the picture.
+    const bool dcReader = job->dcAllowed && cinfo->progressive_mode && !cinfo->arith_code &&
+                          cinfo->data_precision == 8 && storedColour(cinfo->jpeg_color_space, job->dc.colour);
+    const bool smallerWill = job->cover && *job->cover;
+    JpegScale scale{0, 1};
+    bool byReader = false;
+    uint64_t neededAsked = 0;
+    for (size_t i = std::size(JPEG_SCALES); i-- > 0;) {
+        const JpegScale s = JPEG_SCALES[i];
+        const bool asked = s == job->scale;
+        if (neededAsked == 0 && !asked)
+            continue; // larger than asked
+        if (!smallerWill && !asked)
+            break;
+        const uint64_t needed = neededFor(job, s, dcReader, byReader);
+        if (neededAsked == 0)
+            neededAsked = needed;
+        if (needed <= job->budget) {
+            scale = s;
+            break;
+        }
+    }
+    if (scale.num == 0)
+        failOverBudget(job, neededAsked);
+    cinfo->scale_num = static_cast<unsigned>(scale.num);
+    cinfo->scale_denom = static_cast<unsigned>(scale.denom);
+    job->outWidth = static_cast<uint32_t>(jpegScaledSide(width, scale));
+    job->outHeight = static_cast<uint32_t>(jpegScaledSide(height, scale));
+    const size_t bytes = pixelArrayBytes(job->outWidth, job->outHeight);
+    // 0 would mean no limit at all.
+    const uint64_t libraryShare = std::max<uint64_t>(job->budget - std::min<uint64_t>(bytes, job->budget), 1);
+    cinfo->mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(libraryShare, LONG_MAX));
+    return byReader ? readerBlockSize(scale) : 0;
+}
+
+RowForm setUpColour(jpeg_decompress_struct* cinfo) {
+    RowForm form{false, false, cinfo->saw_Adobe_marker != 0};
+    switch (cinfo->jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        form.grey = true; // the library's default output
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        cinfo->out_color_space = JCS_CMYK; // the library has no CMYK to RGB
+        form.cmyk = true;
+        break;
+    default:
+        // Anything the library cannot turn into RGB it rejects with its own
+        // message in jpeg_start_decompress.
+        cinfo->out_color_space = JCS_EXT_BGRX;
+        break;
+    }
+    return form;
+}
+
+// Into job->pixels, where the cleanup after a jump finds them.
+void readScanlines(DecodeJob* job, RowForm form) {
+    jpeg_decompress_struct* cinfo = &job->cinfo;
+    const uint32_t outWidth = job->outWidth;
+    const uint32_t outHeight = job->outHeight;
+    job->pixels = static_cast<uint8_t*>(std::malloc(pixelArrayBytes(outWidth, outHeight)));
+    if (!job->pixels)
+        failWith(&job->err, "Not enough memory for the image");
+    uint8_t* const pixels = job->pixels;
+    const size_t rowBytes = size_t(outWidth) * 4;
+    // Several rows a call: the library hands out whole row groups without
+    // copying them through a buffer of its own.
+    constexpr JDIMENSION ROWS_PER_CALL = 16;
+    JSAMPROW rows[ROWS_PER_CALL];
+    while (cinfo->output_scanline < outHeight) {
+        const JDIMENSION first = cinfo->output_scanline;
+        const JDIMENSION wanted = std::min<JDIMENSION>(ROWS_PER_CALL, outHeight - first);
+        // The first scanline is the top of the picture: the last row here.
+        for (JDIMENSION k = 0; k < wanted; ++k)
+            rows[k] = pixels + size_t(outHeight - 1 - (first + k)) * rowBytes;
+        const JDIMENSION got = jpeg_read_scanlines(cinfo, rows, wanted);
+        if (got == 0)
+            failWith(&job->err, "JPEG data ended early");
+        for (JDIMENSION k = 0; k < got; ++k) {
+            if (form.grey)
+                widenGreyRow(rows[k], outWidth);
+            else if (form.cmyk)
+                cmykRowToBgrx(rows[k], outWidth, form.inverted);
+        }
+    }
+}
+
+// A C-style function around setjmp, as the library's own example does: the
+// steps run under the one setjmp, the only locals alive at a jump are
+// pointers, and what the cleanup reads is in the job, which the caller owns.
 DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     jpeg_decompress_struct* cinfo = &job->cinfo;
     ErrorManager* err = &job->err;
@@ -289,153 +459,26 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     job->progress.pub.progress_monitor = onProgress;
     job->progress.job = job;
     cinfo->progress = &job->progress.pub;
-    if (path) {
-        job->file = openForReading(path);
-        if (!job->file) {
-            jpeg_destroy_decompress(cinfo);
-            return DECODE_NO_FILE;
-        }
-        FileSource* src = static_cast<FileSource*>(
-            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
-        src->pub.init_source = initFileSource;
-        src->pub.fill_input_buffer = fillFileSource;
-        src->pub.skip_input_data = skipFileSource;
-        src->pub.resync_to_restart = jpeg_resync_to_restart;
-        src->pub.term_source = termFileSource;
-        src->pub.bytes_in_buffer = 0;
-        src->pub.next_input_byte = nullptr;
-        src->file = job->file;
-        src->started = false;
-        src->ended = false;
-        cinfo->src = &src->pub;
-    } else {
-        jpeg_mem_src(cinfo, job->memory.data(), static_cast<unsigned long>(job->memory.size()));
+    if (!openSource(job, path)) {
+        jpeg_destroy_decompress(cinfo);
+        return DECODE_NO_FILE;
     }
-    const bool app1Wanted = job->scale.num == 0 && job->app1 && *job->app1;
-    if (app1Wanted)
-        jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(cinfo, TRUE);
-    if (app1Wanted) {
-        // Called between library calls only, as the cover is.
-        for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
-            if (m->marker == JPEG_APP0 + 1)
-                (*job->app1)(std::span<const uint8_t>(m->data, m->data_length));
-    }
-
-    job->width = cinfo->image_width;
-    job->height = cinfo->image_height;
-    const uint32_t width = job->width;
-    const uint32_t height = job->height;
-    const size_t fullBytes = pixelArrayBytes(width, height);
-    if (fullBytes == 0)
-        failWith(err, "Image too large to be shown");
-    if (job->scale.num == 0) {
-        job->scale = {1, 1};
-        if (job->cover && *job->cover) {
-            // Called between library calls only: nothing of it is alive at a jump.
-            const CoverSize want = (*job->cover)(static_cast<int32_t>(width), static_cast<int32_t>(height));
-            job->scale = jpegScale(static_cast<int32_t>(width), static_cast<int32_t>(height), want);
-        }
-    }
-    uint64_t blocks = 0;
-    for (int i = 0; i < cinfo->num_components; ++i)
-        blocks += uint64_t(cinfo->comp_info[i].width_in_blocks) * cinfo->comp_info[i].height_in_blocks;
-    job->workLimit = std::max<uint64_t>(blocks * JPEG_WORK_PER_BLOCK, uint64_t{1} << 16);
-    // Reduced, a progressive file needs only the coefficients of the scale
-    // (at 1/8 its DC scans alone), which the library cannot read without
-    // holding every coefficient of the picture.
-    const bool dcReader = job->dcAllowed && cinfo->progressive_mode && !cinfo->arith_code &&
-                          cinfo->data_precision == 8 && storedColour(cinfo->jpeg_color_space, job->dc.colour);
-    // The scale asked for, or for a copy to be drawn (a cover asked) the
-    // next smaller one that fits the budget, which is then drawn enlarged.
-    // Without a cover the picture is wanted at its own size or not at all.
-    const bool smallerWill = job->cover && *job->cover;
-    JpegScale scale{0, 1};
-    bool byReader = false;
-    uint64_t neededAsked = 0;
-    for (size_t i = std::size(JPEG_SCALES); i-- > 0;) {
-        const JpegScale s = JPEG_SCALES[i];
-        const bool asked = s == job->scale;
-        if (neededAsked == 0 && !asked)
-            continue; // larger than asked
-        if (!smallerWill && !asked)
-            break;
-        const uint64_t needed = neededFor(job, s, dcReader, byReader);
-        if (neededAsked == 0)
-            neededAsked = needed;
-        if (needed <= job->budget) {
-            scale = s;
-            break;
-        }
-    }
-    if (scale.num == 0)
-        failOverBudget(job, neededAsked);
-    cinfo->scale_num = static_cast<unsigned>(scale.num);
-    cinfo->scale_denom = static_cast<unsigned>(scale.denom);
-    job->outWidth = static_cast<uint32_t>(jpegScaledSide(width, scale));
-    job->outHeight = static_cast<uint32_t>(jpegScaledSide(height, scale));
-    const uint32_t outWidth = job->outWidth;
-    const uint32_t outHeight = job->outHeight;
-    const size_t bytes = pixelArrayBytes(outWidth, outHeight);
-    // 0 would mean no limit at all.
-    const uint64_t libraryShare = std::max<uint64_t>(job->budget - std::min<uint64_t>(bytes, job->budget), 1);
-    cinfo->mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(libraryShare, LONG_MAX));
-
-    bool grey = false, cmyk = false;
-    switch (cinfo->jpeg_color_space) {
-    case JCS_GRAYSCALE:
-        grey = true; // the library's default output
-        break;
-    case JCS_CMYK:
-    case JCS_YCCK:
-        cinfo->out_color_space = JCS_CMYK; // the library has no CMYK to RGB
-        cmyk = true;
-        break;
-    default:
-        // Anything the library cannot turn into RGB it rejects with its own
-        // message in jpeg_start_decompress.
-        cinfo->out_color_space = JCS_EXT_BGRX;
-        break;
-    }
-    const bool inverted = cinfo->saw_Adobe_marker != 0;
-    if (byReader) {
-        job->dc.blockSize = readerBlockSize(scale);
-        job->dc.invertedInks = inverted;
-        job->dc.width = width;
-        job->dc.height = height;
+    readHeader(job);
+    const int readerBlock = chooseScale(job);
+    const RowForm form = setUpColour(cinfo);
+    if (readerBlock > 0) {
+        job->dc.blockSize = readerBlock;
+        job->dc.invertedInks = form.inverted;
+        job->dc.width = job->width;
+        job->dc.height = job->height;
         jpeg_destroy_decompress(cinfo);
         return DECODE_DC;
     }
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_width != outWidth || cinfo->output_height != outHeight ||
-        cinfo->output_components != (grey ? 1 : 4))
+    if (cinfo->output_width != job->outWidth || cinfo->output_height != job->outHeight ||
+        cinfo->output_components != (form.grey ? 1 : 4))
         failWith(err, "Unsupported JPEG output format");
-
-    job->pixels = static_cast<uint8_t*>(std::malloc(bytes));
-    if (!job->pixels)
-        failWith(err, "Not enough memory for the image");
-    uint8_t* const pixels = job->pixels;
-    const size_t rowBytes = size_t(outWidth) * 4;
-    // Several rows a call: the library hands out whole row groups without
-    // copying them through a buffer of its own.
-    constexpr JDIMENSION ROWS_PER_CALL = 16;
-    JSAMPROW rows[ROWS_PER_CALL];
-    while (cinfo->output_scanline < outHeight) {
-        const JDIMENSION first = cinfo->output_scanline;
-        const JDIMENSION wanted = std::min<JDIMENSION>(ROWS_PER_CALL, outHeight - first);
-        // The first scanline is the top of the picture: the last row here.
-        for (JDIMENSION k = 0; k < wanted; ++k)
-            rows[k] = pixels + size_t(outHeight - 1 - (first + k)) * rowBytes;
-        const JDIMENSION got = jpeg_read_scanlines(cinfo, rows, wanted);
-        if (got == 0)
-            failWith(err, "JPEG data ended early");
-        for (JDIMENSION k = 0; k < got; ++k) {
-            if (grey)
-                widenGreyRow(rows[k], outWidth);
-            else if (cmyk)
-                cmykRowToBgrx(rows[k], outWidth, inverted);
-        }
-    }
+    readScanlines(job, form);
     jpeg_finish_decompress(cinfo);
     if (job->file)
         std::fclose(job->file);

@@ -44,10 +44,10 @@ constexpr uint64_t FIXED_BYTES = uint64_t{1} << 20;
 // shares of the decodes under way (the loader's and a step's may overlap).
 // Atomics rather than a thread's own state, which a DLL that is loaded and
 // unloaded again and again should not leave behind.
-std::atomic<size_t> libraryHeld{0};
-std::atomic<size_t> libraryLimit{0};
-std::atomic<unsigned> decodesUnderWay{0};
-std::atomic<unsigned> refusals{0};
+std::atomic<size_t> libraryHeld{0};       // the allocation hooks are one for the process and are told of no decode
+std::atomic<size_t> libraryLimit{0};      // the shares of the decodes, which the hooks can find only here
+std::atomic<unsigned> decodesUnderWay{0}; // outside every decode the hooks limit nothing, and decodes overlap
+std::atomic<unsigned> refusals{0};        // the hooks' refusals: a decode compares the count before and after
 
 // Each block carries its size in front, so that freeing gives back what it took.
 constexpr size_t BLOCK_HEADER = 16;
