@@ -265,9 +265,9 @@ struct RowForm {
     bool inverted; // an Adobe marker: 255 means no ink
 };
 
-// The library or failWith may jump out of any step below, past every frame
-// up to decodeRaw's setjmp: none of them may hold an object whose destructor
-// the jump would skip.
+// The library or failWith may jump out of any step of decodeRaw, past every
+// frame up to its setjmp: no step, nor anything a step calls, may hold an
+// object whose destructor the jump would skip.
 static_assert(std::is_trivially_destructible_v<DecodeJob> && std::is_trivially_destructible_v<Samplings> &&
               std::is_trivially_destructible_v<RowForm>);
 
