@@ -154,7 +154,7 @@ void loadContent(const char* path, int full) {
             bool superseded = false;
             {
                 ContentInUse inUse;
-                const uint32_t gen = ++latestGeneration; // whatever is on its way is older now
+                const uint32_t gen = supersedeLoads(); // whatever is on its way is older now
                 cancelBackgroundDecodes();
                 closeLoaderBoxes();
                 std::unique_ptr<FullBuild> job(new FullBuild);

@@ -338,7 +338,7 @@ void startContentLoad(const char* path) {
     job->reuse = retainImage(static_cast<DecodedImage*>(imageList.bitmap));
     cancelBackgroundDecodes();
     // Bumping the generation supersedes the load that runs now, if any.
-    job->generation = ++latestGeneration;
+    job->generation = supersedeLoads();
     closeLoaderBoxes();
     DWORD id = 0;
     HANDLE h = CreateThread(nullptr, 0, loaderThread, job, 0, &id);
@@ -350,7 +350,7 @@ void startContentLoad(const char* path) {
 }
 
 bool stopContentLoads() {
-    ++latestGeneration;
+    supersedeLoads();
     cancelBackgroundDecodes();
     bool allEnded = true;
     DWORD start = GetTickCount();

@@ -8,7 +8,8 @@
 
 namespace folvane {
 
-// Any thread reads it; the window thread bumps it as loads begin and at quit.
+// Any thread reads it; the window thread bumps it (supersedeLoads) as loads
+// begin and at quit.
 std::atomic<uint32_t> latestGeneration;
 
 // One of each for the process, made and taken down with the module; the
@@ -48,6 +49,12 @@ bool waitHandlingMessages(HANDLE object, DWORD timeoutMs) {
     }
     if (quitSeen) PostQuitMessage(static_cast<int>(quitCode));
     return signalled;
+}
+
+uint32_t supersedeLoads() {
+    const uint32_t generation = ++latestGeneration;
+    wakeWaitingDecodes();
+    return generation;
 }
 
 StopCheck supersededCheck(uint32_t generation) {
@@ -140,6 +147,7 @@ uint32_t ImageSlot::ask() {
     idleNow(); // whatever runs now answers an older request
     const uint32_t generation = ++wanted_;
     LeaveCriticalSection(&lock_);
+    wakeWaitingDecodes(); // outside the lock, which their stop takes
     releaseImage(dropped);
     return generation;
 }

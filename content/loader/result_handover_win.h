@@ -28,6 +28,10 @@ bool waitHandlingMessages(HANDLE object, DWORD timeoutMs);
 // way (and a step: a song change or quit ends it).
 extern std::atomic<uint32_t> latestGeneration;
 
+// Bumps the generation and has the decodes that wait for their turn ask
+// their stop again; the new generation.
+uint32_t supersedeLoads();
+
 // True once a newer load than generation's has begun.
 StopCheck supersededCheck(uint32_t generation);
 
@@ -79,7 +83,8 @@ public:
     // window's messages handled meanwhile. Window thread.
     void awaitDecodeOf(const char* path, DWORD timeoutMs);
 
-    // A new request; its generation. Window thread.
+    // A new request; its generation. The decodes of older ones stop, those
+    // that wait for their turn as well. Window thread.
     uint32_t ask();
 
     // Keeps image when it answers the request made last, else frees it.
