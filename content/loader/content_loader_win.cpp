@@ -26,6 +26,7 @@
 namespace folvane {
 
 ImageList imageList;
+ContentText contentText;
 
 namespace {
 

@@ -16,9 +16,12 @@
 
 namespace folvane {
 
-// The shared image list, read and stepped on the window thread only (the
-// shared text, contentText, lives with the templates).
+// What the viewer shows, installed from a load's result: the shared image
+// list, read and stepped on the window thread only, and the shared text,
+// which only the window thread touches (a load builds a new one and hands
+// it over with its result).
 extern ImageList imageList;
+extern ContentText contentText;
 
 // The message by which a loader tells the viewer that a result is ready;
 // wParam is its generation, and the result waits in the loader's own slot.
