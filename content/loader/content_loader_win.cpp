@@ -25,6 +25,8 @@
 
 namespace folvane {
 
+// One of each, as there is one viewer: the display, the Jump dialog and the
+// actions read them where the loader keeps them.
 ImageList imageList;
 ContentText contentText;
 
@@ -32,16 +34,19 @@ namespace {
 
 // Set by quit while a step or a load is under way on the window thread
 // (quit came through the messages handled while it waited): the step ends
-// at its next check and the content goes when it has.
+// at its next check and the content goes when it has. File-scope: quit
+// comes from the entry, far from the step it ends.
 bool quitWhileBusy;
 bool quitting;
 
 // Window thread only: steps and synchronous loads in progress. While it is
 // above zero the shared list is in use and a new step is refused, so that a
-// decoder's box never opens inside another one.
+// decoder's box never opens inside another one. File-scope: they nest on
+// the one window thread, each unaware of the others.
 int contentBusy;
 
-ViewerContext* context; // the entry's, from init: the loader writes textMode
+// Handed in once, at init, by the entry.
+ViewerContext* context; // the entry's record: the loader writes textMode
 DecodeTarget (*targetNow)(); // the display's: what the viewer draws into now
 
 void install(ContentResult& r) {

@@ -77,6 +77,7 @@ std::optional<PixelBuffer> pixelsOfBitmap(HBITMAP bitmap) {
     return pixels;
 }
 
+// The serial given last, process-wide so that no two images ever share one.
 std::atomic<uint32_t> lastSerial;
 
 } // namespace

@@ -22,7 +22,7 @@
 
 namespace folvane {
 
-// The window thread's, like the request it tells of.
+// Kept from one draw to the next, which may ask again; window thread only.
 SharperRequest sharperAsked;
 
 namespace {

@@ -8,8 +8,9 @@
 
 namespace folvane {
 
-// Any thread reads it; the window thread bumps it (supersedeLoads) as loads
-// begin and at quit.
+// One for the process, since every load, step and decode compares its own
+// with it; any thread reads it, the window thread bumps it (supersedeLoads)
+// as loads begin and at quit.
 std::atomic<uint32_t> latestGeneration;
 
 // One of each for the process, made and taken down with the module; the

@@ -42,12 +42,13 @@ constexpr uint64_t FIXED_BYTES = uint64_t{1} << 20;
 
 // What libwebp's allocations hold, and what they may hold: the sum of the
 // shares of the decodes under way (the loader's and a step's may overlap).
-// Atomics rather than a thread's own state, which a DLL that is loaded and
-// unloaded again and again should not leave behind.
+// File-scope, since the library's allocator is the process's and is told of
+// no decode; atomics rather than a thread's own state, which a DLL that is
+// loaded and unloaded again and again should not leave behind.
 std::atomic<size_t> libraryHeld{0};
 std::atomic<size_t> libraryLimit{0};
-std::atomic<unsigned> decodesUnderWay{0};
-std::atomic<unsigned> refusals{0};
+std::atomic<unsigned> decodesUnderWay{0}; // none: nothing is limited
+std::atomic<unsigned> refusals{0};        // a decode tells its own refusal by the count's change
 
 // Each block carries its size in front, so that freeing gives back what it took.
 constexpr size_t BLOCK_HEADER = 16;
