@@ -27,7 +27,7 @@ extern ContentText contentText;
 // wParam is its generation, and the result waits in the loader's own slot.
 constexpr UINT WM_CONTENT_READY = WM_APP + 0x46;
 
-// Module load and unload: the lock of the slot where results wait.
+// Module load and unload: the locks of the slots where results wait.
 void contentLoadingAttach();
 void contentLoadingDetach();
 

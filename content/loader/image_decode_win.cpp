@@ -275,17 +275,19 @@ bool DecodeTurns::take(const StopCheck& stop) {
         first_ = &me;
     last_ = &me;
     LeaveCriticalSection(&lock_);
+    // Asked once more in the queue: a stop that fired before it joined
+    // woke nobody.
     bool granted = false;
     for (;;) {
-        if (me.wake)
-            WaitForSingleObject(me.wake, INFINITE);
-        else
-            Sleep(NO_EVENT_LOOK_MS);
         EnterCriticalSection(&lock_);
         granted = me.granted;
         LeaveCriticalSection(&lock_);
         if (granted || (stop && stop()))
             break;
+        if (me.wake)
+            WaitForSingleObject(me.wake, INFINITE);
+        else
+            Sleep(NO_EVENT_LOOK_MS);
     }
     if (!granted) {
         EnterCriticalSection(&lock_);
