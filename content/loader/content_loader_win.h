@@ -1,5 +1,8 @@
-// The content the viewer shows (the song's images or its text) and the loader
-// thread that builds it for each song change.
+// The content the viewer shows (the song's images or its text) and the
+// loader that builds it for each song change, F5 and drop: the loader's face
+// to the rest of the plug-in. Its parts are the hand-over of results to the
+// window thread (result_handover_win.h), the threads that build them
+// (loader_threads_win.h) and the step through the list (list_stepping_win.h).
 #pragma once
 
 #include <windows.h>
@@ -13,15 +16,18 @@
 
 namespace folvane {
 
-// The shared image list, read and stepped on the window thread only (the
-// shared text, contentText, lives with the templates).
+// What the viewer shows, installed from a load's result: the shared image
+// list, read and stepped on the window thread only, and the shared text,
+// which only the window thread touches (a load builds a new one and hands
+// it over with its result).
 extern ImageList imageList;
+extern ContentText contentText;
 
 // The message by which a loader tells the viewer that a result is ready;
 // wParam is its generation, and the result waits in the loader's own slot.
 constexpr UINT WM_CONTENT_READY = WM_APP + 0x46;
 
-// Module load and unload: the lock of the slot where results wait.
+// Module load and unload: the locks of the slots where results wait.
 void contentLoadingAttach();
 void contentLoadingDetach();
 
@@ -55,5 +61,24 @@ int stepPreviousImage();
 // background and shown when it is ready.
 void requestSharperImage(const DecodeTarget& target);
 void requestSharperImage(); // for the viewer's fitted target now
+
+// For the loader's parts.
+
+// Holds the shared list in use while it lives (a step or a load on the
+// window thread, or the box after it). A result that arrives meanwhile is
+// installed as the last one ends; the content goes then if quit came.
+class ContentInUse {
+public:
+    ContentInUse();
+    ~ContentInUse();
+    ContentInUse(const ContentInUse&) = delete;
+    ContentInUse& operator=(const ContentInUse&) = delete;
+};
+
+// Quit came while the content was in use: a step under way ends.
+bool contentQuitting();
+
+// What a picture is decoded for now, as the display answers (none before init).
+DecodeTarget decodeTargetNow();
 
 } // namespace folvane

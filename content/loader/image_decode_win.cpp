@@ -77,6 +77,7 @@ std::optional<PixelBuffer> pixelsOfBitmap(HBITMAP bitmap) {
     return pixels;
 }
 
+// The serial given last, process-wide so that no two images ever share one.
 std::atomic<uint32_t> lastSerial;
 
 } // namespace
@@ -219,31 +220,142 @@ std::optional<ScaledPixels> readPixels(const char* path, const char* extension, 
     return readBmp(path, target, report);
 }
 
-// The one decode under way in the process: 1 while a decode holds its turn.
-volatile LONG decodeTurnHeld;
-constexpr DWORD DECODE_TURN_POLL_MS = 2;
+// Decodes take turns, one at a time in the process, in the order they came.
+// The waiters queue behind the holder, each on an event of its own; giving
+// the turn back hands it to the first of them at once, so a decode that
+// comes meanwhile queues behind them. A waiter wakes when the turn is handed
+// to it, or when a stop may have fired (wakeWaitingDecodes), to ask its stop
+// again. The lock is made with the module's globals, so the turn works from
+// the module's load on, in the probe and the test host as well.
+class DecodeTurns {
+public:
+    DecodeTurns() { InitializeCriticalSection(&lock_); }
+    ~DecodeTurns() { DeleteCriticalSection(&lock_); }
+    DecodeTurns(const DecodeTurns&) = delete;
+    DecodeTurns& operator=(const DecodeTurns&) = delete;
 
-// Waits for the turn; false when stop fired meanwhile.
-bool takeDecodeTurn(const StopCheck& stop) {
-    for (;;) {
-        if (stop && stop())
-            return false;
-        if (InterlockedCompareExchange(&decodeTurnHeld, 1, 0) == 0)
-            return true;
-        Sleep(DECODE_TURN_POLL_MS);
+    // Waits for the turn; false, without it, when stop fired first.
+    bool take(const StopCheck& stop);
+    void giveBack();
+    void wakeWaiters();
+
+private:
+    struct Waiter {
+        HANDLE wake = nullptr; // auto-reset; none when the system had none to give
+        bool granted = false;  // the turn was handed to it
+        Waiter* next = nullptr;
+    };
+    void unlink(const Waiter& waiter); // under the lock
+
+    // A stop is asked outside the lock: it may take locks of its own.
+    CRITICAL_SECTION lock_;
+    bool held_ = false;
+    Waiter* first_ = nullptr; // the queue, in the order they came
+    Waiter* last_ = nullptr;
+};
+
+// A waiter without an event of its own looks again this often rather than
+// being refused.
+constexpr DWORD NO_EVENT_LOOK_MS = 2;
+
+bool DecodeTurns::take(const StopCheck& stop) {
+    if (stop && stop())
+        return false;
+    Waiter me;
+    EnterCriticalSection(&lock_);
+    if (!held_) {
+        held_ = true;
+        LeaveCriticalSection(&lock_);
+        return true;
     }
+    me.wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (last_)
+        last_->next = &me;
+    else
+        first_ = &me;
+    last_ = &me;
+    LeaveCriticalSection(&lock_);
+    // Asked once more in the queue: a stop that fired before it joined
+    // woke nobody.
+    bool granted = false;
+    for (;;) {
+        EnterCriticalSection(&lock_);
+        granted = me.granted;
+        LeaveCriticalSection(&lock_);
+        if (granted || (stop && stop()))
+            break;
+        if (me.wake)
+            WaitForSingleObject(me.wake, INFINITE);
+        else
+            Sleep(NO_EVENT_LOOK_MS);
+    }
+    if (!granted) {
+        EnterCriticalSection(&lock_);
+        granted = me.granted; // it may have been handed over since
+        if (!granted)
+            unlink(me);
+        LeaveCriticalSection(&lock_);
+    }
+    // Nobody sets the event once the waiter is out of the queue.
+    if (me.wake)
+        CloseHandle(me.wake);
+    if (!granted)
+        return false;
+    if (stop && stop()) {
+        giveBack();
+        return false;
+    }
+    return true;
 }
+
+void DecodeTurns::giveBack() {
+    EnterCriticalSection(&lock_);
+    if (Waiter* next = first_) {
+        first_ = next->next;
+        if (!first_)
+            last_ = nullptr;
+        next->granted = true; // still held: the turn passes straight on
+        if (next->wake)
+            SetEvent(next->wake);
+    } else {
+        held_ = false;
+    }
+    LeaveCriticalSection(&lock_);
+}
+
+void DecodeTurns::wakeWaiters() {
+    EnterCriticalSection(&lock_);
+    for (Waiter* w = first_; w; w = w->next)
+        if (w->wake)
+            SetEvent(w->wake);
+    LeaveCriticalSection(&lock_);
+}
+
+void DecodeTurns::unlink(const Waiter& waiter) {
+    Waiter* before = nullptr;
+    Waiter** link = &first_;
+    while (*link != &waiter) {
+        before = *link;
+        link = &before->next;
+    }
+    *link = waiter.next;
+    if (last_ == &waiter)
+        last_ = before;
+}
+
+// The process's one turn: what keeps the decodes under way within one budget.
+DecodeTurns decodeTurns;
 
 class DecodeTurn {
 public:
-    explicit DecodeTurn(const StopCheck& stop) : held_(takeDecodeTurn(stop)) {}
+    explicit DecodeTurn(const StopCheck& stop) : held_(decodeTurns.take(stop)) {}
     ~DecodeTurn() { giveBack(); }
     DecodeTurn(const DecodeTurn&) = delete;
     DecodeTurn& operator=(const DecodeTurn&) = delete;
     explicit operator bool() const { return held_; }
     void giveBack() {
         if (held_)
-            InterlockedExchange(&decodeTurnHeld, 0);
+            decodeTurns.giveBack();
         held_ = false;
     }
 
@@ -320,6 +432,8 @@ bool fillFitted(const DecodedImage& image, const FittedPlan& plan, HBITMAP secti
 }
 
 } // namespace
+
+void wakeWaitingDecodes() { decodeTurns.wakeWaiters(); }
 
 DecodedImage* loadDecodedImage(const char* path, const char* extension, const DecodeTarget& target,
                                const JpegErrorReport& report, const StopCheck& stop) {

@@ -67,12 +67,18 @@ void releaseImage(DecodedImage* image); // frees it with the last reference
 //
 // One decode runs at a time in the process, each within DECODE_BUDGET, so
 // that the decodes under way never hold more together: a later one waits
-// for its turn. stop is asked while it waits and at every row or scan of
-// the decode; a stopped decode gives NULL and reports nothing. The report
-// comes once the turn is given back, so a message box that waits for the
-// user holds no other decode up.
+// for its turn, and the turns go in the order the decodes came. stop is
+// asked as it begins to wait, at each wakeWaitingDecodes while it waits, and
+// at every row or scan of the decode; a stopped decode gives NULL and
+// reports nothing. The report comes once the turn is given back, so a
+// message box that waits for the user holds no other decode up.
 DecodedImage* loadDecodedImage(const char* path, const char* extension, const DecodeTarget& target,
                                const JpegErrorReport& report, const StopCheck& stop = {});
+
+// A stop of some decode may have fired: the decodes that wait for their
+// turn ask theirs again. Whoever fires a stop that a waiting decode asks
+// calls it afterwards.
+void wakeWaitingDecodes();
 
 // The kept fitted copy for target, made now when the plan has changed; NULL
 // when nothing is drawn or the copy cannot be made, and for a zoomed target,

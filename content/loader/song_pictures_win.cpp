@@ -12,22 +12,25 @@ namespace folvane {
 
 namespace {
 
-// A lock that needs no setting up, so the table works from the module's
-// load on. It is held for a few moves at most; a waiter gives its time
-// away, at last to any thread, so the holder always gets to run.
+// The table under a critical section, held for a few moves at most. The
+// lock is made with the module's globals, so the table works from the
+// module's load on, in the probe and the test host as well.
 class SharedListings final : public KeptPictureListings {
+public:
+    SharedListings() { InitializeCriticalSection(&lock_); }
+    ~SharedListings() override { DeleteCriticalSection(&lock_); }
+
 protected:
-    void lock() override {
-        for (int spins = 0; InterlockedExchange(&held_, 1) != 0; ++spins) Sleep(spins < 16 ? 0 : 1);
-    }
-    void unlock() override { InterlockedExchange(&held_, 0); }
+    void lock() override { EnterCriticalSection(&lock_); }
+    void unlock() override { LeaveCriticalSection(&lock_); }
 
 private:
-    volatile LONG held_ = 0;
+    CRITICAL_SECTION lock_;
 };
 
-// Constant-initialised: ready before any code of the module runs.
-constinit SharedListings listings;
+// The process's one table, shared by the loader's threads and the window
+// thread.
+SharedListings listings;
 
 // The file opened and stamped through its own handle before anything of it
 // is read; the stamp is none when the platform gives none.

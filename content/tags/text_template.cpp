@@ -7,8 +7,6 @@
 
 namespace folvane {
 
-ContentText contentText;
-
 namespace {
 
 struct Keyword {

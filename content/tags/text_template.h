@@ -16,6 +16,8 @@
 
 namespace folvane {
 
+// A song's text cut into lines: built here and returned, a value like any
+// other. The one the viewer draws is kept by the loader, with the image list.
 struct ContentText {
     std::optional<std::string> text; // lines separated by CR LF
     // Where each line starts, as offsets into `text` rather than pointers, so
@@ -23,10 +25,6 @@ struct ContentText {
     std::vector<size_t> lineStarts;
     int32_t lineCount = 0; // CR LF pairs + 1; 0 without a text
 };
-
-// The one the viewer draws. Only the window thread touches it; a load builds
-// a new record and hands it over.
-extern ContentText contentText;
 
 // Bits of Winamp.ini's "fixtitles": how a substituted value is cleaned.
 constexpr uint32_t FIXTITLES_PERCENT20 = 1; // "%20" -> " "
