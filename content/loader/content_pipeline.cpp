@@ -22,7 +22,7 @@ bool buildSongImageList(ImageList& list, const std::string& song, const PluginSe
         if (std::optional<std::vector<EmbeddedPicture>> pictures = sources.songPictures(song))
             addSongPictures(list, song, *pictures);
     }
-    if (s.frontCoverFirst) putFrontCoverFirst(list, song);
+    orderSongImages(list, song, {false, s.frontCoverFirst != 0}, {});
     return true;
 }
 
