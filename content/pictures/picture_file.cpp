@@ -131,32 +131,48 @@ std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes
     return heldCopy(std::move(*picture), target, upright);
 }
 
+PictureFormat pictureFormatOfExtension(const char* extension) noexcept {
+    if (extension == nullptr) return PictureFormat::Unknown;
+    if (std::strcmp(extension, "JPEG") == 0) return PictureFormat::Jpeg;
+    for (PictureFormat f : {PictureFormat::Bmp, PictureFormat::Jpeg, PictureFormat::Png, PictureFormat::Gif,
+                            PictureFormat::Webp})
+        if (std::strcmp(extension, pictureFormatName(f)) == 0) return f;
+    return PictureFormat::Unknown;
+}
+
 std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
                                                  const DecodeErrorReport& report, FileBytesReader read,
-                                                 const DecodeStop& stop) {
-    if (std::strcmp(extension, "PNG") == 0 || std::strcmp(extension, "GIF") == 0 ||
-        std::strcmp(extension, "WEBP") == 0) {
-        // A PNG, whatever its name says, is read from the file as the
-        // library asks for it; the others from the file's bytes in place.
-        if (std::FILE* file = openForReading(path)) {
-            std::optional<DecodedPicture> picture;
-            const bool png = sniffFormat(file) == PictureFormat::Png;
-            Upright upright;
-            if (png) {
-                upright = uprightFor(target, target.exifOrientation != 0 ? pngFileOrientation(file)
-                                                                         : ORIENTATION_AS_STORED);
-                picture = decodePngFile(file, requestFor(target, upright, stop), report);
-            }
-            std::fclose(file);
-            if (png) {
-                if (!picture) return std::nullopt;
-                return heldCopy(std::move(*picture), target, upright);
-            }
-        }
+                                                 const DecodeStop& stop, const BmpFileReader& readBmp) {
+    // The file's first bytes say what it is, whatever its name says; a file
+    // whose bytes are no known picture is refused by its extension's reader.
+    std::FILE* file = openForReading(path);
+    const PictureFormat sniffed = file ? sniffFormat(file) : PictureFormat::Unknown;
+    if (sniffed == PictureFormat::Png) {
+        // Read from the file as the library asks for it.
+        const Upright upright =
+            uprightFor(target, target.exifOrientation != 0 ? pngFileOrientation(file) : ORIENTATION_AS_STORED);
+        std::optional<DecodedPicture> picture = decodePngFile(file, requestFor(target, upright, stop), report);
+        std::fclose(file);
+        if (!picture) return std::nullopt;
+        return heldCopy(std::move(*picture), target, upright);
+    }
+    if (file) std::fclose(file);
+    const PictureFormat format = sniffed != PictureFormat::Unknown ? sniffed : pictureFormatOfExtension(extension);
+    switch (format) {
+    case PictureFormat::Bmp:
+        if (!readBmp) return std::nullopt;
+        return readBmp(path, target, report);
+    case PictureFormat::Png:
+    case PictureFormat::Gif:
+    case PictureFormat::Webp: {
         // Held whole, the file is part of what the decode holds.
         std::unique_ptr<FileBytes> bytes = read(path, DECODE_BUDGET);
         if (!bytes) return std::nullopt;
         return decodePictureBytesFor(bytes->bytes(), target, report, stop);
+    }
+    case PictureFormat::Jpeg:
+    case PictureFormat::Unknown:
+        break;
     }
     return decodeJpegUpright(path, target, report, JPEG_DECODE_BUDGET, stop);
 }
