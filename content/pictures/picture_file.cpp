@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "content/pictures/exif_orientation.h"
 #include "content/pictures/jpeg_decode.h"
@@ -140,13 +141,14 @@ PictureFormat pictureFormatOfExtension(const char* extension) noexcept {
     return PictureFormat::Unknown;
 }
 
-std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
-                                                 const DecodeErrorReport& report, FileBytesReader read,
-                                                 const DecodeStop& stop, const BmpFileReader& readBmp) {
-    // The file's first bytes say what it is, whatever its name says; a file
-    // whose bytes are no known picture is refused by its extension's reader.
-    std::FILE* file = openForReading(path);
-    const PictureFormat sniffed = file ? sniffFormat(file) : PictureFormat::Unknown;
+namespace {
+
+// A file read as its first bytes, `sniffed`, say, or when they say nothing
+// as its name says; file is the file open at its start, or null, and is
+// closed here.
+std::optional<ScaledPixels> readAs(PictureFormat sniffed, PictureFormat named, std::FILE* file, const char* path,
+                                   const DecodeTarget& target, const DecodeErrorReport& report, FileBytesReader read,
+                                   const DecodeStop& stop, const BmpFileReader& readBmp) {
     if (sniffed == PictureFormat::Png) {
         // Read from the file as the library asks for it.
         const Upright upright =
@@ -157,8 +159,7 @@ std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* e
         return heldCopy(std::move(*picture), target, upright);
     }
     if (file) std::fclose(file);
-    const PictureFormat format = sniffed != PictureFormat::Unknown ? sniffed : pictureFormatOfExtension(extension);
-    switch (format) {
+    switch (sniffed != PictureFormat::Unknown ? sniffed : named) {
     case PictureFormat::Bmp:
         if (!readBmp) return std::nullopt;
         return readBmp(path, target, report);
@@ -175,6 +176,38 @@ std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* e
         break;
     }
     return decodeJpegUpright(path, target, report, JPEG_DECODE_BUDGET, stop);
+}
+
+std::FILE* openAndSniff(const char* path, PictureFormat& sniffed) {
+    std::FILE* file = openForReading(path);
+    sniffed = file ? sniffFormat(file) : PictureFormat::Unknown;
+    return file;
+}
+
+} // namespace
+
+std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
+                                                 const DecodeErrorReport& report, FileBytesReader read,
+                                                 const DecodeStop& stop, const BmpFileReader& readBmp) {
+    const PictureFormat named = pictureFormatOfExtension(extension);
+    PictureFormat sniffed = PictureFormat::Unknown;
+    if (named != PictureFormat::Jpeg && named != PictureFormat::Unknown) {
+        std::FILE* file = openAndSniff(path, sniffed);
+        return readAs(sniffed, named, file, path, target, report, read, stop, readBmp);
+    }
+    // The library looks at the first bytes itself, so a file named as a
+    // JPEG is opened once; only one that it refuses is looked at again, for
+    // a picture of another kind under that name.
+    std::string refusal;
+    std::optional<ScaledPixels> jpeg = decodeJpegUpright(
+        path, target, [&refusal](const char* message) { refusal = message; }, JPEG_DECODE_BUDGET, stop);
+    if (jpeg || refusal.empty()) return jpeg;
+    std::FILE* file = openAndSniff(path, sniffed);
+    if (sniffed != PictureFormat::Unknown && sniffed != PictureFormat::Jpeg)
+        return readAs(sniffed, named, file, path, target, report, read, stop, readBmp);
+    if (file) std::fclose(file);
+    if (report) report(refusal.c_str());
+    return std::nullopt;
 }
 
 } // namespace folvane

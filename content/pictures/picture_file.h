@@ -34,8 +34,8 @@ using BmpFileReader = std::function<std::optional<ScaledPixels>(const char* path
 // reader does (a JPEG's message, a PNG's silence). A JPEG and a PNG are read
 // from the file as their libraries ask; a GIF or WebP is decoded from its
 // bytes in place, as `read` has them; a BMP by readBmp, and without one it
-// gives none, unreported. None when it cannot be read or is refused
-// (reported).
+// gives none, unreported. A JPEG named as one is opened once. None when it
+// cannot be read or is refused (reported).
 std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
                                                  const DecodeErrorReport& report,
                                                  FileBytesReader read = readFileBytes, const DecodeStop& stop = {},
