@@ -12,7 +12,6 @@ namespace folvane {
 namespace {
 
 constexpr std::string_view kDiscWords[] = {"cd", "disc", "disk"};
-constexpr size_t MAX_DISC_DIGITS = 3;
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
@@ -86,8 +85,8 @@ uint32_t discImageNumber(std::string_view imageName) {
         size_t digits = 0;
         uint32_t disc = 0;
         for (; at < name.size() && isDigit(name[at]); ++at)
-            if (++digits <= MAX_DISC_DIGITS) disc = disc * 10 + uint32_t(name[at] - '0');
-        if (digits == 0 || digits > MAX_DISC_DIGITS || disc == 0) continue;
+            if (++digits <= MAX_DISC_NUMBER_DIGITS) disc = disc * 10 + uint32_t(name[at] - '0');
+        if (digits == 0 || digits > MAX_DISC_NUMBER_DIGITS || disc == 0) continue;
         if (at == name.size() || name[at] == ' ' || name[at] == '-' || name[at] == '_') return disc;
     }
     return 0;
@@ -117,8 +116,8 @@ std::vector<size_t> songImageOrder(std::span<const CoverCandidate> entries, std:
             if (isSongImageName(*name, stem)) place(i);
             else if ((discOf[i] = discImageNumber(*name)) != 0) discImages = true;
         }
-        // In a disc folder the disc's images are its own already, and those
-        // named for another disc belong to it all the same.
+        // A disc folder's own images lead already (see searchSongImages),
+        // whatever they are named.
         if (discImages && discNumber && !isDiscFolderName(lastName(folder))) {
             if (const uint32_t disc = discNumber(); disc != 0)
                 for (size_t i = 0; i < entries.size(); ++i)
