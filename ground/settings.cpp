@@ -40,6 +40,7 @@ constexpr IntKey kBehaviourKeys[] = {
     {"front cover first", &PluginSettings::frontCoverFirst, 1},
     {"exif orientation", &PluginSettings::exifOrientation, 1},
     {"disc folders", &PluginSettings::discFolders, 1},
+    {"song images first", &PluginSettings::songImagesFirst, 1},
 };
 
 struct ColourKey {

@@ -75,6 +75,7 @@ struct PluginSettings {
     int32_t frontCoverFirst;  // "front cover first": the cover (by name, else the embedded one) leads the list
     int32_t exifOrientation;  // "exif orientation": pictures are turned upright as their EXIF says; 0 as stored
     int32_t discFolders;      // "disc folders": a song in a disc folder (CD1, Disc 2) also gets the album folder's images
+    int32_t songImagesFirst;  // "song images first": images named after the song, then after its disc, lead the list
     // text layout
     int32_t textAlignmentHor;
     int32_t textAlignmentVer;

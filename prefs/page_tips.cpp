@@ -49,6 +49,9 @@ constexpr TipRow kTips[] = {
      "stored."},
     {PAGE_SETUP, IDC_SETUP_DISC_FOLDERS,
      "For a song in a disc folder (CD1, Disc 2...), show the album folder's pictures too, after the disc's own."},
+    {PAGE_SETUP, IDC_SETUP_SONG_IMAGES_FIRST,
+     "Show first the pictures named after the song file (Mix 4.jpg for Mix 4.mp3), then those named for its disc "
+     "(cd2.jpg), before the cover."},
     {PAGE_SETUP, IDC_SETUP_SMOOTH_RESIZE,
      "Average the pixels of a picture made smaller, for a smoother picture; clear it for speed."},
 

@@ -173,6 +173,7 @@ INT_PTR onInitDialog(HWND page) {
         tick(page, IDC_SETUP_FRONT_COVER_FIRST, settings.frontCoverFirst != 0);
         tick(page, IDC_SETUP_EXIF_ORIENTATION, settings.exifOrientation != 0);
         tick(page, IDC_SETUP_DISC_FOLDERS, settings.discFolders != 0);
+        tick(page, IDC_SETUP_SONG_IMAGES_FIRST, settings.songImagesFirst != 0);
         SendDlgItemMessageA(page, IDC_SETUP_SUBFOLDERS, EM_LIMITTEXT, SUBFOLDER_CHARS, 0);
         SetDlgItemInt(page, IDC_SETUP_SUBFOLDERS, static_cast<UINT>(settings.subfoldersToSearch), TRUE);
     }
@@ -220,6 +221,10 @@ INT_PTR onCommand(HWND page, WORD id, WORD code) {
         break;
     case IDC_SETUP_DISC_FOLDERS:
         settings.discFolders = isTicked(page, IDC_SETUP_DISC_FOLDERS);
+        searchAgain();
+        break;
+    case IDC_SETUP_SONG_IMAGES_FIRST:
+        settings.songImagesFirst = isTicked(page, IDC_SETUP_SONG_IMAGES_FIRST);
         searchAgain();
         break;
     case IDC_SETUP_EXIF_ORIENTATION:

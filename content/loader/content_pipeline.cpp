@@ -1,6 +1,7 @@
 #include "content/loader/content_pipeline.h"
 
 #include "content/search/embedded_entry.h"
+#include "content/tags/tag_reader.h"
 
 namespace folvane {
 
@@ -22,7 +23,8 @@ bool buildSongImageList(ImageList& list, const std::string& song, const PluginSe
         if (std::optional<std::vector<EmbeddedPicture>> pictures = sources.songPictures(song))
             addSongPictures(list, song, *pictures);
     }
-    if (s.frontCoverFirst) putFrontCoverFirst(list, song);
+    orderSongImages(list, song, {s.songImagesFirst != 0, s.frontCoverFirst != 0},
+                    [&] { return readDiscNumber((sources.songFile ? sources.songFile(song) : song).c_str()); });
     return true;
 }
 

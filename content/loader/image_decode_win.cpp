@@ -215,9 +215,7 @@ std::optional<ScaledPixels> readPixels(const char* path, const char* extension, 
                                        const JpegErrorReport& report, const StopCheck& stop) {
     if (std::strcmp(extension, EMBEDDED_EXTENSION) == 0)
         return readEmbedded(path, target, report, stop);
-    if (std::strcmp(extension, "BMP") != 0)
-        return decodePictureFileFor(path, extension, target, report, mapFileBytes, stop);
-    return readBmp(path, target, report);
+    return decodePictureFileFor(path, extension, target, report, mapFileBytes, stop, readBmp);
 }
 
 // Decodes take turns, one at a time in the process, in the order they came.

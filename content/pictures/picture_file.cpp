@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "content/pictures/exif_orientation.h"
 #include "content/pictures/jpeg_decode.h"
@@ -131,34 +132,82 @@ std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes
     return heldCopy(std::move(*picture), target, upright);
 }
 
-std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
-                                                 const DecodeErrorReport& report, FileBytesReader read,
-                                                 const DecodeStop& stop) {
-    if (std::strcmp(extension, "PNG") == 0 || std::strcmp(extension, "GIF") == 0 ||
-        std::strcmp(extension, "WEBP") == 0) {
-        // A PNG, whatever its name says, is read from the file as the
-        // library asks for it; the others from the file's bytes in place.
-        if (std::FILE* file = openForReading(path)) {
-            std::optional<DecodedPicture> picture;
-            const bool png = sniffFormat(file) == PictureFormat::Png;
-            Upright upright;
-            if (png) {
-                upright = uprightFor(target, target.exifOrientation != 0 ? pngFileOrientation(file)
-                                                                         : ORIENTATION_AS_STORED);
-                picture = decodePngFile(file, requestFor(target, upright, stop), report);
-            }
-            std::fclose(file);
-            if (png) {
-                if (!picture) return std::nullopt;
-                return heldCopy(std::move(*picture), target, upright);
-            }
-        }
+PictureFormat pictureFormatOfExtension(const char* extension) noexcept {
+    if (extension == nullptr) return PictureFormat::Unknown;
+    if (std::strcmp(extension, "JPEG") == 0) return PictureFormat::Jpeg;
+    for (PictureFormat f : {PictureFormat::Bmp, PictureFormat::Jpeg, PictureFormat::Png, PictureFormat::Gif,
+                            PictureFormat::Webp})
+        if (std::strcmp(extension, pictureFormatName(f)) == 0) return f;
+    return PictureFormat::Unknown;
+}
+
+namespace {
+
+// A file read as its first bytes, `sniffed`, say, or when they say nothing
+// as its name says; file is the file open at its start, or null, and is
+// closed here.
+std::optional<ScaledPixels> readAs(PictureFormat sniffed, PictureFormat named, std::FILE* file, const char* path,
+                                   const DecodeTarget& target, const DecodeErrorReport& report, FileBytesReader read,
+                                   const DecodeStop& stop, const BmpFileReader& readBmp) {
+    if (sniffed == PictureFormat::Png) {
+        // Read from the file as the library asks for it.
+        const Upright upright =
+            uprightFor(target, target.exifOrientation != 0 ? pngFileOrientation(file) : ORIENTATION_AS_STORED);
+        std::optional<DecodedPicture> picture = decodePngFile(file, requestFor(target, upright, stop), report);
+        std::fclose(file);
+        if (!picture) return std::nullopt;
+        return heldCopy(std::move(*picture), target, upright);
+    }
+    if (file) std::fclose(file);
+    switch (sniffed != PictureFormat::Unknown ? sniffed : named) {
+    case PictureFormat::Bmp:
+        if (!readBmp) return std::nullopt;
+        return readBmp(path, target, report);
+    case PictureFormat::Png:
+    case PictureFormat::Gif:
+    case PictureFormat::Webp: {
         // Held whole, the file is part of what the decode holds.
         std::unique_ptr<FileBytes> bytes = read(path, DECODE_BUDGET);
         if (!bytes) return std::nullopt;
         return decodePictureBytesFor(bytes->bytes(), target, report, stop);
     }
+    case PictureFormat::Jpeg:
+    case PictureFormat::Unknown:
+        break;
+    }
     return decodeJpegUpright(path, target, report, JPEG_DECODE_BUDGET, stop);
+}
+
+std::FILE* openAndSniff(const char* path, PictureFormat& sniffed) {
+    std::FILE* file = openForReading(path);
+    sniffed = file ? sniffFormat(file) : PictureFormat::Unknown;
+    return file;
+}
+
+} // namespace
+
+std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
+                                                 const DecodeErrorReport& report, FileBytesReader read,
+                                                 const DecodeStop& stop, const BmpFileReader& readBmp) {
+    const PictureFormat named = pictureFormatOfExtension(extension);
+    PictureFormat sniffed = PictureFormat::Unknown;
+    if (named != PictureFormat::Jpeg && named != PictureFormat::Unknown) {
+        std::FILE* file = openAndSniff(path, sniffed);
+        return readAs(sniffed, named, file, path, target, report, read, stop, readBmp);
+    }
+    // The library looks at the first bytes itself, so a file named as a
+    // JPEG is opened once; only one that it refuses is looked at again, for
+    // a picture of another kind under that name.
+    std::string refusal;
+    std::optional<ScaledPixels> jpeg = decodeJpegUpright(
+        path, target, [&refusal](const char* message) { refusal = message; }, JPEG_DECODE_BUDGET, stop);
+    if (jpeg || refusal.empty()) return jpeg;
+    std::FILE* file = openAndSniff(path, sniffed);
+    if (sniffed != PictureFormat::Unknown && sniffed != PictureFormat::Jpeg)
+        return readAs(sniffed, named, file, path, target, report, read, stop, readBmp);
+    if (file) std::fclose(file);
+    if (report) report(refusal.c_str());
+    return std::nullopt;
 }
 
 } // namespace folvane

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -19,12 +20,25 @@ namespace folvane {
 std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes, const DecodeTarget& target,
                                                   const DecodeErrorReport& report, const DecodeStop& stop = {});
 
-// A JPEG, PNG, GIF or WebP file; its extension ("JPG", "PNG", ...) says which
-// reader first takes it. A JPEG and a PNG are read from the file as their
-// libraries ask; a GIF or WebP is decoded from its bytes in place, as
-// `read` has them. None when it cannot be read or is refused (reported).
+// The format an extension of the image list names ("JPG", "JPEG", "PNG",
+// "GIF", "WEBP", "BMP"), Unknown for any other.
+PictureFormat pictureFormatOfExtension(const char* extension) noexcept;
+
+// The platform's reader of BMP files (the portable core has none).
+using BmpFileReader = std::function<std::optional<ScaledPixels>(const char* path, const DecodeTarget& target,
+                                                                 const DecodeErrorReport& report)>;
+
+// A picture file, read by the decoder that its first bytes call for (a JPEG,
+// PNG, GIF, WebP or BMP under any of the extensions); a file whose bytes are
+// none of them goes to its extension's reader, which refuses it as that
+// reader does (a JPEG's message, a PNG's silence). A JPEG and a PNG are read
+// from the file as their libraries ask; a GIF or WebP is decoded from its
+// bytes in place, as `read` has them; a BMP by readBmp, and without one it
+// gives none, unreported. A JPEG named as one is opened once. None when it
+// cannot be read or is refused (reported).
 std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* extension, const DecodeTarget& target,
                                                  const DecodeErrorReport& report,
-                                                 FileBytesReader read = readFileBytes, const DecodeStop& stop = {});
+                                                 FileBytesReader read = readFileBytes, const DecodeStop& stop = {},
+                                                 const BmpFileReader& readBmp = {});
 
 } // namespace folvane

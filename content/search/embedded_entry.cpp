@@ -41,7 +41,9 @@ void addSongPictures(ImageList& list, const std::string& song, const std::vector
     list.capacity = std::max(list.capacity, list.count);
 }
 
-void putFrontCoverFirst(ImageList& list, const std::string& song) {
+void orderSongImages(ImageList& list, const std::string& song, const SongImageRules& rules,
+                     const DiscNumberSource& discNumber) {
+    if (!rules.songImagesFirst && !rules.frontCoverFirst) return;
     std::vector<EmbeddedEntry> parsed(list.paths.size());
     std::vector<CoverCandidate> candidates;
     candidates.reserve(list.paths.size());
@@ -51,8 +53,11 @@ void putFrontCoverFirst(ImageList& list, const std::string& song) {
         candidates.push_back(e ? CoverCandidate{parsed[i].song, true, parsed[i].type}
                                : CoverCandidate{list.paths[i], false, 0});
     }
-    if (std::optional<size_t> cover = frontCoverIndex(candidates, songFolder(song)))
-        moveToFront(list.paths, *cover);
+    const std::vector<size_t> order = songImageOrder(candidates, song, rules, discNumber);
+    std::vector<std::string> paths;
+    paths.reserve(list.paths.capacity());
+    for (size_t i : order) paths.push_back(std::move(list.paths[i]));
+    list.paths.swap(paths);
 }
 
 } // namespace folvane

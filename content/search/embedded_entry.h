@@ -9,8 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "content/tags/embedded_pictures.h"
+#include "content/search/cover_order.h"
 #include "content/search/image_list.h"
+#include "content/tags/embedded_pictures.h"
 
 namespace folvane {
 
@@ -30,9 +31,9 @@ std::optional<EmbeddedEntry> parseEmbeddedEntry(const std::string& path);
 // (as long as the list has room).
 void addSongPictures(ImageList& list, const std::string& song, const std::vector<EmbeddedPicture>& pictures);
 
-// "Front cover first": moves the cover (a file in the song's own folder
-// named cover, front or folder, else the song's own front cover) to the
-// front; the rest keep their order.
-void putFrontCoverFirst(ImageList& list, const std::string& song);
+// Puts the song's own images, its disc's and its cover first, as the rules
+// say (see cover_order.h); the rest keep their order.
+void orderSongImages(ImageList& list, const std::string& song, const SongImageRules& rules,
+                     const DiscNumberSource& discNumber);
 
 } // namespace folvane

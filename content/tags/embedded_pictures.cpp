@@ -95,9 +95,12 @@ public:
     bool skip(uint64_t n) {
         if (!unsync_) {
             if (n > end_ - pos_) return false;
+            // Within what the buffer holds the buffer stays: many short
+            // steps (a block of small comments) cost no read each.
+            if (n <= bufLen_ - bufPos_) bufPos_ += static_cast<size_t>(n);
+            else bufPos_ = bufLen_ = 0;
             pos_ += n;
             consumed_ += n;
-            bufPos_ = bufLen_ = 0;
             return true;
         }
         uint8_t b;
@@ -202,7 +205,7 @@ constexpr MimeFormat kMimeFormats[] = {
     {"BMP", PictureFormat::Bmp},
 };
 
-bool sameText(const std::string& a, const char* b) {
+bool sameText(std::string_view a, const char* b) {
     const size_t n = std::strlen(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
@@ -382,6 +385,54 @@ void readFlacPicture(ByteReader& reader, uint64_t begin, uint64_t end, std::vect
     addPicture(reader, list, std::move(p));
 }
 
+constexpr uint8_t FLAC_VORBIS_COMMENT = 4;
+
+bool readLe32(Stream& s, uint32_t& v) {
+    uint8_t b[4];
+    if (!s.read(b, 4)) return false;
+    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return true;
+}
+
+// A Vorbis comment block: a vendor string, then a count of comments, each a
+// little-endian length and "NAME=value", the name in any case.
+uint32_t flacCommentDisc(ByteReader& reader, uint64_t begin, uint64_t end) {
+    static constexpr char kName[] = "DISCNUMBER=";
+    constexpr size_t NAME_BYTES = sizeof kName - 1;
+    Stream s(reader, begin, end, false);
+    uint32_t vendor, count;
+    if (!readLe32(s, vendor) || !s.skip(vendor) || !readLe32(s, count)) return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t length;
+        if (!readLe32(s, length) || length > s.storedEnd() - s.storedPos()) return 0;
+        // The name, and of a disc number as much as one can be.
+        char head[NAME_BYTES + 16];
+        const size_t kept = std::min<size_t>(length, sizeof head);
+        if (!s.read(reinterpret_cast<uint8_t*>(head), kept) || !s.skip(length - kept)) return 0;
+        const std::string_view comment(head, kept);
+        if (comment.size() >= NAME_BYTES && sameText(comment.substr(0, NAME_BYTES), kName))
+            return discNumberFromText(comment.substr(NAME_BYTES));
+    }
+    return 0;
+}
+
+// The first Vorbis comment block of a FLAC stream at `at`.
+uint32_t flacDiscNumber(ByteReader& reader, uint64_t at) {
+    uint8_t magic[4];
+    if (reader.readAt(at, magic, 4) != 4 || std::memcmp(magic, "fLaC", 4) != 0) return 0;
+    uint64_t pos = at + 4;
+    for (;;) {
+        uint8_t h[4];
+        if (reader.readAt(pos, h, 4) != 4) return 0;
+        const uint64_t length = bigEndian(h + 1, 3);
+        const uint64_t body = pos + 4;
+        if (length > reader.size() - body) return 0;
+        if ((h[0] & 0x7F) == FLAC_VORBIS_COMMENT) return flacCommentDisc(reader, body, body + length);
+        if ((h[0] & 0x80) || (h[0] & 0x7F) == 127) return 0;
+        pos = body + length;
+    }
+}
+
 void readFlacPictures(ByteReader& reader, uint64_t at, std::vector<EmbeddedPicture>& list) {
     uint8_t magic[4];
     if (reader.readAt(at, magic, 4) != 4 || std::memcmp(magic, "fLaC", 4) != 0) return;
@@ -434,10 +485,36 @@ void forEachAtom(ByteReader& reader, uint64_t begin, uint64_t end, Visit visit) 
     }
 }
 
-// The path to the cover atoms; meta is a full atom (4 bytes of version and
-// flags before its children) except in some QuickTime files, where its
-// first child (hdlr) follows at once.
-constexpr const char* kCoverPath[] = {"moov", "udta", "meta", "ilst", "covr"};
+// The path to the item list, whose items (covr, disk, ...) hold each a data
+// atom; meta is a full atom (4 bytes of version and flags before its
+// children) except in some QuickTime files, where its first child (hdlr)
+// follows at once.
+constexpr const char* kItemListPath[] = {"moov", "udta", "meta", "ilst"};
+
+// Each item of every item list on the path below [begin, end), in order,
+// as long as visit returns true for the items of a list.
+template <typename Visit>
+void forEachListItem(ByteReader& reader, uint64_t begin, uint64_t end, size_t depth, const Visit& visit) {
+    forEachAtom(reader, begin, end, [&](const Atom& atom) {
+        if (std::memcmp(atom.type, kItemListPath[depth], 4) != 0) return true;
+        uint64_t children = atom.body;
+        if (std::memcmp(atom.type, "meta", 4) == 0) {
+            uint8_t probe[8];
+            const bool plain = atom.end - atom.body >= 8 && reader.readAt(atom.body, probe, 8) == 8 &&
+                               std::memcmp(probe + 4, "hdlr", 4) == 0;
+            if (!plain) children += 4;
+            if (children > atom.end) return true;
+        }
+        if (depth + 1 == std::size(kItemListPath)) forEachAtom(reader, children, atom.end, visit);
+        else forEachListItem(reader, children, atom.end, depth + 1, visit);
+        return true;
+    });
+}
+
+bool isFileTypeFirst(ByteReader& reader) {
+    uint8_t h[8];
+    return reader.readAt(0, h, 8) == 8 && std::memcmp(h + 4, "ftyp", 4) == 0;
+}
 
 // Well-known types of a data atom.
 constexpr uint32_t MP4_JPEG = 13, MP4_PNG = 14, MP4_BMP = 27;
@@ -458,30 +535,31 @@ void readCoverData(ByteReader& reader, const Atom& covr, std::vector<EmbeddedPic
     });
 }
 
-void findCover(ByteReader& reader, uint64_t begin, uint64_t end, size_t depth, std::vector<EmbeddedPicture>& list) {
-    forEachAtom(reader, begin, end, [&](const Atom& atom) {
-        if (std::memcmp(atom.type, kCoverPath[depth], 4) != 0) return true;
-        if (depth + 1 == std::size(kCoverPath)) {
-            readCoverData(reader, atom, list);
-            return true;
-        }
-        uint64_t children = atom.body;
-        if (std::memcmp(atom.type, "meta", 4) == 0) {
-            uint8_t probe[8];
-            const bool plain = atom.end - atom.body >= 8 && reader.readAt(atom.body, probe, 8) == 8 &&
-                               std::memcmp(probe + 4, "hdlr", 4) == 0;
-            if (!plain) children += 4;
-            if (children > atom.end) return true;
-        }
-        findCover(reader, children, atom.end, depth + 1, list);
+void readMp4Pictures(ByteReader& reader, std::vector<EmbeddedPicture>& list) {
+    if (!isFileTypeFirst(reader)) return;
+    forEachListItem(reader, 0, reader.size(), 0, [&](const Atom& item) {
+        if (std::memcmp(item.type, "covr", 4) == 0) readCoverData(reader, item, list);
         return true;
     });
 }
 
-void readMp4Pictures(ByteReader& reader, std::vector<EmbeddedPicture>& list) {
-    uint8_t h[8];
-    if (reader.readAt(0, h, 8) != 8 || std::memcmp(h + 4, "ftyp", 4) != 0) return;
-    findCover(reader, 0, reader.size(), 0, list);
+// The disk item's data: 8 bytes of type and locale, then two bytes of 0,
+// the disc number and the number of discs, each in two bytes.
+uint32_t mp4DiscNumber(ByteReader& reader) {
+    if (!isFileTypeFirst(reader)) return 0;
+    uint32_t disc = 0;
+    forEachListItem(reader, 0, reader.size(), 0, [&](const Atom& item) {
+        if (std::memcmp(item.type, "disk", 4) != 0) return true;
+        forEachAtom(reader, item.body, item.end, [&](const Atom& data) {
+            if (std::memcmp(data.type, "data", 4) != 0) return true;
+            uint8_t d[12];
+            if (data.end - data.body >= sizeof d && reader.readAt(data.body, d, sizeof d) == sizeof d)
+                disc = bigEndian(d + 10, 2);
+            return false;
+        });
+        return false;
+    });
+    return disc;
 }
 
 constexpr const char* kTypeNames[] = {
@@ -503,6 +581,25 @@ std::vector<EmbeddedPicture> listEmbeddedPictures(ByteReader& reader) {
         // Out of memory for an entry: the list keeps what it has.
     }
     return list;
+}
+
+uint32_t discNumberFromText(std::string_view text) noexcept {
+    size_t at = 0;
+    while (at < text.size() && text[at] == ' ') ++at;
+    uint32_t disc = 0;
+    size_t digits = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        if (++digits <= MAX_DISC_NUMBER_DIGITS) disc = disc * 10 + uint32_t(text[at] - '0');
+    return digits <= MAX_DISC_NUMBER_DIGITS ? disc : 0;
+}
+
+uint32_t containerDiscNumber(ByteReader& reader) noexcept {
+    uint8_t head[10];
+    uint64_t afterTag = 0;
+    if (reader.readAt(0, head, sizeof head) == sizeof head && std::memcmp(head, "ID3", 3) == 0)
+        afterTag = std::min(reader.size(), 10 + uint64_t{syncsafe(head + 6)});
+    if (const uint32_t disc = flacDiscNumber(reader, afterTag)) return disc;
+    return afterTag == 0 ? mp4DiscNumber(reader) : 0;
 }
 
 std::vector<EmbeddedPicture> listEmbeddedPictures(std::span<const uint8_t> file) {

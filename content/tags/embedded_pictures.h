@@ -6,6 +6,7 @@
 // more than their frame headers; the bytes are read when one is shown.
 // Bounded: every size is held to what its container and the file really
 // hold, and a file of any kind gives at most MAX_EMBEDDED_PICTURES entries.
+// The same containers give the disc number of a FLAC or an MP4 file.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/pictures/picture_decode.h"
@@ -79,6 +81,19 @@ std::optional<std::vector<EmbeddedPicture>> listEmbeddedPictures(const char* pat
 // read whole or are more than maxBytes as stored.
 std::optional<std::vector<uint8_t>> readEmbeddedPicture(ByteReader& reader, const EmbeddedPicture& picture,
                                                         uint64_t maxBytes = MAX_PICTURE_FILE_BYTES);
+
+// The most digits a disc number has; the images named for discs have no more.
+constexpr size_t MAX_DISC_NUMBER_DIGITS = 3;
+
+// The number at the start of a disc number's text ("2/2", "02", " 2"), 0
+// for a text without one or with more digits than a disc number has.
+uint32_t discNumberFromText(std::string_view text) noexcept;
+
+// The disc number where the pictures' containers hold it: the first Vorbis
+// comment block of a FLAC stream (behind an ID3v2 tag or not) by its
+// DISCNUMBER, or the disk item of an MP4 file (moov/udta/meta/ilst/disk);
+// 0 for none. ID3v2's own is the tag reader's (readDiscNumber).
+uint32_t containerDiscNumber(ByteReader& reader) noexcept;
 
 // The ID3v2 name of a picture type, lower case ("front cover"), or
 // "picture" for a type past the table.

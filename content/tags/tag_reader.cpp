@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/tags/embedded_pictures.h"
 #include "content/tags/id3_bytes.h"
 #include "core/utf8.h"
 
@@ -361,7 +362,7 @@ void undoUnsync(std::vector<uint8_t>& body) {
     body.resize(w);
 }
 
-enum class Frame { None, Title, Artist, Album, Year, RecordingTime, Comment, Track, Text };
+enum class Frame { None, Title, Artist, Album, Year, RecordingTime, Comment, Track, Text, Disc };
 
 struct FrameRule {
     const char* id;
@@ -374,12 +375,13 @@ constexpr FrameRule kLongIds[] = {
     {"TIT2", 4, Frame::Title}, {"TT2", 3, Frame::Title},   {"TPE1", 4, Frame::Artist},
     {"TP1", 3, Frame::Artist}, {"TALB", 4, Frame::Album},  {"TAL", 3, Frame::Album},
     {"TYER", 4, Frame::Year},  {"TDRC", 4, Frame::RecordingTime}, {"COMM", 4, Frame::Comment},
-    {"TRCK", 4, Frame::Track}, {"TEXT", 4, Frame::Text},
+    {"TRCK", 4, Frame::Track}, {"TEXT", 4, Frame::Text},   {"TPOS", 4, Frame::Disc},
 };
 // Three-character ids (2.2).
 constexpr FrameRule kShortIds[] = {
     {"TT2", 3, Frame::Title}, {"TP1", 3, Frame::Artist}, {"TAL", 3, Frame::Album},
     {"TYE", 3, Frame::Year},  {"COM", 3, Frame::Comment}, {"TRK", 3, Frame::Track},
+    {"TPA", 3, Frame::Disc},
 };
 
 Frame matchFrame(const uint8_t* id, int major) {
@@ -402,6 +404,7 @@ TagText targetOf(Frame f) {
     case Frame::Comment: return TAG_COMMENT;
     case Frame::Track: return TAG_TRACK;
     case Frame::Text:
+    case Frame::Disc:
     case Frame::None: break;
     }
     return TAG_TEXT;
@@ -446,8 +449,14 @@ struct WalkState {
 // each of them as two.
 constexpr uint64_t TEXT_BYTES = 4 * TAG_TEXT_CHARS + 8;
 
+// A disc number ("2/2") is read as far as a few characters go.
+constexpr uint64_t DISC_TEXT_BYTES = 4 * 8 + 4;
+
 uint64_t bodyBytesUsed(Frame frame, int major, bool tagUnsync, uint8_t formatFlags) {
-    uint64_t bytes = 1 + 5 + (frame == Frame::Comment ? 3 + 2 * TEXT_BYTES : TEXT_BYTES);
+    const uint64_t text = frame == Frame::Comment ? 3 + 2 * TEXT_BYTES
+                          : frame == Frame::Disc  ? DISC_TEXT_BYTES
+                                                  : TEXT_BYTES;
+    uint64_t bytes = 1 + 5 + text;
     if (major == 4 && (tagUnsync || (formatFlags & V4_UNSYNC))) bytes *= 2;
     return bytes;
 }
@@ -498,7 +507,20 @@ void takeFrame(TagFields& tags, Frame frame, std::span<const uint8_t> body, cons
     }
 }
 
-void walkFrames(TagFields& tags, TagStream& s, int major, bool tagUnsync, const TextCodec& codec) {
+// The leading number of a disc frame's text, its ASCII digits as they come
+// in any encoding.
+uint32_t discOf(std::span<const uint8_t> body) {
+    const uint8_t encoding = body.empty() ? ENC_LATIN1 : body[0];
+    size_t used = 0;
+    const FrameString s = takeString(body.empty() ? body : body.subspan(1), encoding, used);
+    if (!s.unicode) return discNumberFromText(s.bytes);
+    std::string ascii;
+    for (char16_t u : s.units) ascii += u < 0x80 ? char(u) : '?';
+    return discNumberFromText(ascii);
+}
+
+// disc: where TPOS's number goes, or nullptr when it is not wanted.
+void walkFrames(TagFields& tags, TagStream& s, int major, bool tagUnsync, const TextCodec& codec, uint32_t* disc) {
     const size_t headerSize = major == 2 ? 6 : 10;
     WalkState st;
     uint8_t h[10] = {};
@@ -508,7 +530,9 @@ void walkFrames(TagFields& tags, TagStream& s, int major, bool tagUnsync, const 
         const uint32_t size = major == 2 ? bigEndian(h + 3, 3) : major == 3 ? bigEndian(h + 4, 4) : syncsafe(h + 4);
         if (size == 0 || size > s.remaining()) break;
         const Frame frame = matchFrame(h, major);
-        if (frame == Frame::None || !tags.wanted[targetOf(frame)]) {
+        const bool wanted =
+            frame == Frame::Disc ? disc != nullptr : frame != Frame::None && tags.wanted[targetOf(frame)];
+        if (!wanted) {
             if (!s.skip(size)) break;
             continue;
         }
@@ -519,7 +543,8 @@ void walkFrames(TagFields& tags, TagStream& s, int major, bool tagUnsync, const 
         if (!s.read(body.data(), body.size())) break;
         if (used < size && !s.skip(size - used)) break;
         if (major > 2 && !unpackBody(body, h[9], major, tagUnsync)) continue;
-        takeFrame(tags, frame, body, codec, st);
+        if (frame == Frame::Disc) *disc = discOf(body);
+        else takeFrame(tags, frame, body, codec, st);
     }
 }
 
@@ -531,7 +556,7 @@ bool skipExtendedHeader(TagStream& s, int major) {
     return whole >= 4 && s.skip(whole - 4);
 }
 
-int readId3v2From(TagFields& tags, ByteSource& src, const TextCodec& codec) {
+int readId3v2From(TagFields& tags, ByteSource& src, const TextCodec& codec, uint32_t* disc = nullptr) {
     uint8_t head[10];
     const size_t got = src.read(head, sizeof head);
     if (got < 4 || std::memcmp(head, "ID3", 3) != 0) return 0;
@@ -544,7 +569,7 @@ int readId3v2From(TagFields& tags, ByteSource& src, const TextCodec& codec) {
     TagStream s(src, std::min<uint64_t>(syncsafe(head + 6), src.remaining()), tagUnsync && major < 4);
     if (major > 2 && (flags & TAG_EXTENDED) && !skipExtendedHeader(s, major)) return 1;
     try {
-        walkFrames(tags, s, major, tagUnsync, codec);
+        walkFrames(tags, s, major, tagUnsync, codec, disc);
     } catch (...) {
         // Out of memory for a body or a text: the walk ends with what it has.
     }
@@ -635,6 +660,35 @@ void readTags(TagFields& tags, std::span<const uint8_t> file, const TextCodec& c
         readId3v1(tags, file);
         v1TextsFromLocal(tags, codec);
     }
+}
+
+namespace {
+
+uint32_t id3v2DiscNumber(ByteSource& src) noexcept {
+    TagFields none; // no text wanted
+    uint32_t disc = 0;
+    readId3v2From(none, src, windows1252Codec(), &disc);
+    return disc;
+}
+
+} // namespace
+
+uint32_t readDiscNumber(const char* path) noexcept {
+    FilePtr f = openSong(path);
+    if (!f) return 0;
+    const std::optional<uint64_t> size = fileSize(f.get());
+    if (!size) return 0;
+    FileSource src(f.get(), *size);
+    if (const uint32_t disc = id3v2DiscNumber(src)) return disc;
+    FileByteReader reader(f.get()); // reads where it is told, from here on
+    return containerDiscNumber(reader);
+}
+
+uint32_t readDiscNumber(std::span<const uint8_t> file) noexcept {
+    MemorySource src(file);
+    if (const uint32_t disc = id3v2DiscNumber(src)) return disc;
+    MemoryByteReader reader(file);
+    return containerDiscNumber(reader);
 }
 
 void freeTags(TagFields& tags) noexcept {

@@ -1,5 +1,6 @@
 // Reads the few texts the viewer shows from a song's ID3 tags: version 1 at
-// the end of the file, version 2 (2.2, 2.3, 2.4) at its start. Forgiving: only
+// the end of the file, version 2 (2.2, 2.3, 2.4) at its start; and the disc
+// number that orders the images of an album of several discs. Forgiving: only
 // known frames are taken, and the walk stops at the first thing that does not
 // look like a frame or that would reach past the tag or the file.
 #pragma once
@@ -65,6 +66,13 @@ int readId3v2(TagFields& tags, const char* path, const TextCodec& codec) noexcep
 void readTags(TagFields& tags, std::span<const uint8_t> file, const TextCodec& codec) noexcept;
 int readId3v1(TagFields& tags, std::span<const uint8_t> file) noexcept;
 int readId3v2(TagFields& tags, std::span<const uint8_t> file, const TextCodec& codec) noexcept;
+
+// The disc number that a song's tag gives, 0 for none: version 2's TPOS
+// (2.2's TPA), "2/2" or "2"; else, after such a tag if there is one, a FLAC
+// stream's Vorbis comment DISCNUMBER or an MP4 file's disk atom (see
+// containerDiscNumber). Bounded as the texts and the pictures are read.
+uint32_t readDiscNumber(const char* path) noexcept;
+uint32_t readDiscNumber(std::span<const uint8_t> file) noexcept;
 
 // Every text becomes absent; `wanted` and `usedTag` stay.
 void freeTags(TagFields& tags) noexcept;

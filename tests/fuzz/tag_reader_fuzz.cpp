@@ -1,7 +1,7 @@
 // The tag reader over a song file's bytes, once from memory and once from a
 // file holding the same bytes: the two ways in must give the same texts and
 // the same answers, each version alone and both as "used tag" 2 combines
-// them; a text that was not wanted stays absent.
+// them; a text that was not wanted stays absent. The disc number likewise.
 //
 // Input: one byte whose low seven bits say which texts are wanted (in
 // TagText order), then the file.
@@ -87,6 +87,10 @@ void checkTags(uint8_t bits, std::span<const uint8_t> file, const char* path) {
 
     freeTags(bothMemory);
     if (!sameTexts(bothMemory, TagFields{})) fail("freeTags left a text");
+
+    // The disc number, from any of the containers, the same both ways in.
+    const uint32_t discMemory = readDiscNumber(file), discFile = readDiscNumber(path);
+    if (discMemory != discFile) fail("disc %u from memory and %u from the file", discMemory, discFile);
 }
 
 } // namespace

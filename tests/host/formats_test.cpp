@@ -1,11 +1,13 @@
 // Beyond BMP and JPEG, as the user meets it: a PNG in the song's folder is
-// shown, the song's own cover is shown where the folder has no image, and
-// the front cover leads the list unless the user turned that off.
+// shown, the song's own cover is shown where the folder has no image, the
+// front cover leads the list unless the user turned that off, and the
+// images named after a song or its disc lead before it.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -354,5 +356,58 @@ TEST_F(Formats, ASongInADiscFolderShowsTheAlbumFoldersScansAfterItsOwn) {
         SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
         EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), kRed) < 40; }))
             << std::hex << viewerCentre();
+    }
+}
+
+// The right picture for each song of a folder: a song with images named
+// after it shows them first, and a song of a flat album whose tag names its
+// disc shows that disc's image before the album's cover. The disc's image
+// is a PNG and the song's own a BMP, both named .jpg: each is read by what
+// its bytes are.
+TEST_F(Formats, EachSongShowsItsOwnImageAndADiscsSongItsDiscsFirst) {
+    const std::string flat = tempFolder("flat-album"), mixes = tempFolder("loose-mixes");
+    std::vector<uint32_t> blue(32 * 32, kBlue);
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(blue.data(), blue.size());
+    std::vector<uint8_t> png = folvane::imagewrite::encodePng({32, 32, 3, rows.data()});
+    ASSERT_TRUE(makeJpeg(flat + "\\cover.jpg", 32, 32, kGreen));
+    ASSERT_TRUE(makeJpeg(flat + "\\cd1.jpg", 32, 32, kRed));
+    ASSERT_TRUE(writeFile(flat + "\\cd2.jpg", std::string(png.begin(), png.end())));
+    ASSERT_TRUE(makeSongOfFrames(flat + "\\05.mp3", id3TextFrame("TIT2", "Five") + id3TextFrame("TPOS", "2/2")));
+    ASSERT_TRUE(makeSongOfFrames(flat + "\\01.mp3", id3TextFrame("TIT2", "One") + id3TextFrame("TPOS", "1/2")));
+    ASSERT_TRUE(makeJpeg(mixes + "\\folder.jpg", 32, 32, kGreen));
+    ASSERT_TRUE(makeJpeg(mixes + "\\Mix 3 Cover.jpg", 32, 32, kRed));
+    ASSERT_TRUE(makeBmp(mixes + "\\Mix 4.jpg", 32, 32, kBlue));
+    ASSERT_TRUE(makeSong(mixes + "\\Mix 3.mp3"));
+    ASSERT_TRUE(makeSong(mixes + "\\Mix 4.mp3"));
+    struct Case {
+        int line;
+        std::string song;
+        const char* songImagesFirst;
+        uint32_t shown;
+        std::vector<std::string> first; // the Jump list's first entries, of three
+    } const kCases[] = {
+        {__LINE__, flat + "\\05.mp3", "1", kBlue, {"cd2.jpg", "cover.jpg", "cd1.jpg"}},
+        {__LINE__, flat + "\\01.mp3", "1", kRed, {"cd1.jpg", "cover.jpg", "cd2.jpg"}},
+        {__LINE__, flat + "\\05.mp3", "0", kGreen, {"cover.jpg"}},
+        {__LINE__, mixes + "\\Mix 4.mp3", "1", kBlue, {"Mix 4.jpg", "folder.jpg", "Mix 3 Cover.jpg"}},
+        {__LINE__, mixes + "\\Mix 3.mp3", "1", kRed, {"Mix 3 Cover.jpg", "folder.jpg", "Mix 4.jpg"}},
+        {__LINE__, mixes + "\\Mix 4.mp3", "0", kGreen, {"folder.jpg"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.song);
+        writePluginIni(placedAt(600, 300, {{"song images first", c.songImagesFirst}}));
+        TestHost h;
+        h.playlist = {{c.song, "song"}};
+        ASSERT_TRUE(h.loadPlugin());
+        ASSERT_TRUE(playAndWait(h, 0));
+        EXPECT_LT(colourDistance(viewerCentre(), c.shown), 40) << std::hex << viewerCentre();
+        EXPECT_EQ(openBoxes(), 0); // no decoder refused a file for its name
+        EXPECT_TRUE(withJumpDialog([&] {
+            const std::vector<std::string> entries = jumpEntries();
+            EXPECT_EQ(entries.size(), 3u);
+            const size_t compared = std::min(entries.size(), c.first.size());
+            EXPECT_EQ(std::vector<std::string>(entries.begin(), entries.begin() + compared), c.first);
+            PostMessageA(jumpDialog(), WM_COMMAND, IDCANCEL, 0);
+        }));
     }
 }

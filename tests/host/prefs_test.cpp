@@ -508,9 +508,9 @@ TEST_F(Prefs, TabShiftTabAndMnemonicsMoveThroughEveryPage) {
         std::vector<Key> keys;
         std::string wantFocus;
     } kCases[] = {
-        {__LINE__, "Setup", {}, IDC_SETUP_EMBEDDED_PICTURES, {{VK_TAB}}, inPage(IDC_SETUP_FRONT_COVER_FIRST)},
+        {__LINE__, "Setup", {}, IDC_SETUP_EMBEDDED_PICTURES, {{VK_TAB}}, inPage(IDC_SETUP_SONG_IMAGES_FIRST)},
         {__LINE__, "Setup", {}, IDC_SETUP_FRONT_COVER_FIRST, {{VK_TAB, VK_SHIFT}},
-         inPage(IDC_SETUP_EMBEDDED_PICTURES)},
+         inPage(IDC_SETUP_SONG_IMAGES_FIRST)},
         // From the tree over "Close" into the page, and out of its last control.
         {__LINE__, "Setup", {}, 0, {{VK_TAB}}, inDialog(IDC_PREFS_CLOSE)},
         {__LINE__, "Setup", {}, 0, {{VK_TAB}, {VK_TAB}}, inPage(IDC_SETUP_USE_SKIN)},
@@ -580,6 +580,7 @@ TEST_F(Prefs, AltAndACheckBoxsLetterTicksIt) {
         {__LINE__, "Setup", 'G', IDC_SETUP_EMBEDDED_PICTURES},
         {__LINE__, "Setup", 'E', IDC_SETUP_EXIF_ORIENTATION},
         {__LINE__, "Setup", 'S', IDC_SETUP_DISC_FOLDERS},
+        {__LINE__, "Setup", 'I', IDC_SETUP_SONG_IMAGES_FIRST},
         {__LINE__, "Advanced", 'E', IDC_ADVANCED_ENTERS},
         {__LINE__, "Fonts and colours", 'U', IDC_FONTS_USE_SKIN_COLOR}, // letters repeat only across pages
     };
@@ -856,7 +857,7 @@ TEST_F(Prefs, EveryControlOfEveryPageHasATipOfItsOwnAboutPictures) {
         }
         seen += controls.ids.size();
     }
-    EXPECT_EQ(seen, 15u + 6u + 13u + 6u + 1u); // Setup, Advanced, Substitutions, Fonts, Information
+    EXPECT_EQ(seen, 16u + 6u + 13u + 6u + 1u); // Setup, Advanced, Substitutions, Fonts, Information
 }
 
 namespace {
@@ -966,6 +967,7 @@ TEST_F(Prefs, EveryCheckBoxOfEveryPageStoresItsOwnKey) {
         {__LINE__, "Setup", IDC_SETUP_FRONT_COVER_FIRST, "front cover first", "1"},
         {__LINE__, "Setup", IDC_SETUP_EXIF_ORIENTATION, "exif orientation", "1"},
         {__LINE__, "Setup", IDC_SETUP_DISC_FOLDERS, "disc folders", "0"},
+        {__LINE__, "Setup", IDC_SETUP_SONG_IMAGES_FIRST, "song images first", "1"},
         {__LINE__, "Advanced", IDC_ADVANCED_AUTO_HIDE, "auto hide window", "0"},
         {__LINE__, "Advanced", IDC_ADVANCED_ENTERS, "enters on one line", "0"},
         {__LINE__, "Fonts and colours", IDC_FONTS_USE_SKIN_COLOR, "use skin color", "1"},
@@ -1196,6 +1198,7 @@ TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
         {__LINE__, IDC_SETUP_FRONT_COVER_FIRST, "front cover first", "0", 0},
         {__LINE__, IDC_SETUP_EXIF_ORIENTATION, "exif orientation", "1", 0},
         {__LINE__, IDC_SETUP_DISC_FOLDERS, "disc folders", "1", 0},
+        {__LINE__, IDC_SETUP_SONG_IMAGES_FIRST, "song images first", "0", 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);

@@ -55,6 +55,9 @@ PluginSettings settingsWith(int32_t depth, bool embedded, bool frontFirst) {
     s.subfoldersToSearch = depth;
     s.embeddedPictures = embedded;
     s.frontCoverFirst = frontFirst;
+    // The folder's order and the cover: images named after the song (01.jpg
+    // for 01.mp3) lead only in the test of their own below.
+    s.songImagesFirst = 0;
     std::snprintf(s.alternativeText, sizeof s.alternativeText, "%s", "SNG");
     return s;
 }
@@ -242,6 +245,68 @@ TEST(BuildSongContent, AStopOnTheWayPublishesNothing) {
             EXPECT_EQ(r.picturesAsked, 0);
         }
     }
+}
+
+// A song file of the given bytes, in the temporary folder.
+std::string songOfBytes(const std::string& name, const std::string& bytes) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name)).string();
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+TEST(BuildSongContent, TheSongsOwnImagesThenItsDiscsLeadWhenTheSettingIsOn) {
+    // An ID3v2.3 tag of one frame, TPOS "2/2".
+    const std::string tpos = std::string("TPOS\0\0\0\x04\0\0\0", 11) + "2/2"; // encoding 0
+    const std::string tagged =
+        songOfBytes("folvane-pipeline-disc2.mp3", std::string("ID3\3\0\0\0\0\0", 9) + char(tpos.size()) + tpos +
+                                                      std::string(64, '\x55'));
+    const std::vector<DirectoryEntry> numberedScans = {file("03.jpg"), file("cover.jpg"), file("01.jpg")};
+    const std::vector<DirectoryEntry> twoDiscs = {file("cd1.jpg"), file("cd2.jpg"), file("cover.jpg")};
+    struct Case {
+        int line;
+        std::vector<DirectoryEntry> folder; // C:\Album, the song's
+        bool songFirst, frontFirst;
+        bool tagged;                    // the song's file holds disc 2
+        std::vector<std::string> list;  // below C:\Album, in stepping order
+        int songFileAsked;
+    } const kCases[] = {
+        // 01.jpg is 01.mp3's own: before the cover, and without it.
+        {__LINE__, numberedScans, true, true, false, {"01.jpg", "cover.jpg", "03.jpg"}, 0},
+        {__LINE__, numberedScans, true, false, false, {"01.jpg", "03.jpg", "cover.jpg"}, 0},
+        {__LINE__, numberedScans, false, true, false, {"cover.jpg", "03.jpg", "01.jpg"}, 0},
+        // A flat album: the song's disc read from its file, once.
+        {__LINE__, twoDiscs, true, true, true, {"cd2.jpg", "cover.jpg", "cd1.jpg"}, 1},
+        {__LINE__, twoDiscs, true, true, false, {"cover.jpg", "cd1.jpg", "cd2.jpg"}, 1},
+        {__LINE__, twoDiscs, false, true, true, {"cover.jpg", "cd1.jpg", "cd2.jpg"}, 0},
+    };
+    const std::string untagged = songOfBytes("folvane-pipeline-nodisc.mp3", std::string(64, '\x55'));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        SongRun r;
+        r.lister.add("C:\\Album", c.folder);
+        PluginSettings s = settingsWith(0, false, c.frontFirst);
+        s.songImagesFirst = c.songFirst;
+        ContentSources src = r.sources();
+        int asked = 0;
+        src.songFile = [&](const std::string& song) {
+            EXPECT_EQ(song, kSong);
+            ++asked;
+            return c.tagged ? tagged : untagged;
+        };
+        ASSERT_TRUE(buildSongContent(r.content, kSong, s, src));
+        std::vector<std::string> want;
+        for (const std::string& name : c.list) want.push_back("C:\\Album\\" + name);
+        EXPECT_EQ(r.content.images.paths, want);
+        EXPECT_EQ(r.content.images.current, 0);
+        EXPECT_EQ(r.loader.tried, std::vector<std::string>{want.front()});
+        EXPECT_EQ(asked, c.songFileAsked);
+    }
+    std::remove(tagged.c_str());
+    std::remove(untagged.c_str());
 }
 
 // A song file with an ID3v1 tag whose title is given.

@@ -75,7 +75,7 @@ TEST(EmbeddedEntry, SongPicturesFollowTheFilesAndTheCoverLeads) {
         ImageList list;
         for (const std::string& f : c.files) addImagePath(list, f);
         addSongPictures(list, song, pictures);
-        if (c.frontCoverFirst) putFrontCoverFirst(list, song);
+        orderSongImages(list, song, {false, c.frontCoverFirst}, {});
         ASSERT_EQ(list.count, c.want.size());
         std::vector<std::string> shown;
         for (const std::string& p : list.paths) shown.push_back(imageDisplayName(p));

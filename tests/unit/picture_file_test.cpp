@@ -1,7 +1,8 @@
 // The viewer's reading of a picture file for the area it is shown in: a PNG
 // read by rows from the file gives what the whole picture reduced to the
 // size drawn gave; a WebP and a GIF are decoded from the bytes that the
-// reader it is given holds, in place.
+// reader it is given holds, in place; the file's first bytes, not its
+// extension, choose the decoder.
 #include "content/pictures/picture_file.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,126 @@ TEST_F(PictureFileTest, ADecodeStoppedPartWayGivesNoneAndReportsNothing) {
             }
         }
     }
+}
+
+// A 2 x 1 GIF: a red pixel and a blue one.
+std::vector<uint8_t> smallGif() {
+    return {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, // canvas, a table of 2 colours
+            0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF,                   // red, blue
+            0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,                      // a 2 x 1 image at 0, 0
+            2, 3, 0x44, 0x0A, 0x00, 0,                            // clear, 0, 1, end
+            0x3B};
+}
+
+// Every kind of picture named as any other kind: the decoder its bytes call
+// for reads it, and gives what the bytes give when read in memory (as a
+// picture inside a song is). A BMP goes to the platform's reader, which
+// the portable side has not; bytes that are no picture go to their
+// extension's reader and are refused as before.
+TEST_F(PictureFileTest, TheFirstBytesChooseTheDecoderWhateverTheExtension) {
+    const std::vector<uint8_t> rows = rgbRows(48, 32);
+    const imagewrite::Pixels picture{48, 32, 3, rows.data()};
+    std::vector<uint8_t> jpeg;
+    std::string error;
+    ASSERT_TRUE(imagewrite::encodeJpeg(picture, {}, jpeg, error)) << error;
+    const std::vector<uint8_t> png = imagewrite::encodePng(picture);
+    std::vector<uint8_t> webp;
+    {
+        std::vector<uint8_t> bgra(size_t(48) * 32 * 4, 0xC0);
+        uint8_t* out = nullptr;
+        const size_t size = WebPEncodeLosslessBGRA(bgra.data(), 48, 32, 48 * 4, &out);
+        webp.assign(out, out + size);
+        WebPFree(out);
+    }
+    const std::vector<uint8_t> gif = smallGif();
+    const std::vector<uint8_t> bmp = imagewrite::encodeBmp24(picture);
+    const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+    enum Reader { DECODER, BMP_READER, REFUSED_WITH_MESSAGE, REFUSED_SILENTLY };
+    struct Case {
+        int line;
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        const char* extension;
+        Reader reader;
+    } const kCases[] = {
+        {__LINE__, "a PNG named .jpg", &png, "JPG", DECODER},
+        {__LINE__, "a PNG named .bmp", &png, "BMP", DECODER},
+        {__LINE__, "a PNG named .webp", &png, "WEBP", DECODER},
+        {__LINE__, "a JPEG named .png", &jpeg, "PNG", DECODER},
+        {__LINE__, "a JPEG named .bmp", &jpeg, "BMP", DECODER},
+        {__LINE__, "a JPEG named .gif", &jpeg, "GIF", DECODER},
+        {__LINE__, "a GIF named .jpeg", &gif, "JPEG", DECODER},
+        {__LINE__, "a GIF named .bmp", &gif, "BMP", DECODER},
+        {__LINE__, "a WebP named .jpg", &webp, "JPG", DECODER},
+        {__LINE__, "a WebP named .png", &webp, "PNG", DECODER},
+        {__LINE__, "a WebP named .bmp", &webp, "BMP", DECODER},
+        {__LINE__, "a BMP named .jpg", &bmp, "JPG", BMP_READER},
+        {__LINE__, "a BMP named .png", &bmp, "PNG", BMP_READER},
+        {__LINE__, "a BMP named .webp", &bmp, "WEBP", BMP_READER},
+        {__LINE__, "no picture named .jpg", &text, "JPG", REFUSED_WITH_MESSAGE},
+        {__LINE__, "no picture named .png", &text, "PNG", REFUSED_SILENTLY},
+        {__LINE__, "no picture named .gif", &text, "GIF", REFUSED_SILENTLY},
+        {__LINE__, "no picture named .bmp", &text, "BMP", BMP_READER},
+    };
+    const DecodeTarget target = smallArea();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.what);
+        const char* path = write(*c.bytes);
+        std::vector<std::string> messages;
+        const auto report = [&messages](const char* m) { messages.push_back(m); };
+        std::vector<std::string> bmpReads;
+        const BmpFileReader platformBmp = [&](const char* p, const DecodeTarget&, const DecodeErrorReport&) {
+            bmpReads.push_back(p);
+            std::optional<PixelBuffer> one = allocatePixelBuffer(1, 1);
+            return std::optional<ScaledPixels>(ScaledPixels{std::move(*one), 7, 5});
+        };
+        std::optional<ScaledPixels> read = decodePictureFileFor(path, c.extension, target, report, readFileBytes, {},
+                                                                platformBmp);
+        switch (c.reader) {
+        case DECODER: {
+            ASSERT_TRUE(read) << (messages.empty() ? "" : messages[0]);
+            std::optional<ScaledPixels> inMemory = decodePictureBytesFor(*c.bytes, target, {});
+            ASSERT_TRUE(inMemory);
+            EXPECT_EQ(read->fullWidth, inMemory->fullWidth);
+            EXPECT_EQ(read->fullHeight, inMemory->fullHeight);
+            EXPECT_TRUE(samePixels(read->pixels, inMemory->pixels));
+            EXPECT_TRUE(messages.empty());
+            EXPECT_TRUE(bmpReads.empty());
+            break;
+        }
+        case BMP_READER:
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->fullWidth, 7); // the platform reader's picture
+            EXPECT_EQ(bmpReads, std::vector<std::string>{path});
+            // Without a platform reader, none and nothing reported.
+            EXPECT_FALSE(decodePictureFileFor(path, c.extension, target, report));
+            EXPECT_TRUE(messages.empty());
+            break;
+        case REFUSED_WITH_MESSAGE:
+            EXPECT_FALSE(read);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].rfind("Not a JPEG file", 0), 0u) << messages[0];
+            EXPECT_TRUE(bmpReads.empty());
+            break;
+        case REFUSED_SILENTLY:
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(messages.empty());
+            EXPECT_TRUE(bmpReads.empty());
+            break;
+        }
+    }
+}
+
+TEST(PictureFormatOfExtension, TheListsExtensionsAndNoOther) {
+    EXPECT_EQ(pictureFormatOfExtension("JPG"), PictureFormat::Jpeg);
+    EXPECT_EQ(pictureFormatOfExtension("JPEG"), PictureFormat::Jpeg);
+    EXPECT_EQ(pictureFormatOfExtension("PNG"), PictureFormat::Png);
+    EXPECT_EQ(pictureFormatOfExtension("GIF"), PictureFormat::Gif);
+    EXPECT_EQ(pictureFormatOfExtension("WEBP"), PictureFormat::Webp);
+    EXPECT_EQ(pictureFormatOfExtension("BMP"), PictureFormat::Bmp);
+    for (const char* other : {"jpg", "TIFF", "", "EMBEDDED"})
+        EXPECT_EQ(pictureFormatOfExtension(other), PictureFormat::Unknown) << other;
+    EXPECT_EQ(pictureFormatOfExtension(nullptr), PictureFormat::Unknown);
 }
 
 } // namespace
