@@ -167,6 +167,7 @@ const Patch kPatches[] = {
     // Not GDI: the files the decoders and the tag reader open.
     {"msvcrt.dll", "_wfopen", reinterpret_cast<void*>(&countWfopen)},
     {"kernel32.dll", "GetFileAttributesExW", reinterpret_cast<void*>(&watchGetFileAttributesExW)},
+    // Not GDI: the messages the module posts, for the watches (gdi_count.h).
     {"user32.dll", "PostMessageA", reinterpret_cast<void*>(&watchPostMessageA)},
     // Not GDI: the plug-in reads the host's pointer and the host's taskbar (see test_host.h).
     {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(&hostGetCursorPos)},
