@@ -13,6 +13,7 @@
 
 #include "tests/host/fixtures.h"
 #include "tests/host/player_suite.h"
+#include "tests/host/shell_record.h"
 #include "tests/host/test_host.h"
 #include "tests/host/viewer_fixture.h"
 
@@ -90,6 +91,156 @@ TEST_P(Docking, TouchingTwoMovingWindowsMovesOncePerStep) {
     ASSERT_EQ(h.rectOf(EQ).top, 116 + 36); // the equalizer went along
     EXPECT_EQ(viewerAt().x, 275 + 24);
     EXPECT_EQ(viewerAt().y, 36);
+}
+
+// ---- which moves reach which window, in order ---------------------------------
+//
+// WM_WINDOWPOSCHANGING and WM_MOVE as they reach the host's windows and the
+// viewer, compared with tables of expected rows. The record starts after
+// the press, whose activation reorders the windows (their z-order changes,
+// which are no part of the moves), and ends at the release.
+//
+// Wine's differences from Windows that these tables meet, in one place:
+// none so far; every row is required as Windows sends it.
+
+namespace {
+
+enum Watched { W_MAIN, W_EQ, W_VIEWER };
+
+MessageRecord recordMoves(TestHost& h) {
+    return MessageRecord({h.main(), h.window(EQ), viewer()}, {"main", "equalizer", "viewer"},
+                         {WM_WINDOWPOSCHANGING, WM_MOVE});
+}
+
+// The rows of one move of a window to (x, y): the proposal, then the move,
+// whose WM_MOVE gives the client area's top-left (clientDx, clientDy from the window's).
+void movedTo(std::vector<MessageRow>& rows, int window, int x, int y, POINT client = {0, 0}) {
+    rows.push_back({window, WM_WINDOWPOSCHANGING, MSG_SENT | MSG_LPARAM, 0, MAKELPARAM(x, y)});
+    rows.push_back({window, WM_MOVE, MSG_SENT | MSG_LPARAM, 0, MAKELPARAM(x + client.x, y + client.y)});
+}
+
+testing::AssertionResult sequenceMatches(const MessageRecord& record, const std::vector<MessageRow>& want) {
+    const std::string fault = record.compare(want);
+    if (fault.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << fault;
+}
+
+// The viewer's client area's top-left less its window's.
+POINT viewerClientOffset() {
+    POINT p{0, 0};
+    ClientToScreen(viewer(), &p);
+    RECT r = viewerRect();
+    return {p.x - r.left, p.y - r.top};
+}
+
+} // namespace
+
+TEST_P(Docking, TheMovesOfADragReachTheWindowsInOrderAndTheViewerOnceAStep) {
+    struct Case {
+        int line;
+        bool equalizer;   // shown under the main window, so that the drag carries it
+        int viewerX, viewerY;
+        int carrier;      // the window whose move carries the viewer, or -1
+    } const kCases[] = {
+        {__LINE__, false, 275, 40, W_MAIN}, // beside the main window
+        {__LINE__, true, 275, 0, W_MAIN},   // beside the main window and on the equalizer's corner: two links
+        {__LINE__, true, 0, 232, W_EQ},     // under the equalizer only
+        {__LINE__, true, 600, 300, -1},
+    };
+    constexpr int STEPS = 4, DX = 10, DY = 6;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(c.viewerX, c.viewerY));
+        HostOptions o;
+        o.eq = c.equalizer;
+        o.pe = o.al = false;
+        TestHost h(o);
+        ASSERT_TRUE(h.loadPlugin());
+        const POINT client = viewerClientOffset();
+        mouseTo(h.main(), 120, 60);
+        leftDown();
+        MessageRecord record = recordMoves(h);
+        std::vector<MessageRow> want;
+        for (int i = 1; i <= STEPS; ++i) {
+            mouseTo(h.main(), 120 + DX, 60 + DY); // the window moves under the pointer
+            movedTo(want, W_MAIN, DX * i, DY * i);
+            if (c.carrier == W_MAIN) movedTo(want, W_VIEWER, c.viewerX + DX * i, c.viewerY + DY * i, client);
+            if (c.equalizer) movedTo(want, W_EQ, DX * i, 116 + DY * i);
+            if (c.carrier == W_EQ) movedTo(want, W_VIEWER, c.viewerX + DX * i, c.viewerY + DY * i, client);
+        }
+        leftUp();
+        EXPECT_TRUE(sequenceMatches(record, want));
+        EXPECT_EQ(h.rectOf(MAIN).left, DX * STEPS);
+    }
+}
+
+TEST_P(Docking, TheNextDragCarriesTheViewerAgainWhateverTheOneBeforeDid) {
+    // A drag with the viewer docked to two windows, then the viewer dragged
+    // by its caption to hang under the equalizer alone, and the main window
+    // dragged again: the equalizer's move carries it once a step, as if the
+    // first drag had never been.
+    writePluginIni(placedAt(275, 0));
+    HostOptions o;
+    o.pe = o.al = false;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    const POINT client = viewerClientOffset();
+    dragMainWindow(h, 40, 24);
+    ASSERT_EQ(viewerAt().x, 275 + 40);
+    ASSERT_EQ(viewerAt().y, 24);
+    const RECT eq = h.rectOf(EQ);
+    std::vector<POINT> path;
+    for (int i = 1; i <= 4; ++i) path.push_back({100 + (eq.left - 315) * i / 4, 7 + (eq.bottom - 24) * i / 4});
+    dragInWindow(viewer(), {100, 7}, path);
+    ASSERT_EQ(viewerAt().x, eq.left);
+    ASSERT_EQ(viewerAt().y, eq.bottom);
+    mouseTo(h.main(), 120, 60);
+    leftDown();
+    MessageRecord record = recordMoves(h);
+    std::vector<MessageRow> want;
+    for (int i = 1; i <= 4; ++i) {
+        mouseTo(h.main(), 120 + 10, 60 + 6);
+        movedTo(want, W_MAIN, 40 + 10 * i, 24 + 6 * i);
+        movedTo(want, W_EQ, eq.left + 10 * i, eq.top + 6 * i);
+        movedTo(want, W_VIEWER, eq.left + 10 * i, eq.bottom + 6 * i, client);
+    }
+    leftUp();
+    EXPECT_TRUE(sequenceMatches(record, want));
+}
+
+TEST_P(Docking, TheViewersCaptionDragAndTheHostsOwnMoveReachOnlyTheWindowMoved) {
+    writePluginIni(placedAt(600, 300));
+    HostOptions o;
+    o.pe = o.al = false;
+    TestHost h(o);
+    ASSERT_TRUE(h.loadPlugin());
+    const POINT client = viewerClientOffset();
+    {
+        SCOPED_TRACE("the viewer dragged by its caption");
+        mouseTo(viewer(), 100, 7);
+        leftDown();
+        MessageRecord record = recordMoves(h);
+        std::vector<MessageRow> want;
+        for (int i = 1; i <= 4; ++i) {
+            mouseTo(600 + 100 + 30 * i, 300 + 7 + 20 * i);
+            movedTo(want, W_VIEWER, 600 + 30 * i, 300 + 20 * i, client);
+        }
+        leftUp();
+        EXPECT_TRUE(sequenceMatches(record, want));
+    }
+    {
+        SCOPED_TRACE("the host's window moved by SetWindowPos, with the viewer docked beside it");
+        const RECT v = viewerRect();
+        SetWindowPos(h.main(), nullptr, v.left - 275, v.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        TestHost::pump();
+        MessageRecord record = recordMoves(h);
+        SetWindowPos(h.main(), nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        TestHost::pump();
+        std::vector<MessageRow> want;
+        movedTo(want, W_MAIN, 50, 60);
+        EXPECT_TRUE(sequenceMatches(record, want));
+        EXPECT_EQ(viewerRect().left, v.left); // only the host's own drag carries the viewer
+    }
 }
 
 TEST_P(Docking, RollUpOfTheWindowAboveMovesTheViewerByTheChange) {

@@ -280,6 +280,44 @@ TEST_F(FittedImage, AnAreaGrownPastTheDecodedPixelsGetsASharperCopy) {
         << "no sharper copy: spread " << redSpread(captureViewer(), 512, 600, 680);
 }
 
+TEST_F(FittedImage, ASongChangeEndsTheOldSongsSharperDecode) {
+    // Full screen asks for a sharper copy of the first song's scan; its
+    // decode is held at the file's open until the second song has been
+    // asked for. Let go then, it is no longer wanted: it ends at its next
+    // row and offers nothing, so that every result the viewer takes after
+    // the change is the second song's.
+    std::string first = tempFolder("sharper-overtaken"), second = tempFolder("sharper-overtaken-next");
+    const std::string stripes = first + "\\stripes.jpg";
+    ASSERT_TRUE(makeStripedJpeg(stripes, 2000, 1000));
+    ASSERT_TRUE(makeSong(first + "\\s1.mp3"));
+    ASSERT_TRUE(makeJpeg(second + "\\cover.jpg", 8, 8, GREEN));
+    ASSERT_TRUE(makeSong(second + "\\s2.mp3"));
+    writePluginIni(placedAt(600, 300));
+    TestHost h;
+    h.playlist = {{first + "\\s1.mp3", "s1"}, {second + "\\s2.mp3", "s2"}};
+    ASSERT_TRUE(h.loadPlugin());
+    ASSERT_TRUE(playAndWait(h, 0));
+    Signal held, letGo;
+    const std::wstring path(stripes.begin(), stripes.end());
+    ModuleCallWatch watch([&](FileCall call, const std::wstring& p) {
+        if (call != FileCall::OPEN || lstrcmpiW(p.c_str(), path.c_str()) != 0 || held.isSet()) return;
+        held.set();
+        letGo.wait(10000);
+    });
+    BackgroundWork work;
+    SendMessageA(viewer(), WM_COMMAND, CMD_FULL_SCREEN, 0);
+    ASSERT_TRUE(TestHost::pumpUntil([&] { return held.isSet(); }))
+        << "full screen asked for no sharper copy";
+    ContentArrivals arrivals;
+    h.play(1);
+    letGo.set();
+    EXPECT_TRUE(showsColour(GREEN)) << std::hex << viewerCentre();
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return work.done(); }));
+    const std::vector<WPARAM> generations = arrivals.generations();
+    ASSERT_FALSE(generations.empty());
+    for (WPARAM g : generations) EXPECT_EQ(g, generations.back()) << "a result of an older generation came after the song change";
+}
+
 TEST_F(FittedImage, AStepBeforeTheReadAheadHasEndedDecodesTheFileOnce) {
     // Two large scans: the read-ahead of the second has only begun when the
     // user steps to it at once, and the step waits for it.

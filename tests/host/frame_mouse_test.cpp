@@ -361,6 +361,49 @@ TEST_F(FrameMouse, ClickInTheContentAreaShowsTheNextImage) {
     }
 }
 
+TEST_F(FrameMouse, InFullScreenTheButtonsPlacesAreThePictures) {
+    // Full screen has no title bar: a press and release where its buttons
+    // would be draws no button over the picture and neither hides nor rolls
+    // up the viewer.
+    std::string album = tempFolder("full-screen-buttons");
+    ASSERT_TRUE(makeBmp(album + "\\1.bmp", 40, 40, 0xFF0000));
+    ASSERT_TRUE(makeSong(album + "\\song.mp3"));
+    for (ButtonImage pressed : {ButtonImage::CLOSE_PRESSED, ButtonImage::SHADE_PRESSED}) {
+        SCOPED_TRACE(pressed == ButtonImage::CLOSE_PRESSED ? "close" : "roll-up");
+        writePluginIni(placedAt(600, 300));
+        TestHost h(skinned());
+        h.playlist = {{album + "\\song.mp3", "song"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        ASSERT_TRUE(TestHost::pumpUntil([&] { return colourDistance(viewerCentre(), 0xFF0000) < 40; }));
+        SendMessageA(viewer(), WM_COMMAND, 40015, 0); // full screen
+        TestHost::pump();
+        const RECT full = viewerRect();
+        const int W = full.right - full.left;
+        ASSERT_EQ(W, GetSystemMetrics(SM_CXSCREEN));
+        const folvane::Blit b = folvane::buttonBlit(pressed, W);
+        auto spot = [&] {
+            Capture shot = captureViewer();
+            std::vector<uint32_t> out;
+            for (int y = 0; y < b.h; ++y)
+                for (int x = 0; x < b.w; ++x) out.push_back(shot.at(b.dstX + x, b.dstY + y));
+            return out;
+        };
+        const std::vector<uint32_t> before = spot();
+        mouseTo(viewer(), b.dstX + b.w / 2, b.dstY + b.h / 2);
+        leftDown();
+        EXPECT_FALSE(shows(pressed));
+        EXPECT_EQ(spot(), before) << "the press drew over the picture";
+        leftUp();
+        EXPECT_EQ(spot(), before) << "the release drew over the picture";
+        EXPECT_TRUE(IsWindowVisible(viewer()));
+        const RECT after = viewerRect();
+        EXPECT_EQ(after.bottom - after.top, full.bottom - full.top);
+        SendMessageA(viewer(), WM_COMMAND, 40015, 0); // and back
+        TestHost::pump();
+    }
+}
+
 namespace {
 
 // A 32 x 32 monochrome cursor file with its hot spot at (hx, hy).

@@ -19,6 +19,43 @@ std::set<HGDIOBJ>* live; // made on first use, never freed: loaders may still ru
 std::map<std::wstring, int>* opened; // files the module opened through the C library, by path
 volatile LONG refusing;
 
+// The watches, and the calls in them now (under lock).
+FileCallWatch* fileWatch;
+PostWatch* postWatch;
+int watchCallsInFlight;
+
+template <class Watch>
+class InWatch {
+public:
+    explicit InWatch(Watch* const& watch) {
+        if (!lockReady) return;
+        EnterCriticalSection(&lock);
+        if (watch) {
+            watch_ = watch;
+            ++watchCallsInFlight;
+        }
+        LeaveCriticalSection(&lock);
+    }
+    ~InWatch() {
+        if (!watch_) return;
+        EnterCriticalSection(&lock);
+        --watchCallsInFlight;
+        LeaveCriticalSection(&lock);
+    }
+    InWatch(const InWatch&) = delete;
+    InWatch& operator=(const InWatch&) = delete;
+    Watch* watch() const { return watch_; }
+
+private:
+    Watch* watch_ = nullptr;
+};
+
+void seeFileCall(FileCall call, const wchar_t* path) {
+    if (!path) return;
+    InWatch<FileCallWatch> in(fileWatch);
+    if (in.watch()) (*in.watch())(call, path);
+}
+
 struct Locked {
     Locked() { EnterCriticalSection(&lock); }
     ~Locked() { LeaveCriticalSection(&lock); }
@@ -85,7 +122,22 @@ std::wstring lowered(std::wstring path) {
     return path;
 }
 
+BOOL WINAPI watchGetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
+    seeFileCall(FileCall::STAMP, path);
+    return GetFileAttributesExW(path, level, info);
+}
+
+BOOL WINAPI watchPostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const BOOL posted = PostMessageA(hwnd, msg, wParam, lParam);
+    if (posted) {
+        InWatch<PostWatch> in(postWatch);
+        if (in.watch()) (*in.watch())(hwnd, msg, wParam, lParam);
+    }
+    return posted;
+}
+
 FILE* __cdecl countWfopen(const wchar_t* path, const wchar_t* mode) {
+    seeFileCall(FileCall::OPEN, path);
     FILE* f = _wfopen(path, mode);
     if (f && path) {
         Locked l;
@@ -114,6 +166,9 @@ const Patch kPatches[] = {
     {"user32.dll", "LoadBitmapA", reinterpret_cast<void*>(&countLoadBitmapA)},
     // Not GDI: the files the decoders and the tag reader open.
     {"msvcrt.dll", "_wfopen", reinterpret_cast<void*>(&countWfopen)},
+    {"kernel32.dll", "GetFileAttributesExW", reinterpret_cast<void*>(&watchGetFileAttributesExW)},
+    // Not GDI: the messages the module posts, for the watches (gdi_count.h).
+    {"user32.dll", "PostMessageA", reinterpret_cast<void*>(&watchPostMessageA)},
     // Not GDI: the plug-in reads the host's pointer and the host's taskbar (see test_host.h).
     {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(&hostGetCursorPos)},
     {"user32.dll", "GetMonitorInfoA", reinterpret_cast<void*>(&hostGetMonitorInfoA)},
@@ -121,15 +176,48 @@ const Patch kPatches[] = {
     {"kernel32.dll", "GetProcAddress", reinterpret_cast<void*>(&hostGetProcAddress)},
 };
 
+void ensureLock() {
+    if (lockReady) return;
+    InitializeCriticalSection(&lock);
+    live = new std::set<HGDIOBJ>;
+    opened = new std::map<std::wstring, int>;
+    lockReady = true;
+}
+
 } // namespace
 
-void countGdiObjectsOf(HMODULE module) {
-    if (!lockReady) {
-        InitializeCriticalSection(&lock);
-        live = new std::set<HGDIOBJ>;
-        opened = new std::map<std::wstring, int>;
-        lockReady = true;
+ModuleCallWatch::ModuleCallWatch(FileCallWatch files, PostWatch posts) {
+    ensureLock();
+    Locked l;
+    fileWatch = files ? new FileCallWatch(std::move(files)) : nullptr;
+    postWatch = posts ? new PostWatch(std::move(posts)) : nullptr;
+}
+
+ModuleCallWatch::~ModuleCallWatch() {
+    FileCallWatch* files;
+    PostWatch* posts;
+    {
+        Locked l;
+        files = fileWatch;
+        posts = postWatch;
+        fileWatch = nullptr;
+        postWatch = nullptr;
     }
+    // No new call comes into them now; those in them end soon (a watch
+    // that holds its thread holds it for a bounded time).
+    for (;;) {
+        {
+            Locked l;
+            if (watchCallsInFlight == 0) break;
+        }
+        Sleep(1);
+    }
+    delete files;
+    delete posts;
+}
+
+void countGdiObjectsOf(HMODULE module) {
+    ensureLock();
     {
         Locked l;
         live->clear();

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace host {
@@ -22,5 +23,28 @@ int timesOpened(const std::wstring& path);
 // While set, the module's CreateCompatibleBitmap fails, as when the system
 // has run out of GDI memory.
 void refuseBitmaps(bool refuse);
+
+// What the module asks of the system about a file, as it goes through the
+// patched imports: the stamp it reads before a decode (GetFileAttributesExW)
+// and the opens through the C library (_wfopen).
+enum class FileCall { STAMP, OPEN };
+// Sees each such call on the thread that makes it, before the system is
+// asked; a watch may hold the thread there to put the module's threads in
+// an order that timing alone would not give.
+using FileCallWatch = std::function<void(FileCall call, const std::wstring& path)>;
+// Sees each message the module posts (PostMessageA), once it is posted,
+// on the thread that posts it.
+using PostWatch = std::function<void(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)>;
+
+// One watch of each kind at a time, from its making to its end; the end
+// waits for the calls that are in it, so that nothing it uses is gone
+// under a thread of the module.
+class ModuleCallWatch {
+public:
+    explicit ModuleCallWatch(FileCallWatch files, PostWatch posts = {});
+    ~ModuleCallWatch();
+    ModuleCallWatch(const ModuleCallWatch&) = delete;
+    ModuleCallWatch& operator=(const ModuleCallWatch&) = delete;
+};
 
 } // namespace host

@@ -33,3 +33,51 @@ void clearShellCalls();
 void refuseFolderSelection(bool refuse);
 
 } // namespace host
+
+// ---- the messages that reach windows ------------------------------------------
+//
+// Sequence checks in the manner of Wine's message tests: a table of expected
+// rows, some optional, compared with what reached the windows watched, in
+// order; a failure says which row was expected and what came instead.
+
+namespace host {
+
+enum MessageFlags : unsigned {
+    MSG_SENT = 1,     // sent to the window (its procedure was called)
+    MSG_POSTED = 2,   // taken from the queue for it
+    MSG_OPTIONAL = 4, // may be missing
+    MSG_WPARAM = 8,   // wParam as the row says
+    MSG_LPARAM = 16   // lParam as the row says
+};
+
+// window: an index into the windows the record watches. For
+// WM_WINDOWPOSCHANGING, lParam is kept as the proposed top-left,
+// MAKELPARAM(x, y), since the WINDOWPOS it points to is gone after the call.
+struct MessageRow {
+    int window;
+    UINT message;
+    unsigned flags;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+// Records the messages of the given kinds that reach the given windows on
+// this thread (a hook sees them before any window procedure, so a message
+// that a procedure sends from inside another comes after it), from its
+// making to its end. One record at a time.
+class MessageRecord {
+public:
+    MessageRecord(std::vector<HWND> windows, std::vector<std::string> names, std::vector<UINT> kinds);
+    ~MessageRecord();
+    MessageRecord(const MessageRecord&) = delete;
+    MessageRecord& operator=(const MessageRecord&) = delete;
+
+    const std::vector<MessageRow>& rows() const;
+    void clear();
+    // Empty when the record matches the expected rows; else what was
+    // expected and what came, row by row, around the first difference.
+    std::string compare(const std::vector<MessageRow>& expected) const;
+    std::string describe(const MessageRow& row) const;
+};
+
+} // namespace host

@@ -30,6 +30,7 @@
 #include "content/loader/content_loader_win.h"
 #include "content/pictures/decode_limits.h"
 #include "tests/host/fixtures.h"
+#include "tests/host/gdi_count.h"
 #include "tests/host/test_host.h"
 #include "tests/host/viewer_fixture.h"
 
@@ -1221,30 +1222,93 @@ TEST_F(Stress, SongChangeWhileAStepWaitsInADecoderBoxShowsTheNewSong) {
     expectChildPasses("StressSongChangeWhileAStepWaitsInADecoderBox");
 }
 
-// ---- 5. quit while a step crosses damaged files --------------------------------
+// ---- 4b. a song's result that comes while a step waits for its decode ----------
+//
+// The step back from the sixth scan decodes the fifth on its own thread; that
+// thread is held at the file (before its decode's turn) until the second
+// song has been asked for and its result has been handled by the window
+// thread, inside the step's wait. The result is installed once the step has
+// finished with the first song's list, so the second song's list starts at
+// its first scan: the next step shows its second one.
 
-namespace {
+TEST(Isolated, StressSongResultWhileAStepWaitsForItsDecode) {
+    guardChild(30000);
+    writePluginIni(placedAt(600, 400));
+    writeHostIni({});
+    constexpr int SCANS = 8, CURRENT = 5;
+    auto scanColour = [](int i) { return static_cast<uint32_t>(0xF00000 | (i * 24) << 8); };
+    constexpr uint32_t SECOND_FIRST = 0x0000FF, SECOND_NEXT = 0x00FFFF;
+    std::string first = tempFolder("stress-midstep-first"), second = tempFolder("stress-midstep-second");
+    for (int i = 0; i < SCANS; ++i) ASSERT_TRUE(writeFile(first + "\\scan" + std::to_string(i) + ".jpg", "x"));
+    std::vector<std::string> order = listedJpegs(first);
+    ASSERT_EQ(order.size(), static_cast<size_t>(SCANS));
+    for (int i = 0; i < SCANS; ++i) ASSERT_TRUE(makeJpeg(order[i], 8, 8, scanColour(i)));
+    ASSERT_TRUE(writeFile(second + "\\a.jpg", "x"));
+    ASSERT_TRUE(writeFile(second + "\\b.jpg", "x"));
+    std::vector<std::string> secondOrder = listedJpegs(second);
+    ASSERT_EQ(secondOrder.size(), 2u);
+    ASSERT_TRUE(makeJpeg(secondOrder[0], 8, 8, SECOND_FIRST));
+    ASSERT_TRUE(makeJpeg(secondOrder[1], 8, 8, SECOND_NEXT));
+    ASSERT_TRUE(makeSong(first + "\\a.mp3", "First", "Song"));
+    ASSERT_TRUE(makeSong(second + "\\b.mp3", "Second", "Song"));
 
-struct QuitScript {
-    TestHost* host = nullptr;
-    bool quitDone = false;
-} quitScript;
+    TestHost h;
+    h.playlist = {{first + "\\a.mp3", "Song - First"}, {second + "\\b.mp3", "Song - Second"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([&] { return showsColour(scanColour(0)); })) << std::hex << viewerCentre();
+    for (int i = 0; i < CURRENT; ++i) SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 1);
+    ASSERT_TRUE(showsColour(scanColour(CURRENT))) << std::hex << viewerCentre();
 
-void CALLBACK quitDuringTheStep(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    // The player's quit, reached through the messages the step handles while
-    // its decodes run.
-    quitScript.host->unloadPlugin();
-    quitScript.quitDone = true;
+    const HWND v = viewer();
+    OnWindowThread player;
+    Signal resultPosted;
+    std::atomic<int> holds{0};
+    std::atomic<bool> resultHandled{false};
+    // The read-ahead reads the scan after the current one: the one before
+    // is read by the step alone.
+    const std::wstring stepped(order[CURRENT - 1].begin(), order[CURRENT - 1].end());
+    ModuleCallWatch watch(
+        [&](FileCall call, const std::wstring& path) {
+            if (call != FileCall::STAMP || lstrcmpiW(path.c_str(), stepped.c_str()) != 0 || ++holds != 1) return;
+            if (!player.runAndWait([&] { h.play(1); })) return;
+            if (!resultPosted.wait(10000)) return;
+            // Posted after the result: run once the result has been handled.
+            resultHandled = player.runAndWait([] {});
+        },
+        [&](HWND hwnd, UINT msg, WPARAM, LPARAM) {
+            if (hwnd == v && msg == folvane::WM_CONTENT_READY) resultPosted.set();
+        });
+    SendMessageA(v, WM_KEYDOWN, VK_PRIOR, 1);
+    EXPECT_EQ(holds.load(), 1) << "the step did not read the scan before the current one";
+    EXPECT_TRUE(resultHandled) << "the second song's result was not handled while the step waited";
+    EXPECT_TRUE(TestHost::pumpUntil([] { return showsColour(SECOND_FIRST); })) << std::hex << viewerCentre();
+    // The second song's list from its start: forwards to its second scan, and
+    // on round to its first again.
+    SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 1);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return showsColour(SECOND_NEXT); })) << std::hex << viewerCentre();
+    SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 1);
+    EXPECT_TRUE(TestHost::pumpUntil([] { return showsColour(SECOND_FIRST); })) << std::hex << viewerCentre();
+    h.unloadPlugin();
+    EXPECT_EQ(GetModuleHandleA("gen_folvane.dll"), nullptr);
 }
 
-} // namespace
+TEST_F(Stress, SongResultWhileAStepWaitsForItsDecodeIsInstalledAfterTheStep) {
+    expectChildPasses("StressSongResultWhileAStepWaitsForItsDecode");
+}
+
+// ---- 5. quit while a step crosses damaged files --------------------------------
+//
+// The quit comes from inside the step: when the step's decode opens the
+// QUIT_AT-th damaged file, its thread waits there until the player's quit,
+// posted to the window thread, has been handled in the step's wait. So the
+// step is always under way when quit comes, however fast the machine.
 
 TEST(Isolated, StressQuitWhileAStepCrossesDamagedFiles) {
     guardChild(60000);
     writePluginIni(placedAt(600, 400));
     writeHostIni({});
-    constexpr int DAMAGED = 600;
+    constexpr int DAMAGED = 600, QUIT_AT = 20;
     std::string dir = tempFolder("stress-quit-step");
     for (int i = 0; i < DAMAGED + 2; ++i) {
         char name[32];
@@ -1263,12 +1327,26 @@ TEST(Isolated, StressQuitWhileAStepCrossesDamagedFiles) {
     ASSERT_TRUE(TestHost::pumpUntil([] { return showsColour(0xFF0000); })) << std::hex << viewerCentre();
     HWND v = viewer();
     BoxCloser closer;
-    quitScript = {&h, false};
-    ASSERT_NE(SetTimer(nullptr, 0, 150, quitDuringTheStep), 0u);
-    // Page Down starts over the 600 damaged files; quit comes in the middle.
+    OnWindowThread player;
+    // The read-ahead reads the second file only; the QUIT_AT-th is the step's.
+    const std::string quitFile = order[QUIT_AT];
+    const std::wstring quitPath(quitFile.begin(), quitFile.end());
+    std::atomic<int> opensOfIt{0};
+    std::atomic<bool> quitDone{false};
+    ModuleCallWatch watch([&](FileCall call, const std::wstring& path) {
+        if (call != FileCall::OPEN || lstrcmpiW(path.c_str(), quitPath.c_str()) != 0 || ++opensOfIt != 1) return;
+        // The player's quit, reached through the messages the step handles
+        // while its decodes run; this decode goes on once it is done.
+        player.runAndWait([&] {
+            h.unloadPlugin();
+            quitDone = true;
+        });
+    });
+    // Page Down starts over the 600 damaged files; quit comes at the QUIT_AT-th.
     SendMessageA(v, WM_KEYDOWN, VK_NEXT, 1);
-    EXPECT_TRUE(quitScript.quitDone) << "the step ended before quit came: make it longer";
-    TestHost::pumpUntil([] { return quitScript.quitDone; }, 10000);
+    EXPECT_EQ(opensOfIt.load(), 1) << "the step did not open " << quitFile << " once";
+    EXPECT_TRUE(quitDone) << "the step ended before quit came";
+    TestHost::pumpUntil([&] { return quitDone.load(); }, 10000);
     TestHost::pumpFor(500);
     closer.stop();
     EXPECT_FALSE(IsWindow(v)) << "the viewer outlived quit";

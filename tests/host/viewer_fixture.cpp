@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "content/loader/content_loader_win.h"
 #include "display/content_layout.h"
@@ -106,19 +107,19 @@ void closeBoxes() {
 namespace {
 
 HHOOK arrivalsHook;
-int arrivals;
+std::vector<WPARAM> arrivals;
 
 LRESULT CALLBACK countArrival(int code, WPARAM removal, LPARAM msg) {
     const MSG* m = reinterpret_cast<const MSG*>(msg);
     if (code >= 0 && removal == PM_REMOVE && m->message == folvane::WM_CONTENT_READY && m->hwnd && m->hwnd == viewer())
-        ++arrivals;
+        arrivals.push_back(m->wParam);
     return CallNextHookEx(arrivalsHook, code, removal, msg);
 }
 
 } // namespace
 
 ContentArrivals::ContentArrivals() {
-    arrivals = 0;
+    arrivals.clear();
     arrivalsHook = SetWindowsHookExA(WH_GETMESSAGE, countArrival, nullptr, GetCurrentThreadId());
 }
 
@@ -127,7 +128,9 @@ ContentArrivals::~ContentArrivals() {
     arrivalsHook = nullptr;
 }
 
-int ContentArrivals::count() const { return arrivals; }
+int ContentArrivals::count() const { return static_cast<int>(arrivals.size()); }
+
+std::vector<WPARAM> ContentArrivals::generations() const { return arrivals; }
 
 bool playAndWait(TestHost& h, int index, DWORD timeoutMs) {
     ContentArrivals arrived;
@@ -225,6 +228,65 @@ bool withJumpDialog(const std::function<void()>& inside) {
     KillTimer(nullptr, ticks);
     if (leftover) KillTimer(nullptr, leftover);
     return ran && jumpDialog() == nullptr;
+}
+
+namespace {
+
+constexpr UINT RUN_POSTED_WORK = WM_APP + 0x3A1;
+
+struct PostedWork {
+    std::function<void()> work;
+    HANDLE done; // set once it has run; owned by whoever waits, if anyone
+};
+
+LRESULT CALLBACK runPostedWork(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != RUN_POSTED_WORK) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    std::unique_ptr<PostedWork> posted(reinterpret_cast<PostedWork*>(lParam));
+    posted->work();
+    if (posted->done) SetEvent(posted->done);
+    return 0;
+}
+
+} // namespace
+
+OnWindowThread::OnWindowThread() {
+    static bool registered;
+    HINSTANCE self = GetModuleHandleA(nullptr);
+    if (!registered) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = runPostedWork;
+        wc.hInstance = self;
+        wc.lpszClassName = "FolvaneTestWindowThreadWork";
+        registered = RegisterClassA(&wc) != 0;
+    }
+    window_ = CreateWindowExA(0, "FolvaneTestWindowThreadWork", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, self, nullptr);
+}
+
+OnWindowThread::~OnWindowThread() {
+    // What is still queued is dropped with the window (and leaks: a test that
+    // failed).
+    if (window_) DestroyWindow(window_);
+}
+
+bool OnWindowThread::post(std::function<void()> work) {
+    auto* posted = new PostedWork{std::move(work), nullptr};
+    if (window_ && PostMessageA(window_, RUN_POSTED_WORK, 0, reinterpret_cast<LPARAM>(posted))) return true;
+    delete posted;
+    return false;
+}
+
+bool OnWindowThread::runAndWait(std::function<void()> work, DWORD timeoutMs) {
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    auto* posted = new PostedWork{std::move(work), done};
+    if (!window_ || !PostMessageA(window_, RUN_POSTED_WORK, 0, reinterpret_cast<LPARAM>(posted))) {
+        delete posted;
+        CloseHandle(done);
+        return false;
+    }
+    const bool ran = WaitForSingleObject(done, timeoutMs) == WAIT_OBJECT_0;
+    // A work that runs later still sets the event: it is left open then.
+    if (ran) CloseHandle(done);
+    return ran;
 }
 
 } // namespace host

@@ -88,6 +88,8 @@ public:
     ContentArrivals(const ContentArrivals&) = delete;
     ContentArrivals& operator=(const ContentArrivals&) = delete;
     int count() const;
+    // The generation each of them carried (its wParam), in the order taken.
+    std::vector<WPARAM> generations() const;
 };
 
 // Plays entry index and pumps until its content is installed; false when
@@ -106,6 +108,46 @@ public:
 
 private:
     std::vector<DWORD> before_;
+};
+
+// ---- the player acting while a thread of the plug-in is held --------------------
+
+// A manual-reset event that a watch and a test share. Made before the watch,
+// it outlives it.
+class Signal {
+public:
+    Signal() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Signal() { CloseHandle(event_); }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    void set() { SetEvent(event_); }
+    bool isSet() const { return WaitForSingleObject(event_, 0) == WAIT_OBJECT_0; }
+    // False when it was not set within the time.
+    bool wait(DWORD ms) const { return WaitForSingleObject(event_, ms) == WAIT_OBJECT_0; }
+
+private:
+    HANDLE event_;
+};
+
+// Runs work on the window thread (the tests' own, where it is made) when
+// that next handles its messages, asked from any thread: a watch that holds
+// a thread of the plug-in at a file (gdi_count.h) has the player act
+// meanwhile, in whatever message loop the window thread is in then (a
+// step's wait, a box's).
+class OnWindowThread {
+public:
+    OnWindowThread();
+    ~OnWindowThread();
+    OnWindowThread(const OnWindowThread&) = delete;
+    OnWindowThread& operator=(const OnWindowThread&) = delete;
+    // Posts work; false when it could not be posted.
+    bool post(std::function<void()> work);
+    // Posts work and waits until it has run; false when it had not within
+    // the time (the window thread handled no message meanwhile).
+    bool runAndWait(std::function<void()> work, DWORD timeoutMs = 10000);
+
+private:
+    HWND window_ = nullptr;
 };
 
 } // namespace host

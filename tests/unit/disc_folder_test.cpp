@@ -96,7 +96,8 @@ TEST(DiscFolder, TheAlbumFolderIsTheOneAboveButNeverARoot) {
 DirectoryEntry file(const char* name) { return {name, false}; }
 DirectoryEntry dir(const char* name) { return {name, true}; }
 
-// An album of two discs with the booklet's scans beside them.
+// An album of two discs with the booklet's scans beside them; the scans
+// hold a folder named like a disc, which is no disc of this album.
 FakeLister album() {
     FakeLister fs;
     fs.add("D:\\A", {file("back.jpg"), dir("CD1"), file("booklet1.jpg"), dir("Scans"), dir("Disc 2 (Bonus)"),
@@ -104,8 +105,9 @@ FakeLister album() {
     fs.add("D:\\A\\CD1", {file("01.mp3"), file("cd1.jpg"), dir("Art")});
     fs.add("D:\\A\\CD1\\Art", {file("label1.png")});
     fs.add("D:\\A\\Disc 2 (Bonus)", {file("02.mp3"), file("cd2.jpg")});
-    fs.add("D:\\A\\Scans", {file("inlay.jpg"), dir("Deep")});
+    fs.add("D:\\A\\Scans", {file("inlay.jpg"), dir("Deep"), dir("CD2")});
     fs.add("D:\\A\\Scans\\Deep", {file("deep.jpg")});
+    fs.add("D:\\A\\Scans\\CD2", {file("cd2 label.jpg")});
     fs.add("D:\\A\\CDs of 1999", {file("other.jpg")});
     return fs;
 }
@@ -122,9 +124,13 @@ TEST(DiscFolderSearch, TheDiscsOwnImagesThenTheAlbumFoldersWithoutTheOtherDiscs)
         {__LINE__, "D:\\A\\CD1", 1, true,
          {"CD1\\cd1.jpg", "CD1\\Art\\label1.png", "back.jpg", "booklet1.jpg", "Scans\\inlay.jpg", "cover.jpg",
           "CDs of 1999\\other.jpg"}},
+        // Only the album folder's own disc folders are left out: Scans\CD2 is searched.
         {__LINE__, "D:\\A\\CD1", -1, true,
          {"CD1\\cd1.jpg", "CD1\\Art\\label1.png", "back.jpg", "booklet1.jpg", "Scans\\inlay.jpg",
-          "Scans\\Deep\\deep.jpg", "cover.jpg", "CDs of 1999\\other.jpg"}},
+          "Scans\\Deep\\deep.jpg", "Scans\\CD2\\cd2 label.jpg", "cover.jpg", "CDs of 1999\\other.jpg"}},
+        {__LINE__, "D:\\A\\Disc 2 (Bonus)", 2, true,
+         {"Disc 2 (Bonus)\\cd2.jpg", "back.jpg", "booklet1.jpg", "Scans\\inlay.jpg", "Scans\\Deep\\deep.jpg",
+          "Scans\\CD2\\cd2 label.jpg", "cover.jpg", "CDs of 1999\\other.jpg"}},
         {__LINE__, "D:\\A\\Disc 2 (Bonus)", 0, true, {"Disc 2 (Bonus)\\cd2.jpg", "back.jpg", "booklet1.jpg", "cover.jpg"}},
         {__LINE__, "D:\\A\\CD1", 1, false, {"CD1\\cd1.jpg", "CD1\\Art\\label1.png"}}, // the key off
         {__LINE__, "D:\\A\\Scans", 0, true, {"Scans\\inlay.jpg"}},                     // no disc folder

@@ -11,10 +11,54 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+#include <webp/decode.h>
 #include <webp/encode.h>
 
 #include "tests/unit/heap_peak.h"
 #include "tests/unit/picture_test_support.h"
+
+// The library's allocations, which the DLL's build of it makes through the
+// decoder's counted allocator (Debian's library keeps the C library's).
+extern "C" void* folvane_webp_malloc(size_t size);
+extern "C" void folvane_webp_free(void* p);
+
+namespace {
+
+// What the library allocates in the next decode before it decodes, as its
+// DLL build would ask the counted allocator: blocks in order, each either
+// held to the end of the decode or freed before the next one is asked for.
+struct LibraryBlock {
+    size_t bytes;
+    bool freedBeforeNext;
+};
+std::vector<LibraryBlock> scriptedBlocks;
+
+} // namespace
+
+// The decoder's call of the library comes here, natively: the scripted
+// blocks are asked for as the library would, and a refusal ends the decode
+// with the library's own status for it; the library decodes after.
+extern "C" VP8StatusCode WebPDecode(const uint8_t* data, size_t dataSize, WebPDecoderConfig* config) {
+    using Decode = VP8StatusCode (*)(const uint8_t*, size_t, WebPDecoderConfig*);
+    static const auto library = reinterpret_cast<Decode>(dlsym(RTLD_NEXT, "WebPDecode"));
+    std::vector<void*> held;
+    bool refused = false;
+    for (const LibraryBlock& b : scriptedBlocks) {
+        void* p = folvane_webp_malloc(b.bytes);
+        if (!p) {
+            refused = true;
+            break;
+        }
+        if (b.freedBeforeNext)
+            folvane_webp_free(p);
+        else
+            held.push_back(p);
+    }
+    for (void* p : held) folvane_webp_free(p);
+    if (refused) return VP8_STATUS_OUT_OF_MEMORY;
+    return library(data, dataSize, config);
+}
 
 namespace folvane {
 namespace {
@@ -212,6 +256,48 @@ TEST(WebpDecodeTest, RefusedOnceWithoutACrash) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
         expectRefusedOnce([&](DecodeErrorReport report) { return decodeWebpPicture(c.file, {}, report, c.budget); });
+    }
+}
+
+// The library's allocations are held to what the budget leaves besides the
+// array, counting what it already holds: two blocks that each fit, held at
+// once, do not.
+TEST(WebpDecodeTest, TheLibrarysAllocationsTogetherStayWithinTheBudget) {
+    const int width = 16, height = 16;
+    const std::vector<uint8_t> file = encodeWebp(width, height, true, false);
+    constexpr uint64_t BUDGET = uint64_t{4} << 20; // above the estimate of so small a picture
+    // What the library may hold: the budget less the array of 16 x 16.
+    const size_t share = size_t(BUDGET) - size_t(width) * height * 4;
+    const size_t most = share * 6 / 10;
+    struct Case {
+        int line;
+        std::vector<LibraryBlock> blocks;
+        bool decodes;
+    } const kCases[] = {
+        {__LINE__, {{most, false}}, true},
+        {__LINE__, {{most, false}, {most, false}}, false}, // together over the share
+        {__LINE__, {{most, true}, {most, false}}, true},   // the first given back before the second
+        {__LINE__, {{most / 2, false}, {most / 2, false}, {most / 2, false}}, true},
+        {__LINE__, {{most / 2, false}, {most / 2, false}, {most / 2, false}, {most / 2, false}}, false},
+        {__LINE__, {{share + 1, false}}, false},
+        {__LINE__, {{share, false}}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        scriptedBlocks = c.blocks;
+        Reports reports;
+        const std::optional<DecodedPicture> picture =
+            decodeWebpPicture(file, DecodeRequest{BACKGROUND, 0, 0}, reports.fn(), BUDGET);
+        scriptedBlocks.clear();
+        if (c.decodes) {
+            ASSERT_TRUE(picture) << reports.last;
+            EXPECT_EQ(reports.count, 0);
+            EXPECT_EQ(picture->pixels.width, width);
+        } else {
+            EXPECT_FALSE(picture);
+            EXPECT_EQ(reports.count, 1);
+            EXPECT_EQ(reports.last, "Image too large to be decoded: it needs more than the limit of 4 MB\n");
+        }
     }
 }
 
