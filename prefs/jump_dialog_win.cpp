@@ -96,7 +96,7 @@ INT_PTR onInitDialog(HWND dialog) {
     centreOver(dialog, GetWindow(dialog, GW_OWNER));
     jumpDialog = dialog;
     notifySlideShowHeld(HOLD_FOREVER);
-    SendMessageA(dialog, WM_USER, JUMP_REFILL_LIST, 0);
+    SendMessageA(dialog, WM_JUMP_REFILL_LIST, 0, 0);
     return TRUE;
 }
 
@@ -105,10 +105,7 @@ INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     JumpDialog* jump = windowState<JumpDialog>(dialog);
     if (!jump) return FALSE;
     switch (msg) {
-    case WM_USER:
-        // The same number is the dialog manager's DM_GETDEFID: only the
-        // refill is ours, so that Enter finds its default button.
-        if (wParam != JUMP_REFILL_LIST) return FALSE;
+    case WM_JUMP_REFILL_LIST:
         refillList(dialog, *jump);
         return TRUE;
     case WM_COMMAND:
@@ -143,7 +140,7 @@ void showJumpDialog(HWND owner) {
 }
 
 void refillJumpDialog() {
-    if (jumpDialog) SendMessageA(jumpDialog, WM_USER, JUMP_REFILL_LIST, 0);
+    if (jumpDialog) SendMessageA(jumpDialog, WM_JUMP_REFILL_LIST, 0, 0);
 }
 
 void closeJumpDialog() {
