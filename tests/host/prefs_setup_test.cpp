@@ -223,6 +223,55 @@ TEST_F(Prefs, SetupTypedSlideTimeReArmsTheRunningSlideShow) {
     EXPECT_TRUE(TestHost::pumpUntil([&] { return captureViewer().at(137, 60) != first; }, 10000));
 }
 
+TEST_F(Prefs, SetupSliderReArmsTheRunningSlideShowAtTheNewPeriod) {
+    enum How { DRAG, HOME_KEY };
+    struct Case {
+        int line;
+        How how;
+    } kCases[] = {
+        {__LINE__, DRAG},     // the thumb dragged to the channel's left end
+        {__LINE__, HOME_KEY}, // a click on the thumb, then Home
+    };
+    std::string album = tempFolder("prefs-slider-slides");
+    makeBmp(album + "\\a.bmp", 40, 40, 0xFF0000);
+    makeBmp(album + "\\b.bmp", 40, 40, 0x0000FF);
+    makeSong(album + "\\s.mp3");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        writePluginIni(placedAt(600, 300, {{"auto slideshow", "1"}, {"slidetime", "300"}})); // 30 seconds
+        TestHost h;
+        h.playlist = {{album + "\\s.mp3", "s"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        ASSERT_TRUE(TestHost::pumpUntil([] { return captureViewer().at(137, 60) != 0; }));
+        const uint32_t first = captureViewer().at(137, 60);
+        HWND p = openPreferences(h, "Setup");
+        HWND slider = GetDlgItem(p, IDC_SETUP_SLIDER);
+        RECT thumb{}, channel{};
+        SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+        const int thumbY = (thumb.top + thumb.bottom) / 2;
+        mouseTo(slider, (thumb.left + thumb.right) / 2, thumbY);
+        leftDown();
+        if (c.how == DRAG) {
+            mouseTo(slider, channel.left + 1, thumbY);
+            mouseTo(slider, channel.left - 20, thumbY);
+        }
+        leftUp();
+        if (c.how == HOME_KEY) press({VK_HOME});
+        TestHost::pump();
+        const LRESULT tenths = SendMessageA(slider, TBM_GETPOS, 0, 0);
+        EXPECT_LE(tenths, 5);
+        // At the old period nothing would step for half a minute; at the new
+        // one the show goes on, to the other picture and back.
+        EXPECT_TRUE(TestHost::pumpUntil([&] { return captureViewer().at(137, 60) != first; }, 10000));
+        EXPECT_TRUE(TestHost::pumpUntil([&] { return captureViewer().at(137, 60) == first; }, 10000));
+        closePreferencesDialog();
+        closePlayer(h);
+        EXPECT_EQ(pluginIniValue("slidetime"), std::to_string(tenths));
+    }
+}
+
 TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
     struct Case {
         int line;
