@@ -2,7 +2,8 @@
 // viewer's command, driven from inside its own message loop by a thread
 // timer: the list in the image list's own order, the preview on selection,
 // Enter, a double click, Esc and the close box, the slide show held while it
-// is open, and the list refilled by a song change that comes meanwhile.
+// is open, and the list refilled by a song change that comes meanwhile but
+// not by the dialog manager's question for the default button.
 
 #include <windows.h>
 
