@@ -30,8 +30,6 @@ struct Choice {
 constexpr Choice kHorizontal[] = {{"Left", 0}, {"Center", 1}, {"Right", 2}};
 constexpr Choice kVertical[] = {{"Top", 0}, {"Center", 4}, {"Bottom", 8}};
 
-bool initialising;
-
 void fillList(HWND page, int id, const Choice (&choices)[3], int32_t current) {
     SendDlgItemMessageA(page, id, CB_RESETCONTENT, 0, 0);
     int selected = -1; // a stored value that is no choice leaves the list without a selection
@@ -67,8 +65,8 @@ void onAlternativeText(HWND page) {
     if (viewer().state.textMode) refreshContent();
 }
 
-INT_PTR onInitDialog(HWND page) {
-    Initialising filling(initialising);
+INT_PTR onInitDialog(HWND page, PageState& state) {
+    Initialising filling(state.initialising);
     fillList(page, IDC_ADVANCED_HOR, kHorizontal, settings.textAlignmentHor);
     fillList(page, IDC_ADVANCED_VER, kVertical, settings.textAlignmentVer);
     tick(page, IDC_ADVANCED_AUTO_HIDE, settings.autoHideWindow != 0);
@@ -80,7 +78,7 @@ INT_PTR onInitDialog(HWND page) {
     return TRUE;
 }
 
-INT_PTR onCommand(HWND page, WORD id, WORD code) {
+INT_PTR onCommand(HWND page, PageState&, WORD id, WORD code) {
     switch (id) {
     case IDC_ADVANCED_HOR:
         onAlignment(page, id, kHorizontal, settings.textAlignmentHor);
@@ -110,7 +108,7 @@ INT_PTR onCommand(HWND page, WORD id, WORD code) {
     return TRUE;
 }
 
-constexpr PageHandlers kPage{PAGE_ADVANCED, &initialising, onInitDialog, onCommand, nullptr};
+constexpr PageHandlers<PageState> kPage{PAGE_ADVANCED, onInitDialog, onCommand, nullptr};
 
 } // namespace
 

@@ -29,15 +29,17 @@ constexpr COLORREF TEXT_COLOUR = 0x00FFFFFF;
 constexpr COLORREF LINK_COLOUR = 0x00FF6464;
 constexpr WORD HAND_CURSOR = 32649; // IDC_HAND, which old headers lack
 
-bool initialising;
+struct CreditsPage : PageState {
+    RECT linkRect{}; // page pixels, edges included; where the last paint drew the link
+};
 
 struct CreditsPicture {
     HDC dc;
     HBITMAP bitmap;
     HGDIOBJ previous;
 };
+// Made at the page's first opening and kept for the later ones, until quit.
 CreditsPicture credits;
-RECT linkRect; // page pixels, edges included
 
 void makeCreditsPicture() {
     if (credits.dc) return;
@@ -57,7 +59,7 @@ HFONT creditsFont(int weight) {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "ms sans serif");
 }
 
-void paintCredits(HWND page) {
+void paintCredits(HWND page, CreditsPage& state) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(page, &ps);
     if (credits.dc) BitBlt(dc, 0, 0, CREDITS_WIDTH, CREDITS_HEIGHT, credits.dc, 0, 0, SRCCOPY);
@@ -75,16 +77,17 @@ void paintCredits(HWND page) {
         SIZE mail{};
         const int mailChars = lstrlenA(CONTACT_MAIL);
         GetTextExtentPoint32A(dc, CONTACT_MAIL, mailChars, &mail);
-        linkRect = {TEXT_X + prompt.cx, MAIL_Y, TEXT_X + prompt.cx + mail.cx, MAIL_Y + mail.cy};
+        state.linkRect = {TEXT_X + prompt.cx, MAIL_Y, TEXT_X + prompt.cx + mail.cx, MAIL_Y + mail.cy};
         SetTextColor(dc, LINK_COLOUR);
-        TextOutA(dc, linkRect.left, MAIL_Y, CONTACT_MAIL, mailChars);
+        TextOutA(dc, state.linkRect.left, MAIL_Y, CONTACT_MAIL, mailChars);
     } // the font the DC had is selected again before both are deleted
     EndPaint(page, &ps);
 }
 
-bool onLink(LPARAM lParam) {
+bool onLink(const CreditsPage& state, LPARAM lParam) {
     const int x = LOWORD(lParam), y = HIWORD(lParam);
-    return x >= linkRect.left && x <= linkRect.right && y >= linkRect.top && y <= linkRect.bottom;
+    const RECT& link = state.linkRect;
+    return x >= link.left && x <= link.right && y >= link.top && y <= link.bottom;
 }
 
 void openMail() {
@@ -96,29 +99,29 @@ void openMail() {
     }
 }
 
-INT_PTR onInitDialog(HWND) {
-    Initialising making(initialising);
+INT_PTR onInitDialog(HWND, CreditsPage& state) {
+    Initialising making(state.initialising);
     makeCreditsPicture();
     return TRUE;
 }
 
-INT_PTR other(HWND page, UINT msg, WPARAM, LPARAM lParam) {
+INT_PTR other(HWND page, CreditsPage& state, UINT msg, WPARAM, LPARAM lParam) {
     switch (msg) {
     case WM_PAINT:
-        paintCredits(page);
+        paintCredits(page, state);
         return FALSE;
     case WM_MOUSEMOVE:
-        if (onLink(lParam)) SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(HAND_CURSOR)));
+        if (onLink(state, lParam)) SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(HAND_CURSOR)));
         return FALSE;
     case WM_LBUTTONDOWN:
-        if (onLink(lParam)) openMail();
+        if (onLink(state, lParam)) openMail();
         return FALSE;
     default:
         return FALSE;
     }
 }
 
-constexpr PageHandlers kPage{PAGE_CREDITS, &initialising, onInitDialog, nullptr, other};
+constexpr PageHandlers<CreditsPage> kPage{PAGE_CREDITS, onInitDialog, nullptr, other};
 
 } // namespace
 
@@ -132,7 +135,6 @@ void freeCreditsPicture() {
     DeleteDC(credits.dc);
     DeleteObject(credits.bitmap);
     credits = {};
-    linkRect = {};
 }
 
 } // namespace folvane

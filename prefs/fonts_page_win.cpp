@@ -39,8 +39,8 @@ constexpr ColourRow kColourRows[] = {
 constexpr int SWATCH_INSET = 5;
 constexpr int FOCUS_INSET = 4;
 
-bool initialising;
-// Shared by the four buttons and kept until the plug-in is unloaded.
+// Shared by the four buttons of every opening of the page, so kept until the
+// plug-in is unloaded.
 COLORREF customColours[16];
 
 const ColourRow* colourRow(int id) {
@@ -183,8 +183,8 @@ void onFontButton(HWND page) {
     renderContent();
 }
 
-INT_PTR onInitDialog(HWND page) {
-    Initialising filling(initialising);
+INT_PTR onInitDialog(HWND page, PageState& state) {
+    Initialising filling(state.initialising);
     tick(page, IDC_FONTS_USE_SKIN_COLOR, settings.useSkinColor != 0);
     tick(page, IDC_FONTS_FONT, settings.useSkinFont == 0);
     setFontButtonText(page);
@@ -192,7 +192,9 @@ INT_PTR onInitDialog(HWND page) {
     return TRUE;
 }
 
-INT_PTR onCommand(HWND page, WORD id, WORD code) {
+// The colour and font dialogs run their own loops: the page, and its record,
+// may be gone when they return, so nothing here keeps the record.
+INT_PTR onCommand(HWND page, PageState&, WORD id, WORD code) {
     if (const ColourRow* row = colourRow(id)) {
         // A double click would open a second dialog behind the first.
         if (code == BN_CLICKED) onColourButton(page, *row);
@@ -213,11 +215,11 @@ INT_PTR onDrawItem(const DRAWITEMSTRUCT* item) {
     return TRUE;
 }
 
-INT_PTR other(HWND, UINT msg, WPARAM, LPARAM lParam) {
+INT_PTR other(HWND, PageState&, UINT msg, WPARAM, LPARAM lParam) {
     return msg == WM_DRAWITEM ? onDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) : FALSE;
 }
 
-constexpr PageHandlers kPage{PAGE_FONTS, &initialising, onInitDialog, onCommand, other};
+constexpr PageHandlers<PageState> kPage{PAGE_FONTS, onInitDialog, onCommand, other};
 
 } // namespace
 

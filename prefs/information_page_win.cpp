@@ -14,8 +14,6 @@ namespace folvane {
 
 namespace {
 
-bool initialising;
-
 // The resource holds no terminating zero: its bytes are copied into a text
 // of its own size first.
 std::string releaseHistory() {
@@ -27,14 +25,14 @@ std::string releaseHistory() {
     return std::string(static_cast<const char*>(bytes), SizeofResource(module, found));
 }
 
-INT_PTR onInitDialog(HWND page) {
+INT_PTR onInitDialog(HWND page, PageState& state) {
     std::string text;
     try {
         text = releaseHistory();
     } catch (...) {
         text.clear(); // out of memory: an empty page
     }
-    Initialising filling(initialising);
+    Initialising filling(state.initialising);
     SetDlgItemTextA(page, IDC_INFO_TEXT, text.c_str());
     // Taking the focus selects the whole text and scrolls to its end; the
     // history is read from its top.
@@ -43,7 +41,7 @@ INT_PTR onInitDialog(HWND page) {
     return TRUE;
 }
 
-constexpr PageHandlers kPage{PAGE_INFORMATION, &initialising, onInitDialog, nullptr, nullptr};
+constexpr PageHandlers<PageState> kPage{PAGE_INFORMATION, onInitDialog, nullptr, nullptr};
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "content/loader/content_loader_win.h"
@@ -27,10 +28,16 @@ namespace {
 
 constexpr uint32_t HOLD_FOREVER = 0xFFFFFFFF;
 
+// The one open dialog, which a new load of the content refills and quit ends.
 HWND jumpDialog;
-uint16_t indexToRestore;
 
-void refillList(HWND dialog) {
+// The open dialog's own state, on its window from WM_INITDIALOG to
+// WM_NCDESTROY.
+struct JumpDialog {
+    uint16_t indexToRestore; // the image that Cancel goes back to
+};
+
+void refillList(HWND dialog, JumpDialog& jump) {
     HWND list = GetDlgItem(dialog, IDC_JUMP_LIST);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     // A list position is the index of the image it names.
@@ -39,7 +46,7 @@ void refillList(HWND dialog) {
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
         if (i == imageList.current) {
             SendMessageA(list, LB_SETCURSEL, i, 0);
-            indexToRestore = i;
+            jump.indexToRestore = i;
         }
     }
 }
@@ -50,7 +57,7 @@ void endJump(HWND dialog) {
     EndDialog(dialog, 0);
 }
 
-void onCommand(HWND dialog, WORD id, WORD code) {
+void onCommand(HWND dialog, const JumpDialog& jump, WORD id, WORD code) {
     switch (id) {
     case IDC_JUMP_LIST:
         if (code == LBN_SELCHANGE) {
@@ -67,8 +74,8 @@ void onCommand(HWND dialog, WORD id, WORD code) {
         endJump(dialog);
         break;
     case IDCANCEL:
-        if (indexToRestore != imageList.current) {
-            stepImage(indexToRestore);
+        if (jump.indexToRestore != imageList.current) {
+            stepImage(jump.indexToRestore);
             renderContent();
         }
         endJump(dialog);
@@ -78,23 +85,31 @@ void onCommand(HWND dialog, WORD id, WORD code) {
     }
 }
 
+INT_PTR onInitDialog(HWND dialog) {
+    auto* jump = new (std::nothrow) JumpDialog{};
+    if (!jump) {
+        EndDialog(dialog, 0); // out of memory: no dialog
+        return FALSE;
+    }
+    setWindowState(dialog, jump);
+    // Over the viewer that opened it, where the eyes are.
+    centreOver(dialog, GetWindow(dialog, GW_OWNER));
+    jumpDialog = dialog;
+    notifySlideShowHeld(HOLD_FOREVER);
+    SendMessageA(dialog, WM_JUMP_REFILL_LIST, 0, 0);
+    return TRUE;
+}
+
 INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) return onInitDialog(dialog);
+    JumpDialog* jump = windowState<JumpDialog>(dialog);
+    if (!jump) return FALSE;
     switch (msg) {
-    case WM_INITDIALOG:
-        // Over the viewer that opened it, where the eyes are.
-        centreOver(dialog, GetWindow(dialog, GW_OWNER));
-        jumpDialog = dialog;
-        notifySlideShowHeld(HOLD_FOREVER);
-        SendMessageA(dialog, WM_USER, JUMP_REFILL_LIST, 0);
-        return TRUE;
-    case WM_USER:
-        // The same number is the dialog manager's DM_GETDEFID: only the
-        // refill is ours, so that Enter finds its default button.
-        if (wParam != JUMP_REFILL_LIST) return FALSE;
-        refillList(dialog);
+    case WM_JUMP_REFILL_LIST:
+        refillList(dialog, *jump);
         return TRUE;
     case WM_COMMAND:
-        onCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+        onCommand(dialog, *jump, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     case WM_DESTROY:
         // Taken down with its owner, the viewer, before it ended: the slide
@@ -103,6 +118,10 @@ INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
             notifySlideShowHeld(GetTickCount());
             jumpDialog = nullptr;
         }
+        return FALSE;
+    case WM_NCDESTROY:
+        setWindowState<JumpDialog>(dialog, nullptr);
+        delete jump;
         return FALSE;
     default:
         return FALSE;
@@ -121,7 +140,7 @@ void showJumpDialog(HWND owner) {
 }
 
 void refillJumpDialog() {
-    if (jumpDialog) SendMessageA(jumpDialog, WM_USER, JUMP_REFILL_LIST, 0);
+    if (jumpDialog) SendMessageA(jumpDialog, WM_JUMP_REFILL_LIST, 0, 0);
 }
 
 void closeJumpDialog() {

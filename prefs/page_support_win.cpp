@@ -12,22 +12,6 @@
 
 namespace folvane {
 
-INT_PTR runPage(const PageHandlers& h, HWND page, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-    return guarded([&]() -> INT_PTR {
-        if (*h.initialising) return FALSE;
-        switch (msg) {
-        case WM_INITDIALOG:
-            return h.init ? h.init(page) : TRUE;
-        case WM_COMMAND:
-            return h.command ? h.command(page, LOWORD(wParam), HIWORD(wParam)) : FALSE;
-        case WM_NOTIFY:
-            return answerTipRequest(h.page, lParam);
-        default:
-            return h.other ? h.other(page, msg, wParam, lParam) : FALSE;
-        }
-    });
-}
-
 INT_PTR answerTipRequest(int page, LPARAM lParam) {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     if (!hdr || hdr->code != TTN_NEEDTEXTA) return FALSE;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <new>
+
 namespace folvane {
 
 INT_PTR CALLBACK setupPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -49,18 +51,62 @@ INT_PTR guarded(Handler&& handle) noexcept {
 // controls. Always FALSE, the answer the tooltip expects.
 INT_PTR answerTipRequest(int page, LPARAM lParam);
 
-// How one page meets the messages that every page meets the same way:
-// nothing while it fills its own controls, WM_INITDIALOG, WM_COMMAND, the
-// tips by WM_NOTIFY; the rest goes to `other`. Null entries stand for "not
-// handled".
+// A page's state is a record on its own window, as a common control keeps
+// its own: made at WM_INITDIALOG, freed at WM_NCDESTROY. Every page's
+// record is a PageState or derived from one.
+struct PageState {
+    bool initialising = false; // filling its own controls: their notices are no changes
+};
+
+// The record that a dialog or page hangs on its window (DWLP_USER); null
+// before WM_INITDIALOG and from WM_NCDESTROY on.
+template <class State>
+State* windowState(HWND window) {
+    return reinterpret_cast<State*>(GetWindowLongPtrA(window, DWLP_USER));
+}
+template <class State>
+void setWindowState(HWND window, State* state) {
+    SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+}
+
+// How one page meets the messages that every page meets the same way: its
+// record made and freed, nothing while it fills its own controls,
+// WM_INITDIALOG, WM_COMMAND, the tips by WM_NOTIFY; the rest goes to
+// `other`. Null entries stand for "not handled".
+template <class State>
 struct PageHandlers {
     int page; // in the page table, for the tips
-    bool* initialising;
-    INT_PTR (*init)(HWND page);
-    INT_PTR (*command)(HWND page, WORD id, WORD code);
-    INT_PTR (*other)(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+    INT_PTR (*init)(HWND page, State& state);
+    INT_PTR (*command)(HWND page, State& state, WORD id, WORD code);
+    INT_PTR (*other)(HWND page, State& state, UINT msg, WPARAM wParam, LPARAM lParam);
 };
-INT_PTR runPage(const PageHandlers& handlers, HWND page, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+
+template <class State>
+INT_PTR runPage(const PageHandlers<State>& h, HWND page, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+    return guarded([&]() -> INT_PTR {
+        if (msg == WM_INITDIALOG) {
+            auto* state = new (std::nothrow) State{};
+            if (!state) return FALSE; // out of memory: a page that does nothing
+            setWindowState(page, state);
+            return h.init ? h.init(page, *state) : TRUE;
+        }
+        State* state = windowState<State>(page);
+        if (msg == WM_NCDESTROY) {
+            setWindowState<State>(page, nullptr);
+            delete state;
+            return FALSE;
+        }
+        if (!state || state->initialising) return FALSE;
+        switch (msg) {
+        case WM_COMMAND:
+            return h.command ? h.command(page, *state, LOWORD(wParam), HIWORD(wParam)) : FALSE;
+        case WM_NOTIFY:
+            return answerTipRequest(h.page, lParam);
+        default:
+            return h.other ? h.other(page, *state, msg, wParam, lParam) : FALSE;
+        }
+    });
+}
 
 // The text of a control, at most maxChars characters.
 int controlText(HWND page, int id, char* buffer, int maxChars);

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdint>
+#include <new>
 
 #include "ground/settings.h"
 #include "ground/shell_state_win.h"
@@ -60,32 +61,39 @@ constexpr PageRow kPageRows[PAGE_COUNT] = {
     {"Credits", 2, IDD_PAGE_CREDITS, creditsPageProc},
 };
 
+// The open dialog's own state, on its window from WM_INITDIALOG to
+// WM_NCDESTROY.
 struct PreferencesDialog {
-    HWND dialog;
     PageEntry pages[PAGE_COUNT];
-    int currentPage;
-    HTREEITEM lastItem;
-    HTREEITEM lastLevel1;
-    HTREEITEM lastLevel2;
     bool closing; // the tree's selection notices while it is taken down are not page switches
     bool placed;  // from here on, a move of the dialog is the place it is kept at
 };
 
-PreferencesDialog prefs; // zeroed at load: the first opening shows Setup
+// The one open dialog, which the shell brings forward, closes at quit and
+// hands keys and the mouse to.
+HWND preferencesWindow;
+// Outlives the dialog: the page shown last is selected again at the next
+// opening (zero at load, so the first shows Setup).
+int currentPage;
 
-HTREEITEM addTreeItem(HWND tree, int index) {
+// The items that the next ones of a lower level go under, while the tree is filled.
+struct TreeLevels {
+    HTREEITEM level1;
+    HTREEITEM level2;
+};
+
+HTREEITEM addTreeItem(HWND tree, int index, TreeLevels& levels) {
     const PageRow& row = kPageRows[index];
     TVINSERTSTRUCTA ins{};
-    ins.hParent = row.level == 1 ? TVI_ROOT : row.level == 2 ? prefs.lastLevel1 : prefs.lastLevel2;
+    ins.hParent = row.level == 1 ? TVI_ROOT : row.level == 2 ? levels.level1 : levels.level2;
     ins.hInsertAfter = TVI_LAST;
     ins.item.mask = TVIF_TEXT | TVIF_PARAM;
     ins.item.pszText = const_cast<char*>(row.title);
     ins.item.cchTextMax = static_cast<int>(lstrlenA(row.title));
     ins.item.lParam = index;
     auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
-    prefs.lastItem = item;
-    if (row.level == 1) prefs.lastLevel1 = item;
-    if (row.level == 2) prefs.lastLevel2 = item;
+    if (row.level == 1) levels.level1 = item;
+    if (row.level == 2) levels.level2 = item;
     return item;
 }
 
@@ -110,8 +118,7 @@ BOOL CALLBACK addTool(HWND control, LPARAM param) {
     return TRUE;
 }
 
-bool createPageTooltips(int n) {
-    PageEntry& entry = prefs.pages[n];
+bool createPageTooltips(PageEntry& entry) {
     entry.tooltip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                                     CW_USEDEFAULT, CW_USEDEFAULT, entry.page, nullptr, pluginModule(), nullptr);
     if (!entry.tooltip) return false;
@@ -120,7 +127,7 @@ bool createPageTooltips(int n) {
     return true;
 }
 
-void switchToPage(HWND dialog, int n) {
+void switchToPage(HWND dialog, PreferencesDialog& prefs, int n) {
     PageEntry& entry = prefs.pages[n];
     if (!entry.page) {
         RECT tree{}, frame{};
@@ -132,59 +139,64 @@ void switchToPage(HWND dialog, int n) {
         if (!(ex & WS_EX_CONTROLPARENT)) SetWindowLongA(entry.page, GWL_EXSTYLE, ex | WS_EX_CONTROLPARENT);
         SetWindowPos(entry.page, nullptr, tree.right - frame.left + PAGE_OFFSET_X, PAGE_TOP, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        createPageTooltips(n);
+        createPageTooltips(entry);
     }
-    if (prefs.pages[prefs.currentPage].page) ShowWindow(prefs.pages[prefs.currentPage].page, SW_HIDE);
-    prefs.currentPage = n;
+    if (prefs.pages[currentPage].page) ShowWindow(prefs.pages[currentPage].page, SW_HIDE);
+    currentPage = n;
     ShowWindow(entry.page, SW_SHOWNORMAL);
 }
 
 // The dialog's place as the settings keep it, for the next opening and the
 // next start.
-void keepPlace(HWND dialog) {
+void keepPlace(HWND dialog, const PreferencesDialog& prefs) {
     RECT r{};
-    if (!prefs.placed || prefs.dialog != dialog || IsIconic(dialog) || !GetWindowRect(dialog, &r)) return;
+    if (!prefs.placed || preferencesWindow != dialog || IsIconic(dialog) || !GetWindowRect(dialog, &r)) return;
     settings.preferencesX = r.left;
     settings.preferencesY = r.top;
 }
 
 // Where it was last, else over the player's main window; on the screen either way.
-void placeDialog(HWND dialog) {
+void placeDialog(HWND dialog, PreferencesDialog& prefs) {
     if (settings.preferencesX != PLACE_UNSET && settings.preferencesY != PLACE_UNSET)
         placeOnScreen(dialog, settings.preferencesX, settings.preferencesY);
     else
         centreOver(dialog, viewer().host.hostMain);
     prefs.placed = true;
-    keepPlace(dialog);
+    keepPlace(dialog, prefs);
 }
 
 INT_PTR onInitDialog(HWND dialog) {
-    prefs.dialog = dialog;
-    prefs.closing = false;
-    prefs.placed = false;
+    auto* prefs = new (std::nothrow) PreferencesDialog{};
+    if (!prefs) {
+        DestroyWindow(dialog); // out of memory: no dialog
+        return FALSE;
+    }
+    setWindowState(dialog, prefs);
+    preferencesWindow = dialog;
     for (int i = 0; i < PAGE_COUNT; ++i)
-        prefs.pages[i] = {nullptr, nullptr, kPageRows[i].templateId, kPageRows[i].procedure};
+        prefs->pages[i] = {nullptr, nullptr, kPageRows[i].templateId, kPageRows[i].procedure};
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s Preferences", PLUGIN_NAME);
     SetWindowTextA(dialog, caption);
     HWND tree = GetDlgItem(dialog, IDC_PREFS_TREE);
     if (!tree) return FALSE;
     HTREEITEM items[PAGE_COUNT] = {};
+    TreeLevels levels{};
     for (int i = 0; i < PAGE_COUNT; ++i) {
-        items[i] = addTreeItem(tree, i);
-        if (i == prefs.currentPage) {
+        items[i] = addTreeItem(tree, i, levels);
+        if (i == currentPage) {
             SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[i]));
-            if (HWND page = prefs.pages[i].page) ShowWindow(page, SW_SHOWNORMAL);
+            if (HWND page = prefs->pages[i].page) ShowWindow(page, SW_SHOWNORMAL);
         }
     }
     for (int i = 0; i + 1 < PAGE_COUNT; ++i)
         if (kPageRows[i + 1].level == kPageRows[i].level + 1)
             SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(items[i]));
-    placeDialog(dialog);
+    placeDialog(dialog, *prefs);
     return TRUE;
 }
 
-INT_PTR onNotify(HWND dialog, LPARAM lParam) {
+INT_PTR onNotify(HWND dialog, PreferencesDialog& prefs, LPARAM lParam) {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     // The A and W records of the notice place the new item alike.
     if (prefs.closing || (hdr->code != TVN_SELCHANGEDA && hdr->code != TVN_SELCHANGEDW)) return FALSE;
@@ -192,29 +204,24 @@ INT_PTR onNotify(HWND dialog, LPARAM lParam) {
     if (!change->itemNew.hItem) return FALSE;
     LPARAM n = change->itemNew.lParam;
     if (n < 0 || n >= PAGE_COUNT) return FALSE;
-    switchToPage(dialog, static_cast<int>(n));
+    switchToPage(dialog, prefs, static_cast<int>(n));
     return TRUE;
 }
 
-// The dialog's state back to closed; the current page stays for the next
-// opening.
-void forgetDialog() {
+// The dialog taken for closed from here on; the current page stays for the
+// next opening.
+void forgetDialog(HWND dialog, PreferencesDialog& prefs) {
     prefs.closing = true;
-    for (PageEntry& entry : prefs.pages) entry.page = entry.tooltip = nullptr;
-    prefs.dialog = nullptr;
-}
-
-void onClose(HWND dialog) {
-    forgetDialog();
-    DestroyWindow(dialog); // the pages and their tooltips go with it
+    if (preferencesWindow == dialog) preferencesWindow = nullptr;
 }
 
 INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) return onInitDialog(dialog);
+    PreferencesDialog* prefs = windowState<PreferencesDialog>(dialog);
+    if (!prefs) return FALSE;
     switch (msg) {
-    case WM_INITDIALOG:
-        return onInitDialog(dialog);
     case WM_NOTIFY:
-        return onNotify(dialog, lParam);
+        return onNotify(dialog, *prefs, lParam);
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_PREFS_CLOSE || LOWORD(wParam) == IDCANCEL) {
             SendMessageA(dialog, WM_CLOSE, 0, 0);
@@ -222,15 +229,20 @@ INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     case WM_CLOSE:
-        onClose(dialog);
+        forgetDialog(dialog, *prefs);
+        DestroyWindow(dialog); // the pages and their tooltips go with it, and the record
         return TRUE;
     case WM_MOVE:
-        keepPlace(dialog);
+        keepPlace(dialog, *prefs);
         return FALSE;
     case WM_DESTROY:
         // Also when its owner, the host's main window, takes it down: no
         // handle of it may stay behind for the relay to use.
-        if (prefs.dialog == dialog) forgetDialog();
+        forgetDialog(dialog, *prefs);
+        return FALSE;
+    case WM_NCDESTROY:
+        setWindowState<PreferencesDialog>(dialog, nullptr);
+        delete prefs;
         return FALSE;
     default:
         return FALSE;
@@ -244,31 +256,33 @@ INT_PTR CALLBACK preferencesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lP
 } // namespace
 
 void showPreferences() {
-    if (prefs.dialog && IsWindow(prefs.dialog)) {
-        SetForegroundWindow(prefs.dialog);
+    if (preferencesWindow && IsWindow(preferencesWindow)) {
+        SetForegroundWindow(preferencesWindow);
         return;
     }
-    prefs.dialog = nullptr;
+    preferencesWindow = nullptr;
     CreateDialogParamA(pluginModule(), MAKEINTRESOURCEA(IDD_PREFERENCES), viewer().host.hostMain, preferencesProc, 0);
 }
 
 void closePreferences() {
-    if (prefs.dialog && IsWindow(prefs.dialog)) SendMessageA(prefs.dialog, WM_CLOSE, 0, 0);
-    prefs.dialog = nullptr;
+    if (preferencesWindow && IsWindow(preferencesWindow)) SendMessageA(preferencesWindow, WM_CLOSE, 0, 0);
+    preferencesWindow = nullptr;
     closeJumpDialog();
     freeCreditsPicture();
 }
 
 bool takePreferencesKey(const MSG& m) {
     if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) return false;
-    HWND d = prefs.dialog;
+    HWND d = preferencesWindow;
     if (!d || !m.hwnd || !IsWindow(d) || (m.hwnd != d && !IsChild(d, m.hwnd))) return false;
     MSG copy = m;
     return IsDialogMessageA(d, &copy) != FALSE;
 }
 
 void relayPageTooltipEvent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const PageEntry& entry = prefs.pages[prefs.currentPage];
+    const PreferencesDialog* prefs = preferencesWindow ? windowState<PreferencesDialog>(preferencesWindow) : nullptr;
+    if (!prefs) return;
+    const PageEntry& entry = prefs->pages[currentPage];
     if (!entry.page || !IsWindow(entry.page) || !IsChild(entry.page, hwnd)) return;
     switch (msg) {
     case WM_MOUSEMOVE:

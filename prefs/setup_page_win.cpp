@@ -29,7 +29,9 @@ constexpr int SLIDER_MIN = 1, SLIDER_MAX = 300; // tenths of a second
 constexpr int SLIDER_LINE = 10, SLIDER_PAGE = 30, SLIDER_TICS = 30;
 constexpr int SUBFOLDER_CHARS = 3;
 
-bool initialising;
+struct SetupPage : PageState {
+    HWND slideTimeBalloon = nullptr; // see showSlideTimeRefusal
+};
 
 void setSliderPosition(HWND page, int32_t tenths) {
     SendDlgItemMessageA(page, IDC_SETUP_SLIDER, TBM_SETPOS, TRUE, tenths);
@@ -71,7 +73,6 @@ void onSlider(HWND page) {
 // the box, made on the first refusal (the system's own balloon for edit
 // boxes needs a newer common controls library than every player has). It
 // belongs to the dialog and goes with it.
-HWND slideTimeBalloon;
 constexpr const char* SLIDE_TIME_REFUSED_TITLE = "Not a slide time";
 constexpr const char* SLIDE_TIME_REFUSED =
     "Type the time in seconds, 0.1 or more, with a decimal point or comma: 2.5 or 2,5.";
@@ -86,53 +87,53 @@ TOOLINFOA balloonTool(HWND page) {
     return ti;
 }
 
-void showSlideTimeRefusal(HWND page) {
+void showSlideTimeRefusal(HWND page, SetupPage& state) {
     MessageBeep(MB_ICONWARNING);
     TOOLINFOA ti = balloonTool(page);
-    if (!slideTimeBalloon || !IsWindow(slideTimeBalloon)) {
-        slideTimeBalloon = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
-                                           WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, page, nullptr,
-                                           pluginModule(), nullptr);
-        if (!slideTimeBalloon) return; // the beep alone, then
-        SendMessageA(slideTimeBalloon, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-        SendMessageA(slideTimeBalloon, TTM_SETTITLEA, TTI_WARNING, reinterpret_cast<LPARAM>(SLIDE_TIME_REFUSED_TITLE));
+    HWND& balloon = state.slideTimeBalloon;
+    if (!balloon || !IsWindow(balloon)) {
+        balloon = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                                  WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, page, nullptr, pluginModule(), nullptr);
+        if (!balloon) return; // the beep alone, then
+        SendMessageA(balloon, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageA(balloon, TTM_SETTITLEA, TTI_WARNING, reinterpret_cast<LPARAM>(SLIDE_TIME_REFUSED_TITLE));
     }
     RECT box{};
     GetWindowRect(GetDlgItem(page, IDC_SETUP_SLIDE_TIME), &box);
-    SendMessageA(slideTimeBalloon, TTM_TRACKPOSITION, 0, MAKELPARAM((box.left + box.right) / 2, box.bottom));
-    SendMessageA(slideTimeBalloon, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    SendMessageA(balloon, TTM_TRACKPOSITION, 0, MAKELPARAM((box.left + box.right) / 2, box.bottom));
+    SendMessageA(balloon, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
 }
 
-void hideSlideTimeRefusal(HWND page) {
-    if (!slideTimeBalloon || !IsWindow(slideTimeBalloon)) return;
+void hideSlideTimeRefusal(HWND page, const SetupPage& state) {
+    if (!state.slideTimeBalloon || !IsWindow(state.slideTimeBalloon)) return;
     TOOLINFOA ti = balloonTool(page);
-    SendMessageA(slideTimeBalloon, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    SendMessageA(state.slideTimeBalloon, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
 }
 
 // At every change of the box, so while typing: a text that is no time yet
 // (empty, "0", "0,") leaves everything as it was; one that can never become
 // a time ("abc") is refused aloud, and the time in force stays.
-void onSlideTimeText(HWND page) {
+void onSlideTimeText(HWND page, SetupPage& state) {
     char text[PAGE_BOX_READ_CHARS + 1];
     controlText(page, IDC_SETUP_SLIDE_TIME, text, PAGE_BOX_READ_CHARS);
     std::optional<int32_t> tenths = parseSlideTime(text);
     if (!tenths) {
         if (slideTimeStillTyping(text))
-            hideSlideTimeRefusal(page);
+            hideSlideTimeRefusal(page, state);
         else
-            showSlideTimeRefusal(page);
+            showSlideTimeRefusal(page, state);
         return;
     }
-    hideSlideTimeRefusal(page);
+    hideSlideTimeRefusal(page, state);
     settings.slidetime = *tenths;
     notifySlideTimeChanged();
     setSliderPosition(page, settings.slidetime); // above 300 it stands at its right end
 }
 
 // Leaving the box shows the time in force, whatever was left in it.
-void onSlideTimeLeft(HWND page) {
-    hideSlideTimeRefusal(page);
+void onSlideTimeLeft(HWND page, const SetupPage& state) {
+    hideSlideTimeRefusal(page, state);
     SetDlgItemTextA(page, IDC_SETUP_SLIDE_TIME, formatSlideTime(settings.slidetime).c_str());
 }
 
@@ -151,10 +152,9 @@ void onSubfolders(HWND page) {
     searchAgain();
 }
 
-INT_PTR onInitDialog(HWND page) {
-    slideTimeBalloon = nullptr; // the last one went with its dialog
+INT_PTR onInitDialog(HWND page, SetupPage& state) {
     {
-        Initialising filling(initialising);
+        Initialising filling(state.initialising);
         tick(page, IDC_SETUP_USE_SKIN, settings.useWinampSkin != 0);
         tick(page, IDC_SETUP_HIDE_TITLE, settings.hideTitle != 0);
         enable(page, IDC_SETUP_HIDE_TITLE, titleCanHide());
@@ -188,7 +188,7 @@ INT_PTR onInitDialog(HWND page) {
     return TRUE;
 }
 
-INT_PTR onCommand(HWND page, WORD id, WORD code) {
+INT_PTR onCommand(HWND page, SetupPage& state, WORD id, WORD code) {
     switch (id) {
     case IDC_SETUP_USE_SKIN:
         onUseSkin(page);
@@ -242,8 +242,8 @@ INT_PTR onCommand(HWND page, WORD id, WORD code) {
         renderContent();
         break;
     case IDC_SETUP_SLIDE_TIME:
-        if (code == EN_CHANGE) onSlideTimeText(page);
-        if (code == EN_KILLFOCUS) onSlideTimeLeft(page);
+        if (code == EN_CHANGE) onSlideTimeText(page, state);
+        if (code == EN_KILLFOCUS) onSlideTimeLeft(page, state);
         break;
     case IDC_SETUP_SUBFOLDERS:
         // Only a change: a stored depth the box cannot show whole (say 1000)
@@ -256,13 +256,13 @@ INT_PTR onCommand(HWND page, WORD id, WORD code) {
     return TRUE;
 }
 
-INT_PTR other(HWND page, UINT msg, WPARAM, LPARAM) {
+INT_PTR other(HWND page, SetupPage&, UINT msg, WPARAM, LPARAM) {
     if (msg != WM_HSCROLL) return FALSE;
     onSlider(page);
     return TRUE;
 }
 
-constexpr PageHandlers kPage{PAGE_SETUP, &initialising, onInitDialog, onCommand, other};
+constexpr PageHandlers<SetupPage> kPage{PAGE_SETUP, onInitDialog, onCommand, other};
 
 } // namespace
 

@@ -31,8 +31,6 @@ constexpr FieldBoxes kFieldBoxes[] = {
     {FIELD_COMMENT, IDC_SUBST_CMT, IDC_SUBST_UNCMT}, {FIELD_TRACK, IDC_SUBST_TRK, IDC_SUBST_UNTRK},
 };
 
-bool initialising;
-
 // The setting that a box edits, or none.
 char* boxSetting(int id) {
     for (const FieldBoxes& f : kFieldBoxes) {
@@ -42,8 +40,8 @@ char* boxSetting(int id) {
     return nullptr;
 }
 
-INT_PTR onInitDialog(HWND page) {
-    Initialising filling(initialising);
+INT_PTR onInitDialog(HWND page, PageState& state) {
+    Initialising filling(state.initialising);
     SendDlgItemMessageA(page, IDC_SUBST_TAG, CB_RESETCONTENT, 0, 0);
     int selected = -1; // a stored version that is no choice shows none
     for (int i = 0; i < 3; ++i) {
@@ -67,7 +65,7 @@ void onTagVersion(HWND page) {
     refreshContent(); // also while an image shows: the next text comes from the new tag
 }
 
-INT_PTR onCommand(HWND page, WORD id, WORD code) {
+INT_PTR onCommand(HWND page, PageState&, WORD id, WORD code) {
     if (id == IDC_SUBST_TAG) {
         onTagVersion(page);
         return TRUE;
@@ -79,7 +77,7 @@ INT_PTR onCommand(HWND page, WORD id, WORD code) {
     return TRUE;
 }
 
-constexpr PageHandlers kPage{PAGE_SUBSTITUTIONS, &initialising, onInitDialog, onCommand, nullptr};
+constexpr PageHandlers<PageState> kPage{PAGE_SUBSTITUTIONS, onInitDialog, onCommand, nullptr};
 
 } // namespace
 

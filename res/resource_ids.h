@@ -52,8 +52,9 @@
 // Timers of the viewer window
 #define SLIDE_TIMER_ID 123
 
-// wParam of WM_USER to the "Jump to image" dialog: refill the list
-#define JUMP_REFILL_LIST 456
+// The "Jump to image" dialog's own message: refill the list. From WM_APP, as
+// a dialog's WM_USER numbers are the dialog manager's (DM_GETDEFID...).
+#define WM_JUMP_REFILL_LIST (WM_APP + 1)
 
 // The release history shown on the Information page: resource 115 of the
 // custom type "INFO" (resource type names match without regard to case).

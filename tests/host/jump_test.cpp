@@ -2,7 +2,8 @@
 // viewer's command, driven from inside its own message loop by a thread
 // timer: the list in the image list's own order, the preview on selection,
 // Enter, a double click, Esc and the close box, the slide show held while it
-// is open, and the list refilled by a song change that comes meanwhile.
+// is open, and the list refilled by a song change that comes meanwhile but
+// not by the dialog manager's question for the default button.
 
 #include <windows.h>
 
@@ -331,4 +332,42 @@ TEST_F(Jump, ASongChangeWhileOpenRefillsTheListAndCancelKeepsTheNewSong) {
         TestHost::pump();
         EXPECT_EQ(viewerCentre(), afterRefill);
     }
+}
+
+TEST_F(Jump, TheDefaultButtonQueryLeavesTheListAndASongChangeStillRefillsIt) {
+    Album first = makeAlbum("jump-defid-first", "first", {0xFF0000, 0x00FF00, 0x0000FF});
+    Album second = makeAlbum("jump-defid-second", "second", {0x00FFFF, 0xFF00FF});
+    TestHost h;
+    h.playlist = {{first.song, "one"}, {second.song, "two"}};
+    ASSERT_TRUE(h.loadPlugin());
+    h.play(0);
+    ASSERT_TRUE(TestHost::pumpUntil([] { return viewerCentre() != 0; }));
+    const uint32_t before = viewerCentre();
+    // DM_GETDEFID is the dialog manager's whatever its wParam holds (Enter
+    // asks it with 0): the answer names OK, and the list is not filled anew,
+    // which would make the entry chosen meanwhile the one Cancel goes back to.
+    EXPECT_TRUE(withJumpDialog([&] {
+        selectEntry(2);
+        ASSERT_NE(viewerCentre(), before);
+        for (WPARAM wParam : {WPARAM{0}, WPARAM{1}, WPARAM{456}, WPARAM{0xFFFF}}) {
+            SCOPED_TRACE(wParam);
+            EXPECT_EQ(SendMessageA(jumpDialog(), DM_GETDEFID, wParam, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+            EXPECT_EQ(selected(), 2);
+        }
+        PostMessageA(jumpDialog(), WM_COMMAND, IDCANCEL, 0);
+    }));
+    TestHost::pump();
+    EXPECT_EQ(viewerCentre(), before);
+    // The list's own refill still comes with a song change.
+    EXPECT_TRUE(withJumpDialog([&] {
+        EXPECT_EQ(SendMessageA(jumpDialog(), DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+        h.play(1);
+        EXPECT_TRUE(TestHost::pumpUntil([&] {
+            std::vector<std::string> names = jumpEntries();
+            return names.size() == second.colours.size() &&
+                   std::all_of(names.begin(), names.end(), [&](const std::string& n) { return ofAlbum(second, n); });
+        }));
+        EXPECT_EQ(selected(), 0);
+        PostMessageA(jumpDialog(), WM_COMMAND, IDCANCEL, 0);
+    }));
 }
