@@ -178,6 +178,21 @@ std::optional<ScaledPixels> readAs(PictureFormat sniffed, PictureFormat named, s
     return decodeJpegUpright(path, target, report, JPEG_DECODE_BUDGET, stop);
 }
 
+// Whether a file that the JPEG library refused may still be a picture of
+// another kind. Only its refusal for the first two bytes ("Not a JPEG file:
+// starts with 0x.. 0x..") leaves room for one, and only where those two
+// bytes can begin a PNG, a GIF, a WebP or a BMP; every other refusal came
+// after the JPEG's own start. So a damaged scan, of which an album may hold
+// thousands, is opened once.
+bool mayBeAnotherPicture(const std::string& refusal) {
+    unsigned first = 0, second = 0;
+    if (std::sscanf(refusal.c_str(), "Not a JPEG file: starts with 0x%x 0x%x", &first, &second) != 2) return false;
+    constexpr uint8_t kStarts[][2] = {{0x89, 'P'}, {'G', 'I'}, {'R', 'I'}, {'B', 'M'}};
+    for (const auto& start : kStarts)
+        if (first == start[0] && second == start[1]) return true;
+    return false;
+}
+
 std::FILE* openAndSniff(const char* path, PictureFormat& sniffed) {
     std::FILE* file = openForReading(path);
     sniffed = file ? sniffFormat(file) : PictureFormat::Unknown;
@@ -196,13 +211,13 @@ std::optional<ScaledPixels> decodePictureFileFor(const char* path, const char* e
         return readAs(sniffed, named, file, path, target, report, read, stop, readBmp);
     }
     // The library looks at the first bytes itself, so a file named as a
-    // JPEG is opened once; only one that it refuses is looked at again, for
-    // a picture of another kind under that name.
+    // JPEG is opened once; only one that it refuses for them is looked at
+    // again, for a picture of another kind under that name.
     std::string refusal;
     std::optional<ScaledPixels> jpeg = decodeJpegUpright(
         path, target, [&refusal](const char* message) { refusal = message; }, JPEG_DECODE_BUDGET, stop);
     if (jpeg || refusal.empty()) return jpeg;
-    std::FILE* file = openAndSniff(path, sniffed);
+    std::FILE* file = mayBeAnotherPicture(refusal) ? openAndSniff(path, sniffed) : nullptr;
     if (sniffed != PictureFormat::Unknown && sniffed != PictureFormat::Jpeg)
         return readAs(sniffed, named, file, path, target, report, read, stop, readBmp);
     if (file) std::fclose(file);

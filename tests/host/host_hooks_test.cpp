@@ -333,7 +333,7 @@ TEST_P(HostHooks, ADialogKeyThatTheLoopPeeksAtBeforeTakingItActsOnce) {
     ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
     EXPECT_EQ(GetFocus(), from) << "a peek moved the focus";
     TestHost::pump();
-    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_SETUP_FRONT_COVER_FIRST);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_SETUP_SONG_IMAGES_FIRST); // the next box, once
     PostMessageA(GetFocus(), WM_KEYUP, VK_TAB, 0xC00F0001);
     TestHost::pump();
     SendMessageA(dialog, WM_COMMAND, IDC_PREFS_CLOSE, 0);

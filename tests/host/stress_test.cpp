@@ -1182,10 +1182,11 @@ TEST(Isolated, StressSongChangeWhileAStepWaitsInADecoderBox) {
         ASSERT_TRUE(i == CURRENT + 1 ? writeFile(order[i], DAMAGED_JPEG) : makeJpeg(order[i], 8, 8, scanColour(i)));
     ASSERT_TRUE(makeSong(first + "\\a.mp3", "First", "Song"));
     ASSERT_TRUE(makeJpeg(second + "\\cover.jpg", 8, 8, SECOND_COLOUR));
-    ASSERT_TRUE(makeSong(second + "\\b.mp3", "Second", "Song"));
+    // Named after neither of its images, which would lead its list.
+    ASSERT_TRUE(makeSong(second + "\\song.mp3", "Second", "Song"));
 
     TestHost h;
-    h.playlist = {{first + "\\a.mp3", "Song - First"}, {second + "\\b.mp3", "Song - Second"}};
+    h.playlist = {{first + "\\a.mp3", "Song - First"}, {second + "\\song.mp3", "Song - Second"}};
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
     ASSERT_TRUE(TestHost::pumpUntil([&] { return showsColour(scanColour(0)); })) << std::hex << viewerCentre();
@@ -1250,10 +1251,11 @@ TEST(Isolated, StressSongResultWhileAStepWaitsForItsDecode) {
     ASSERT_TRUE(makeJpeg(secondOrder[0], 8, 8, SECOND_FIRST));
     ASSERT_TRUE(makeJpeg(secondOrder[1], 8, 8, SECOND_NEXT));
     ASSERT_TRUE(makeSong(first + "\\a.mp3", "First", "Song"));
-    ASSERT_TRUE(makeSong(second + "\\b.mp3", "Second", "Song"));
+    // Named after neither of its images, which would lead its list.
+    ASSERT_TRUE(makeSong(second + "\\song.mp3", "Second", "Song"));
 
     TestHost h;
-    h.playlist = {{first + "\\a.mp3", "Song - First"}, {second + "\\b.mp3", "Song - Second"}};
+    h.playlist = {{first + "\\a.mp3", "Song - First"}, {second + "\\song.mp3", "Song - Second"}};
     ASSERT_TRUE(h.loadPlugin());
     h.play(0);
     ASSERT_TRUE(TestHost::pumpUntil([&] { return showsColour(scanColour(0)); })) << std::hex << viewerCentre();
