@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/geometry.h"
 #include "tests/host/test_host.h"
@@ -43,5 +44,9 @@ folvane::Rect inkBounds(const Capture& shot, const folvane::Rect& area, bool (*i
 
 // Channel distance of two 0x00RRGGBB colours: the largest of the three.
 int colourDistance(uint32_t a, uint32_t b);
+
+// The .jpg files of a folder in the order in which the file system lists
+// them, which is the order of the plug-in's image list.
+std::vector<std::string> listedJpegs(const std::string& folder);
 
 } // namespace host

@@ -43,6 +43,21 @@ BOOL CALLBACK shownEmbeddedPicturesBox(HWND child, LPARAM out) {
     return FALSE;
 }
 
+// Two songs' folders: the first's two scans in the order they are listed, a
+// damaged one and then a red one that loads, beside a.mp3; the second's green
+// cover beside b.mp3.
+void makeDamagedThenGoodAlbums(const std::string& first, const std::string& second, std::vector<std::string>& order) {
+    ASSERT_TRUE(writeFile(first + "\\a.jpg", "x"));
+    ASSERT_TRUE(writeFile(first + "\\b.jpg", "x"));
+    order = listedJpegs(first);
+    ASSERT_EQ(order.size(), 2u);
+    ASSERT_TRUE(writeFile(order[0], "no JPEG here"));
+    ASSERT_TRUE(makeJpeg(order[1], 16, 16, 0xE01010));
+    ASSERT_TRUE(makeSong(first + "\\a.mp3"));
+    ASSERT_TRUE(makeBmp(second + "\\cover.bmp", 16, 16, 0x10E010));
+    ASSERT_TRUE(makeSong(second + "\\b.mp3"));
+}
+
 } // namespace
 
 TEST_P(HostHooks, SongChangesLoadOnceAndTheSameSongAgainOnlyWhenAsked) {
@@ -75,21 +90,8 @@ TEST_P(HostHooks, ALoadSupersededAsItsResultGoesOutShowsNoBox) {
     // been handled): the load is superseded, and its box about the damaged
     // scan no longer comes.
     std::string first = tempFolder("hooks-superseded"), second = tempFolder("hooks-superseding");
-    ASSERT_TRUE(writeFile(first + "\\a.jpg", "x"));
-    ASSERT_TRUE(writeFile(first + "\\b.jpg", "x"));
     std::vector<std::string> order;
-    WIN32_FIND_DATAA fd;
-    HANDLE find = FindFirstFileA((first + "\\*.jpg").c_str(), &fd);
-    ASSERT_NE(find, INVALID_HANDLE_VALUE);
-    do order.push_back(first + "\\" + fd.cFileName);
-    while (FindNextFileA(find, &fd));
-    FindClose(find);
-    ASSERT_EQ(order.size(), 2u);
-    ASSERT_TRUE(writeFile(order[0], "no JPEG here"));
-    ASSERT_TRUE(makeJpeg(order[1], 16, 16, 0xE01010));
-    ASSERT_TRUE(makeSong(first + "\\a.mp3"));
-    ASSERT_TRUE(makeBmp(second + "\\cover.bmp", 16, 16, 0x10E010));
-    ASSERT_TRUE(makeSong(second + "\\b.mp3"));
+    ASSERT_NO_FATAL_FAILURE(makeDamagedThenGoodAlbums(first, second, order));
     TestHost h;
     h.playlist = {{first + "\\a.mp3", "A"}, {second + "\\b.mp3", "B"}};
     ASSERT_TRUE(h.loadPlugin());
@@ -135,21 +137,8 @@ TEST_P(HostHooks, AnF5LoadSupersededBeforeItEndsShowsNoBox) {
     // at the second file until a song change has been handled (in the wait
     // of the refresh). The refresh, superseded, shows no box about the first.
     std::string first = tempFolder("hooks-f5-superseded"), second = tempFolder("hooks-f5-superseding");
-    ASSERT_TRUE(writeFile(first + "\\a.jpg", "x"));
-    ASSERT_TRUE(writeFile(first + "\\b.jpg", "x"));
     std::vector<std::string> order;
-    WIN32_FIND_DATAA fd;
-    HANDLE find = FindFirstFileA((first + "\\*.jpg").c_str(), &fd);
-    ASSERT_NE(find, INVALID_HANDLE_VALUE);
-    do order.push_back(first + "\\" + fd.cFileName);
-    while (FindNextFileA(find, &fd));
-    FindClose(find);
-    ASSERT_EQ(order.size(), 2u);
-    ASSERT_TRUE(writeFile(order[0], "no JPEG here"));
-    ASSERT_TRUE(makeJpeg(order[1], 16, 16, 0xE01010));
-    ASSERT_TRUE(makeSong(first + "\\a.mp3"));
-    ASSERT_TRUE(makeBmp(second + "\\cover.bmp", 16, 16, 0x10E010));
-    ASSERT_TRUE(makeSong(second + "\\b.mp3"));
+    ASSERT_NO_FATAL_FAILURE(makeDamagedThenGoodAlbums(first, second, order));
     TestHost h;
     h.playlist = {{first + "\\a.mp3", "A"}, {second + "\\b.mp3", "B"}};
     ASSERT_TRUE(h.loadPlugin());

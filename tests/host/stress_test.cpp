@@ -62,20 +62,6 @@ double nowMs() {
 // A fitted image of the colour fills the middle of the content area.
 bool showsColour(uint32_t rgb) { return colourDistance(viewerCentre(), rgb) < 40; }
 
-// The .jpg files of a folder in the order in which the file system lists
-// them, which is the order of the plug-in's image list.
-std::vector<std::string> listedJpegs(const std::string& folder) {
-    std::vector<std::string> out;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "\\*.jpg").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.push_back(folder + "\\" + fd.cFileName);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-    return out;
-}
-
 // The figures a test measured: printed, and kept in a file that the parent
 // of a child process prints in its turn (a child's own output is shown only
 // when it fails).
