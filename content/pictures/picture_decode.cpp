@@ -57,6 +57,16 @@ PictureFormat pictureFormatOf(std::span<const uint8_t> file) noexcept {
     return PictureFormat::Unknown;
 }
 
+bool mayStartPicture(std::span<const uint8_t> head) noexcept {
+    for (const Signature& s : kSignatures) {
+        // A WebP's own mark is at 8; its file starts as every RIFF file does.
+        const char* start = s.offset == 0 ? s.bytes : "RIFF";
+        const size_t n = std::min(head.size(), s.offset == 0 ? s.length : size_t{4});
+        if (n > 0 && std::memcmp(head.data(), start, n) == 0) return true;
+    }
+    return false;
+}
+
 const char* pictureFormatName(PictureFormat format) noexcept {
     for (const FormatName& f : kFormatNames)
         if (f.format == format) return f.name;

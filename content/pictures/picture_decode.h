@@ -27,6 +27,9 @@ enum class PictureFormat { Unknown, Bmp, Jpeg, Png, Gif, Webp };
 // By the signature at the start of the file, whatever its name or MIME type
 // says.
 PictureFormat pictureFormatOf(std::span<const uint8_t> file) noexcept;
+// Whether the first bytes of a file, as many as are known, can begin a
+// picture of a known kind.
+bool mayStartPicture(std::span<const uint8_t> head) noexcept;
 
 // The short upper-case name of a format, as the image list's loader is given
 // extensions ("PNG"), or "" for Unknown.

@@ -187,10 +187,8 @@ std::optional<ScaledPixels> readAs(PictureFormat sniffed, PictureFormat named, s
 bool mayBeAnotherPicture(const std::string& refusal) {
     unsigned first = 0, second = 0;
     if (std::sscanf(refusal.c_str(), "Not a JPEG file: starts with 0x%x 0x%x", &first, &second) != 2) return false;
-    constexpr uint8_t kStarts[][2] = {{0x89, 'P'}, {'G', 'I'}, {'R', 'I'}, {'B', 'M'}};
-    for (const auto& start : kStarts)
-        if (first == start[0] && second == start[1]) return true;
-    return false;
+    const uint8_t head[] = {static_cast<uint8_t>(first), static_cast<uint8_t>(second)};
+    return mayStartPicture(head);
 }
 
 std::FILE* openAndSniff(const char* path, PictureFormat& sniffed) {

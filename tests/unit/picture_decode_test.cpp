@@ -54,6 +54,28 @@ TEST(PictureFormatTest, SignatureDecides) {
     }
 }
 
+TEST(PictureFormatTest, FirstBytesThatMayStartAPicture) {
+    struct Case {
+        int line;
+        std::string head;
+        bool may;
+    } const kCases[] = {
+        {__LINE__, "\x89P", true},   // PNG
+        {__LINE__, "GI", true},       // GIF
+        {__LINE__, "RI", true},       // a RIFF file, which a WebP is
+        {__LINE__, "BM", true},       // BMP
+        {__LINE__, "\xFF\xD8", true}, // JPEG
+        {__LINE__, "\x89PNG\r\n\x1a\nIHDR", true}, // longer than the mark: the mark decides
+        {__LINE__, "th", false},      // a damaged scan's text
+        {__LINE__, "PN", false},      // PNG's mark without its first byte
+        {__LINE__, "", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(mayStartPicture({reinterpret_cast<const uint8_t*>(c.head.data()), c.head.size()}), c.may);
+    }
+}
+
 TEST(CoveringSizeTest, BothSidesCoverAndTheRatioStays) {
     struct Case {
         int line;
