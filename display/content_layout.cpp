@@ -27,6 +27,14 @@ Rect contentArea(int32_t W, int32_t H, bool fullScreen) {
     return {LEFT_BORDER_WIDTH, TITLE_BAR_HEIGHT, W - RIGHT_BORDER_WIDTH, H - BOTTOM_BORDER_HEIGHT};
 }
 
+DecodeTarget decodeTargetFor(int32_t W, int32_t H, bool fullScreen, const PluginSettings& s, bool win9xFamily,
+                             uint32_t background) {
+    DecodeTarget t{contentArea(W, H, fullScreen), s.fitImage, s.keepRatio, s.smoothResize, win9xFamily};
+    t.background = background;
+    t.exifOrientation = s.exifOrientation;
+    return t;
+}
+
 int64_t textBlockTop(int32_t H, bool fullScreen, int32_t alignVer, int32_t lineHeight, int32_t lineCount) {
     const int64_t total = int64_t{lineHeight} * lineCount;
     const int64_t h = H;

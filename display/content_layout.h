@@ -11,12 +11,19 @@
 #include "content/pictures/image_fitting.h"
 #include "display/frame_layout.h"
 #include "core/geometry.h"
+#include "ground/settings.h"
 
 namespace folvane {
 
 // The content area in window coordinates: inside the frame, or the whole
 // window in full screen. A negative W or H counts as 0.
 Rect contentArea(int32_t W, int32_t H, bool fullScreen);
+
+// What a picture is decoded for in a window of W x H: its content area and
+// the settings that fit a picture into it. The viewer asks it at its size
+// of the moment; the probe at the size the settings file stores.
+DecodeTarget decodeTargetFor(int32_t W, int32_t H, bool fullScreen, const PluginSettings& s, bool win9xFamily,
+                             uint32_t background);
 
 // "text alignment ver"; any other value places the block at the top.
 constexpr int32_t TEXT_ALIGN_TOP = 0;

@@ -212,13 +212,8 @@ bool pictureCanZoomIn(const PictureZoom& zoom) {
 }
 
 DecodeTarget currentDecodeTarget() {
-    return {contentArea(place().width, place().height, viewer().state.fullScreen != 0),
-            settings.fitImage,
-            settings.keepRatio,
-            settings.smoothResize,
-            win9xFamily(),
-            activeColours[COLOUR_NORMAL_BG],
-            settings.exifOrientation};
+    return decodeTargetFor(place().width, place().height, viewer().state.fullScreen != 0, settings, win9xFamily(),
+                           activeColours[COLOUR_NORMAL_BG]);
 }
 
 void presentBackBuffer(HDC dc) {

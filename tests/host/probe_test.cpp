@@ -28,9 +28,11 @@ using namespace host;
 
 namespace {
 
-// folder: the probe's current folder, or the host's when null.
-// Runs the probe with a wide command line, as the shell starts it.
-std::string runProbeWide(const std::wstring& args, const char* folder = nullptr) {
+// Runs the probe exe with a wide command line, as the shell starts it, and
+// gives what it printed (its output and its errors as they came). folder:
+// its current folder, or the host's when null; code: its exit code.
+std::string runProbeExe(const std::string& exe, const std::wstring& args, const char* folder = nullptr,
+                        DWORD* code = nullptr) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE readEnd, writeEnd;
     if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
@@ -42,7 +44,6 @@ std::string runProbeWide(const std::wstring& args, const char* folder = nullptr)
     si.hStdError = writeEnd;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
-    std::string exe = hostFolder() + "\\folvane-probe.exe";
     std::wstring cmd = L"\"" + std::wstring(exe.begin(), exe.end()) + L"\" " + args;
     std::wstring dir = folder ? std::wstring(folder, folder + std::strlen(folder)) : L"";
     BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, folder ? dir.c_str() : nullptr,
@@ -54,6 +55,7 @@ std::string runProbeWide(const std::wstring& args, const char* folder = nullptr)
         DWORD n;
         while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
         WaitForSingleObject(pi.hProcess, 30000);
+        if (code) GetExitCodeProcess(pi.hProcess, code);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
@@ -61,9 +63,17 @@ std::string runProbeWide(const std::wstring& args, const char* folder = nullptr)
     return out;
 }
 
+std::string runProbeWide(const std::wstring& args, const char* folder = nullptr, DWORD* code = nullptr) {
+    return runProbeExe(hostFolder() + "\\folvane-probe.exe", args, folder, code);
+}
+
 // The tests' own paths are ASCII.
-std::string runProbe(const std::string& args, const char* folder = nullptr) {
-    return runProbeWide(std::wstring(args.begin(), args.end()), folder);
+std::string runProbe(const std::string& args, const char* folder = nullptr, DWORD* code = nullptr) {
+    return runProbeWide(std::wstring(args.begin(), args.end()), folder, code);
+}
+
+std::string runProbeAt(const std::string& exe, const std::string& args) {
+    return runProbeExe(exe, std::wstring(args.begin(), args.end()));
 }
 
 } // namespace
@@ -396,6 +406,171 @@ TEST(Probe, ItsListAndItsChoiceAreTheViewers) {
             TestHost::pumpUntil([&] { return jumpEntries() == probe.names; });
             EXPECT_EQ(jumpEntries(), probe.names) << out;
             EXPECT_EQ(SendMessageA(jumpList(), LB_GETCURSEL, 0, 0), probe.text ? LB_ERR : probe.shownIndex) << out;
+            PostMessageA(jumpDialog(), WM_COMMAND, IDOK, 0);
+        }));
+        TestHost::pump();
+    }
+    removeFile(pluginIniPath());
+}
+
+namespace {
+
+// The probe copied to where the installer puts it, beside the plug-in in
+// the player's Plugins folder, and run there on the song alone.
+std::string runInstalledProbe(const std::string& args) {
+    const std::string installed = pluginsFolder() + "\\folvane-probe.exe";
+    if (!CopyFileA((hostFolder() + "\\folvane-probe.exe").c_str(), installed.c_str(), FALSE)) return "";
+    std::string out = runProbeAt(installed, args);
+    DeleteFileA(installed.c_str());
+    return out;
+}
+
+} // namespace
+
+TEST(Probe, TellsItsUsageAndASongItCannotRead) {
+    const std::string album = tempFolder("probe-usage");
+    const struct {
+        int line;
+        std::string args;
+        DWORD exitCode;
+        const char* says; // the start of its first line
+        bool oneLine;
+    } kCases[] = {
+        {__LINE__, "", 2, "usage: folvane-probe <song>", false},
+        {__LINE__, "--help", 0, "usage: folvane-probe <song>", false},
+        {__LINE__, "\"" + album + "\\gone.mp3\"", 2, "folvane-probe: cannot read the song ", true},
+        {__LINE__, "\"" + album + "\"", 2, "folvane-probe: cannot read the song ", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        DWORD code = 99;
+        const std::string out = runProbe(c.args, nullptr, &code);
+        EXPECT_EQ(code, c.exitCode) << out;
+        EXPECT_EQ(out.rfind(c.says, 0), 0u) << out;
+        if (c.oneLine) {
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        } else {
+            // The usage names the defaults.
+            EXPECT_NE(out.find("Without plugin.ini, the one beside folvane-probe"), std::string::npos) << out;
+        }
+    }
+    // Which song, and why: named as given.
+    DWORD code = 0;
+    EXPECT_NE(runProbe("\"" + album + "\\gone.mp3\"", nullptr, &code).find(album + "\\gone.mp3: "), std::string::npos);
+    EXPECT_NE(runProbe("\"" + album + "\"", nullptr, &code).find(": it is a folder"), std::string::npos);
+}
+
+TEST(Probe, ReadsThePluginsSettingsBesideItAndThePlayers) {
+    const std::string album = tempFolder("probe-defaults");
+    CreateDirectoryA((album + "\\scans").c_str(), nullptr);
+    ASSERT_TRUE(makeJpeg(album + "\\scans\\page.jpg", 24, 16, 0x808080));
+    ASSERT_TRUE(makeSong(album + "\\01.mp3", "Side_A", "A"));
+    const std::string song = "\"" + album + "\\01.mp3\"";
+
+    // Without settings files: the folder alone, the title as tagged.
+    removeFile(pluginIniPath());
+    writeHostIni({});
+    std::string out = runInstalledProbe(song);
+    EXPECT_NE(out.find("settings: " + pluginIniPath() + " (not found: the defaults)"), std::string::npos) << out;
+    EXPECT_NE(out.find("images: 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("Side_A"), std::string::npos) << out;
+
+    // The plug-in's settings beside the probe search the subfolder; the
+    // player's "fixtitles" cleans the title.
+    WritePrivateProfileStringA("QUENTARO Folvane", "subfolders to search", "1", pluginIniPath().c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
+    out = runInstalledProbe(song);
+    EXPECT_NE(out.find("settings: " + pluginIniPath() + "\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("player settings: " + hostIniPath()), std::string::npos) << out;
+    EXPECT_NE(out.find("shown: image 1, page.jpg, 24 x 16"), std::string::npos) << out;
+
+    WritePrivateProfileStringA("QUENTARO Folvane", "subfolders to search", "0", pluginIniPath().c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, pluginIniPath().c_str());
+    writeHostIni({{"fixtitles", "2"}});
+    out = runInstalledProbe(song);
+    EXPECT_NE(out.find("Side A"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Side_A"), std::string::npos) << out;
+    writeHostIni({});
+    removeFile(pluginIniPath());
+}
+
+// The viewer's own loader in the probe: a scan that loads only reduced, a
+// picture that its EXIF turns, and a song's own image ahead of the folder's
+// cover. For each the probe names the picture the viewer shows, at its size
+// upright, and the size it is drawn at is the one on screen.
+TEST(Probe, AgreesWithTheViewerOnAReducedScanATurnedPictureAndASongsOwnImage) {
+    constexpr int kScan = 6000; // 144 MB at its own size: over a decode's budget
+    const struct {
+        int line;
+        const char* name;
+        int width, height; // as stored
+        int orientation;   // EXIF; 0 none
+        uint32_t rgb;
+        int shownWidth, shownHeight;
+    } kCases[] = {
+        {__LINE__, "scan.jpg", kScan, kScan, 0, kRed, kScan, kScan},
+        {__LINE__, "turned.jpg", 80, 40, 6, kBlue, 40, 80},
+        {__LINE__, "song - front.jpg", 30, 50, 0, kYellow, 30, 50},
+    };
+    writeHostIni({});
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.name);
+        const std::string album = tempFolder("probe-agrees");
+        const std::string song = album + "\\song.mp3";
+        ASSERT_TRUE(makeSongWith(song, nullptr, 3));
+        // The folder's cover beside it, which a song's own image goes before.
+        ASSERT_TRUE(makeJpeg(album + "\\folder.jpg", 20, 20, kCyan));
+        {
+            std::vector<uint32_t> colours(size_t(c.width) * size_t(c.height), c.rgb);
+            std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+            colours = {};
+            folvane::imagewrite::JpegOptions options;
+            if (c.orientation)
+                options.app1 = {folvane::imagewrite::exifApp1(folvane::imagewrite::exifOrientationTiff(c.orientation))};
+            std::vector<uint8_t> bytes;
+            std::string error;
+            ASSERT_TRUE(folvane::imagewrite::encodeJpeg({c.width, c.height, 3, rows.data()}, options, bytes, error))
+                << error;
+            ASSERT_TRUE(writeFile(album + "\\" + c.name, std::string(bytes.begin(), bytes.end())));
+        }
+        if (std::strcmp(c.name, "song - front.jpg") != 0) DeleteFileA((album + "\\folder.jpg").c_str());
+        const std::string ini = pluginIniPath();
+        removeFile(ini);
+        for (const auto& [k, v] : std::vector<std::pair<const char*, const char*>>{
+                 {"x", "600"}, {"y", "300"}, {"width", "300"}, {"height", "261"}})
+            WritePrivateProfileStringA("QUENTARO Folvane", k, v, ini.c_str());
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+
+        const std::string out = runInstalledProbe("\"" + song + "\"");
+        ProbeSays probe;
+        ASSERT_TRUE(parseProbe(out, probe)) << out;
+        EXPECT_TRUE(probe.notLoadable.empty()) << out;
+        EXPECT_EQ(probe.shownName, c.name) << out;
+        EXPECT_EQ(probe.width, c.shownWidth) << out;
+        EXPECT_EQ(probe.height, c.shownHeight) << out;
+        int drawnWidth = 0, drawnHeight = 0;
+        const size_t drawn = out.find("  drawn at ");
+        ASSERT_NE(drawn, std::string::npos) << out;
+        ASSERT_EQ(std::sscanf(out.c_str() + drawn, "  drawn at %d x %d", &drawnWidth, &drawnHeight), 2) << out;
+        // Named from the song's folder, as a user may type it: the same choice.
+        ProbeSays relative;
+        const std::string fromAlbum = runProbe("song.mp3", album.c_str());
+        ASSERT_TRUE(parseProbe(fromAlbum, relative)) << fromAlbum;
+        EXPECT_EQ(relative.shownName, c.name) << fromAlbum;
+
+        TestHost h;
+        h.playlist = {{song, "song"}};
+        ASSERT_TRUE(h.loadPlugin());
+        h.play(0);
+        EXPECT_TRUE(TestHost::pumpUntil([&] { return inkOf(captureWindow(viewer()), c.rgb).pixels > 0; })) << out;
+        const Ink ink = inkOf(captureWindow(viewer()), c.rgb);
+        EXPECT_EQ(ink.box.right - ink.box.left, drawnWidth) << out;
+        EXPECT_EQ(ink.box.bottom - ink.box.top, drawnHeight) << out;
+        EXPECT_EQ(openBoxes(), 0) << out;
+        EXPECT_TRUE(withJumpDialog([&] {
+            TestHost::pumpUntil([&] { return jumpEntries() == probe.names; });
+            EXPECT_EQ(jumpEntries(), probe.names) << out;
+            EXPECT_EQ(SendMessageA(jumpList(), LB_GETCURSEL, 0, 0), probe.shownIndex) << out;
             PostMessageA(jumpDialog(), WM_COMMAND, IDOK, 0);
         }));
         TestHost::pump();

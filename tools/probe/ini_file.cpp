@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <cstdio>
+#include <sstream>
+
+#include "core/utf8.h"
 
 namespace folvane::probe {
 
@@ -25,7 +28,16 @@ bool sameText(const std::string& a, const char* b) {
 } // namespace
 
 IniSection::IniSection(const std::string& path, const std::string& section) {
-    std::ifstream in(path, std::ios::binary);
+    // Opened by its UTF-8 name, so that a folder named in any script is found.
+    std::string text;
+    if (std::FILE* f = path.empty() ? nullptr : openForReading(path.c_str())) {
+        fileRead_ = true;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    std::istringstream in(text);
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {

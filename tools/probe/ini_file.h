@@ -15,7 +15,8 @@ class IniSection final : public ProfileStore {
 public:
     // An unreadable or missing file reads as an empty section.
     IniSection(const std::string& path, const std::string& section);
-    bool found() const { return found_; }
+    bool found() const { return found_; }         // the section
+    bool fileRead() const { return fileRead_; }   // the file
 
     int32_t getInt(const char* key, int32_t defaultValue) override;
     std::string getString(const char* key, const char* defaultValue) override;
@@ -25,6 +26,7 @@ private:
     const std::string* find(const char* key) const;
     std::vector<std::pair<std::string, std::string>> values_;
     bool found_ = false;
+    bool fileRead_ = false;
 };
 
 } // namespace folvane::probe

@@ -1,5 +1,7 @@
 #include "tools/probe/probe.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,6 +13,9 @@
 #include "content/search/image_list.h"
 #include "content/pictures/picture_decode.h"
 #include "content/tags/text_template.h"
+#include "core/utf8.h"
+#include "display/content_layout.h"
+#include "ground/host_interface.h"
 #include "ground/settings.h"
 #include "tools/probe/ini_file.h"
 
@@ -29,7 +34,10 @@ public:
         return r;
     }
     void release(ImageHandle h) override { inner->release(h); }
-    void report(const char* message) { said_ += message; }
+    void report(const char* message) {
+        said_ += message;
+        if (said_.empty() || said_.back() != '\n') said_ += '\n';
+    }
 
     struct Try {
         std::string path;
@@ -77,23 +85,93 @@ void printDecoder(const std::string& said, FILE* out) {
     }
 }
 
+constexpr const char* USAGE =
+    "usage: folvane-probe <song> [plugin.ini [Winamp.ini]]\n"
+    "Prints what the viewer shows for the song: its images in the order they\n"
+    "are stepped through and the one shown, or the text built from its tag.\n"
+    "The pictures are decoded as the viewer decodes them, for its window at the\n"
+    "size plugin.ini stores. Without plugin.ini, the one beside folvane-probe is\n"
+    "read (the installer puts it beside the plug-in, where the plug-in keeps its\n"
+    "settings); without Winamp.ini, the player's in the folder above.\n";
+
+// path with its last name replaced; levels more names go first.
+std::string besideOf(const std::string& path, const char* name, int levels = 0) {
+    std::string folder = path;
+    for (int i = 0; i <= levels; ++i) {
+        const size_t sep = folder.find_last_of("\\/");
+        if (sep == std::string::npos) return "";
+        folder.erase(sep);
+    }
+    const size_t sep = path.find_last_of("\\/");
+    return folder + path[sep] + name;
+}
+
+// Why the song cannot be read; none when it can.
+std::optional<std::string> unreadable(const std::string& song, Platform& platform) {
+    const std::string file = platform.openablePath(song);
+    errno = 0;
+    std::FILE* f = openForReading(file.c_str());
+    const int opening = errno;
+    if (!f && platform.lister->open(song)) return std::string("it is a folder");
+    if (!f) return std::string(opening ? std::strerror(opening) : "it is not a file");
+    char byte;
+    errno = 0;
+    const bool failed = std::fread(&byte, 1, 1, f) == 0 && std::ferror(f);
+    const int error = errno;
+    std::fclose(f);
+    if (failed) return std::string(error ? std::strerror(error) : "it cannot be read");
+    return std::nullopt;
+}
+
+void printSettingsFile(FILE* out, const char* what, const std::string& path, const IniSection& file) {
+    if (path.empty())
+        std::fprintf(out, "%s: none found (the defaults)\n", what);
+    else
+        std::fprintf(out, "%s: %s%s\n", what, path.c_str(), file.fileRead() ? "" : " (not found: the defaults)");
+}
+
+// The window the viewer opens with these settings: its stored size, and
+// when it is stored rolled up the height it unrolls to.
+DecodeTarget storedWindowTarget(const PluginSettings& s, FILE* out) {
+    const int32_t w = s.windowRect.right - s.windowRect.left;
+    const int32_t h = s.windowshade == 1 ? s.normalHeight : s.windowRect.bottom - s.windowRect.top;
+    const DecodeTarget target = decodeTargetFor(w, h, false, s, false, s.normalBgColor);
+    std::fprintf(out, "window: %d x %d; pictures drawn in its %d x %d (fit image: %s; keep ratio: %s; "
+                      "exif orientation: %s)\n",
+                 w, h, target.area.right - target.area.left, target.area.bottom - target.area.top,
+                 onOff(s.fitImage == 1), onOff(s.keepRatio), onOff(s.exifOrientation));
+    return target;
+}
+
 } // namespace
 
-int run(int argc, char** argv, Platform& platform, FILE* out) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: folvane-probe <song path> [plugin.ini] [Winamp.ini]\n"
-                             "Prints what the viewer shows for the song: its images in the order\n"
-                             "they are stepped through and which one loads, or the text.\n");
+int run(int argc, char** argv, Platform& platform, FILE* out, FILE* err) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+                      std::strcmp(argv[1], "/?") == 0)) {
+        std::fputs(USAGE, out);
+        return 0;
+    }
+    if (argc < 2 || argc > 4 || argv[1][0] == '\0') {
+        std::fputs(USAGE, err);
         return 2;
     }
     std::string song = platform.normalisePath(argv[1]);
-    IniSection plugin(argc > 2 ? argv[2] : "", SETTINGS_SECTION);
-    IniSection host(argc > 3 ? argv[3] : "", "Winamp");
+    if (std::optional<std::string> why = unreadable(song, platform)) {
+        std::fprintf(err, "folvane-probe: cannot read the song %s: %s\n", song.c_str(), why->c_str());
+        return 2;
+    }
+    const std::string self = platform.ownFile();
+    const std::string pluginIni = argc > 2 ? std::string(argv[2]) : besideOf(self, "plugin.ini");
+    const std::string hostIni = argc > 3 ? std::string(argv[3]) : besideOf(self, HOST_INI_FILE, 1);
+    IniSection plugin(pluginIni.empty() ? "" : platform.openablePath(pluginIni), SETTINGS_SECTION);
+    IniSection host(hostIni.empty() ? "" : platform.openablePath(hostIni), HOST_INI_SECTION);
     PluginSettings s{};
     loadSettings(s, plugin);
 
     const int32_t depth = searchDepth(s);
     std::fprintf(out, "song: %s\n", song.c_str());
+    printSettingsFile(out, "settings", pluginIni, plugin);
+    printSettingsFile(out, "player settings", hostIni, host);
     std::fprintf(out, "folder: %s (subfolders: %s; disc folders: %s)\n", songFolder(song).c_str(),
                  depth < 0 ? "all" : std::to_string(depth).c_str(), onOff(s.discFolders));
     if (s.discFolders) {
@@ -101,16 +179,17 @@ int run(int argc, char** argv, Platform& platform, FILE* out) {
             std::fprintf(out, "album folder: %s (after the disc's own images; its other disc folders left out)\n",
                          album->c_str());
     }
+    const DecodeTarget target = storedWindowTarget(s, out);
 
     // The song's pictures as the viewer lists them, kept to tell what each
     // entry of them is.
     std::optional<std::vector<EmbeddedPicture>> pictures;
     const auto listPictures = [&](const std::string& path) {
-        pictures = listEmbeddedPictures(platform.openablePath(path).c_str());
+        pictures = platform.songPictures(path);
         return pictures;
     };
     RecordingLoader loader;
-    std::unique_ptr<ImageLoader> inner = platform.makeLoader([&loader](const char* m) { loader.report(m); });
+    std::unique_ptr<ImageLoader> inner = platform.makeLoader(target, [&loader](const char* m) { loader.report(m); });
     loader.inner = inner.get();
     ContentSources sources{*platform.lister,
                            loader,
@@ -123,9 +202,9 @@ int run(int argc, char** argv, Platform& platform, FILE* out) {
 
     if (!s.embeddedPictures) listPictures(song); // not in the list, but worth telling
     const size_t inSong = pictures ? pictures->size() : 0;
-    std::fprintf(out, "pictures inside the song: %zu%s; front cover first: %s\n", inSong,
+    std::fprintf(out, "pictures inside the song: %zu%s; front cover first: %s; song images first: %s\n", inSong,
                  s.embeddedPictures || inSong == 0 ? "" : " (not listed: embedded pictures off)",
-                 onOff(s.frontCoverFirst));
+                 onOff(s.frontCoverFirst), onOff(s.songImagesFirst));
 
     const ImageList& list = content.images;
     std::fprintf(out, "images: %u\n", static_cast<unsigned>(list.count));
@@ -139,8 +218,15 @@ int run(int argc, char** argv, Platform& platform, FILE* out) {
     }
 
     if (content.textMode == 0) {
+        // The picture's own size, upright as the viewer turns it, and what
+        // of the window it covers (centred, an odd size loses a column).
         std::fprintf(out, "shown: image %u, %s, %d x %d\n", static_cast<unsigned>(list.current + 1),
                      imageDisplayName(list.paths[list.current]).c_str(), list.width, list.height);
+        const ImageFit fit = fitFor(target, list.width, list.height);
+        if (fit.drawn)
+            std::fprintf(out, "  drawn at %d x %d\n", fit.dest.right - fit.dest.left, fit.dest.bottom - fit.dest.top);
+        else
+            std::fprintf(out, "  not drawn: the window has no room for it\n");
     } else {
         const ContentText& text = content.text;
         std::fprintf(out, "shown: text, %d line%s\n", text.lineCount, text.lineCount == 1 ? "" : "s");
@@ -161,5 +247,5 @@ int main(int argc, char** argv) {
     std::vector<char*> pointers;
     for (std::string& a : args) pointers.push_back(a.data());
     pointers.push_back(nullptr);
-    return folvane::probe::run(static_cast<int>(args.size()), pointers.data(), platform, stdout);
+    return folvane::probe::run(static_cast<int>(args.size()), pointers.data(), platform, stdout, stderr);
 }

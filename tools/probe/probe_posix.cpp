@@ -1,7 +1,7 @@
 // The probe's platform on a POSIX system: folders through opendir, songs and
 // folders named with either slash, JPEG, PNG, GIF and WebP files and the
-// pictures inside songs through the project's decoders, and BMP files by
-// their headers.
+// pictures inside songs through the decode path the viewer's loader takes
+// (picture_file.h), and BMP files by their headers.
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,13 +13,14 @@
 #include <span>
 #include <vector>
 
-#include "content/pictures/jpeg_decode.h"
-#include "core/utf8.h"
-#include "content/pictures/picture_decode.h"
 #include "content/pictures/bmp_header.h"
+#include "content/pictures/decode_limits.h"
+#include "content/pictures/picture_decode.h"
+#include "content/pictures/picture_file.h"
+#include "content/search/embedded_entry.h"
+#include "core/utf8.h"
 #include "tools/probe/folder_names.h"
 #include "tools/probe/probe.h"
-#include "tools/probe/song_picture.h"
 
 namespace folvane::probe {
 
@@ -79,8 +80,9 @@ public:
     }
 };
 
-// What the platform's BMP reader needs to find in a file's headers.
-std::optional<LoadedImage> bmpSize(const char* path) {
+// What the platform's BMP reader would find, from the file's headers: the
+// picture's size, without its pixels.
+std::optional<ScaledPixels> bmpFromHeaders(const char* path, const DecodeTarget&, const DecodeErrorReport&) {
     FILE* f = openForReading(path);
     if (!f) return std::nullopt;
     uint8_t h[54] = {};
@@ -91,7 +93,7 @@ std::optional<LoadedImage> bmpSize(const char* path) {
     if (size < 0) return std::nullopt;
     std::optional<BmpSize> s = bmpHeaderSize(std::span<const uint8_t>(h, n), static_cast<uint64_t>(size));
     if (!s) return std::nullopt;
-    return LoadedImage{new int(0), s->width, s->height};
+    return ScaledPixels{PixelBuffer{}, s->width, s->height};
 }
 
 std::vector<std::string> listNames(const std::string& folder) {
@@ -118,53 +120,71 @@ std::string onDisk(const std::string& listed) {
     return found ? folder + "/" + *found : p;
 }
 
-// PNG, GIF and WebP files, decoded from their bytes; none for other kinds.
-std::optional<PictureSize> decodeOther(const char* path, const char* extension, const DecodeErrorReport& report) {
-    const struct {
-        const char* extension;
-        PictureFormat format;
-    } kFormats[] = {{"PNG", PictureFormat::Png}, {"GIF", PictureFormat::Gif}, {"WEBP", PictureFormat::Webp}};
-    for (const auto& f : kFormats) {
-        if (std::strcmp(extension, f.extension) != 0) continue;
-        const auto bytes = readWholeFile(path, MAX_PICTURE_FILE_BYTES);
-        if (!bytes) return std::nullopt;
-        const auto picture = decodePicture(f.format, *bytes, {}, report);
-        if (!picture) return std::nullopt;
-        return PictureSize{picture->pixels.width, picture->pixels.height};
+// A song named relative to the current folder is named in full, as the
+// player names every song it plays.
+std::string normalise(const std::string& p) {
+    std::string full = toPosix(p);
+    if (!full.empty() && full[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + full;
     }
-    return std::nullopt;
+    return toBackslashes(full);
 }
-
-std::string normalise(const std::string& p) { return toBackslashes(p); }
 std::string openable(const std::string& p) { return onDisk(p); }
 
-class HeaderLoader final : public ImageLoader {
+// A picture inside a song: its bytes read out of the song, no more than a
+// decode may hold, and decoded for the target as the viewer does.
+std::optional<ScaledPixels> decodeSongPicture(const std::string& entry, const DecodeTarget& target,
+                                              const DecodeErrorReport& report) {
+    const std::optional<EmbeddedEntry> e = parseEmbeddedEntry(entry);
+    if (!e) return std::nullopt;
+    std::FILE* file = openForReading(onDisk(e->song).c_str());
+    if (!file) return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes;
+    {
+        FileByteReader reader(file);
+        const std::vector<EmbeddedPicture> pictures = listEmbeddedPictures(reader);
+        if (e->index < pictures.size()) bytes = readEmbeddedPicture(reader, pictures[e->index], DECODE_BUDGET);
+    }
+    std::fclose(file);
+    if (!bytes) return std::nullopt;
+    return decodePictureBytesFor(*bytes, target, report);
+}
+
+class PosixLoader final : public ImageLoader {
 public:
-    explicit HeaderLoader(const DecodeErrorReport& report) : report_(report) {}
+    PosixLoader(const DecodeTarget& target, const DecodeErrorReport& report) : target_(target), report_(report) {}
     std::optional<LoadedImage> load(const char* listed, const char* extension) override {
+        std::optional<ScaledPixels> decoded;
         if (std::strcmp(extension, EMBEDDED_EXTENSION) == 0) {
-            auto pixels = decodeSongPicture(listed, openable, report_);
-            if (!pixels) return std::nullopt;
-            return LoadedImage{new int(0), pixels->width, pixels->height};
+            decoded = decodeSongPicture(listed, target_, report_);
+        } else {
+            const std::string file = onDisk(listed);
+            decoded = decodePictureFileFor(file.c_str(), extension, target_, report_, readFileBytes, {}, bmpFromHeaders);
         }
-        std::string file = onDisk(listed);
-        const char* path = file.c_str();
-        if (std::strcmp(extension, "BMP") == 0) return bmpSize(path);
-        if (auto other = decodeOther(path, extension, report_))
-            return LoadedImage{new int(0), other->width, other->height};
-        if (std::strcmp(extension, "JPG") != 0 && std::strcmp(extension, "JPEG") != 0) return std::nullopt;
-        auto pixels = decodeJpegPixels(path, report_);
-        if (!pixels) return std::nullopt;
-        return LoadedImage{new int(0), pixels->width, pixels->height};
+        if (!decoded) return std::nullopt;
+        return LoadedImage{new int(0), decoded->fullWidth, decoded->fullHeight};
     }
     void release(ImageHandle h) override { delete static_cast<int*>(h); }
 
 private:
+    DecodeTarget target_;
     DecodeErrorReport report_;
 };
 
-std::unique_ptr<ImageLoader> makeLoader(const DecodeErrorReport& report) {
-    return std::make_unique<HeaderLoader>(report);
+std::unique_ptr<ImageLoader> makeLoader(const DecodeTarget& target, const DecodeErrorReport& report) {
+    return std::make_unique<PosixLoader>(target, report);
+}
+
+std::optional<std::vector<EmbeddedPicture>> songPictures(const std::string& song) {
+    return listEmbeddedPictures(onDisk(song).c_str());
+}
+
+std::string ownFile() {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    return std::string(buf, size_t(n));
 }
 
 std::vector<std::string> plainArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
@@ -172,7 +192,8 @@ std::vector<std::string> plainArguments(int argc, char** argv) { return std::vec
 } // namespace
 
 Platform makePlatform() {
-    return {std::make_unique<PosixLister>(), makeLoader, &windows1252Codec(), normalise, openable, plainArguments};
+    return {std::make_unique<PosixLister>(), makeLoader, songPictures, &windows1252Codec(), normalise, openable,
+            plainArguments, ownFile};
 }
 
 } // namespace folvane::probe

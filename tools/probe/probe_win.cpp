@@ -1,94 +1,57 @@
-// The probe's platform in the .exe: the plug-in's own folder listing, BMP
-// reader and code page, and the project's decoders (the pictures inside
-// songs included) with their messages reported instead of shown in a box,
-// their pixels made into a bitmap of the screen as the viewer makes them.
+// The probe's platform in the .exe: the plug-in's own folder listing, code
+// page, song-picture listing and image loader, so that a picture is decoded
+// as the viewer decodes it (at the scale its window needs, turned upright,
+// within the decode budget, its file read in bounded parts), with the
+// decoders' messages reported instead of shown in a box.
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cstring>
-
-#include "content/search/directory_lister_win.h"
 #include "content/loader/image_decode_win.h"
-#include "content/pictures/jpeg_decode.h"
-#include "content/pictures/picture_decode.h"
+#include "content/loader/song_pictures_win.h"
+#include "content/search/directory_lister_win.h"
 #include "core/utf8_win.h"
 #include "tools/probe/probe.h"
-#include "tools/probe/song_picture.h"
 
 namespace folvane::probe {
 
 namespace {
 
-HBITMAP screenBitmap(const PixelBuffer& pixels) {
-    // Room for the masks that some formats carry after the header.
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD masks[3];
-    } info{};
-    info.header.biSize = sizeof info.header;
-    info.header.biWidth = pixels.width;
-    info.header.biHeight = pixels.height; // bottom-up
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 32;
-    info.header.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    if (!screen) return nullptr;
-    HBITMAP b = CreateDIBitmap(screen, &info.header, CBM_INIT, pixels.data.get(),
-                               reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    return b;
-}
-
 std::string same(const std::string& p) { return p; }
 
-class ProbeLoader final : public ImageLoader {
+// A song named relative to the current folder, as a user may type it, is
+// named in full, as the player names every song it plays.
+std::string fullSongPath(const std::string& p) {
+    const std::u16string wide = utf16FromUtf8(p);
+    const auto* name = reinterpret_cast<const wchar_t*>(wide.c_str());
+    const DWORD need = GetFullPathNameW(name, 0, nullptr, nullptr);
+    if (need == 0) return p;
+    std::vector<wchar_t> full(need + 1);
+    const DWORD n = GetFullPathNameW(name, need + 1, full.data(), nullptr);
+    if (n == 0 || n > need) return p;
+    return utf8FromWide(full.data());
+}
+
+class ViewerLoader final : public ImageLoader {
 public:
-    explicit ProbeLoader(const DecodeErrorReport& report) : report_(report) {}
+    ViewerLoader(const DecodeTarget& target, const DecodeErrorReport& report) : target_(target), report_(report) {}
     std::optional<LoadedImage> load(const char* path, const char* extension) override {
-        if (std::strcmp(extension, "BMP") == 0) {
-            HBITMAP b = loadBmpFile(path);
-            BITMAP bm{};
-            if (!b || !GetObjectA(b, sizeof bm, &bm)) {
-                if (b) DeleteObject(b);
-                return std::nullopt;
-            }
-            return LoadedImage{b, bm.bmWidth, bm.bmHeight};
-        }
-        std::optional<PixelBuffer> pixels;
-        const PictureFormat other = std::strcmp(extension, "PNG") == 0    ? PictureFormat::Png
-                                    : std::strcmp(extension, "GIF") == 0  ? PictureFormat::Gif
-                                    : std::strcmp(extension, "WEBP") == 0 ? PictureFormat::Webp
-                                                                          : PictureFormat::Unknown;
-        if (std::strcmp(extension, EMBEDDED_EXTENSION) == 0) {
-            pixels = decodeSongPicture(path, same, report_);
-        } else if (other != PictureFormat::Unknown) {
-            // PNG, GIF and WebP decode from the file's bytes.
-            const auto bytes = readWholeFile(path, MAX_PICTURE_FILE_BYTES);
-            if (!bytes) return std::nullopt;
-            auto picture = decodePicture(other, *bytes, {}, report_);
-            if (picture) pixels = std::move(picture->pixels);
-        } else {
-            pixels = decodeJpegPixels(path, report_);
-        }
-        if (!pixels) return std::nullopt;
-        // A real bitmap, as the viewer makes it: the list takes a null
-        // handle for a failure, and GDI may refuse what the decoder gave.
-        HBITMAP b = screenBitmap(*pixels);
-        if (!b) return std::nullopt;
-        return LoadedImage{b, pixels->width, pixels->height};
+        DecodedImage* image = loadDecodedImage(path, extension, target_, report_);
+        if (!image) return std::nullopt;
+        return LoadedImage{image, image->width, image->height};
     }
-    void release(ImageHandle h) override {
-        if (h) DeleteObject(static_cast<HBITMAP>(h));
-    }
+    void release(ImageHandle h) override { releaseImage(static_cast<DecodedImage*>(h)); }
 
 private:
+    DecodeTarget target_;
     DecodeErrorReport report_;
 };
 
-std::unique_ptr<ImageLoader> makeLoader(const DecodeErrorReport& report) {
-    return std::make_unique<ProbeLoader>(report);
+std::unique_ptr<ImageLoader> makeLoader(const DecodeTarget& target, const DecodeErrorReport& report) {
+    return std::make_unique<ViewerLoader>(target, report);
 }
+
+std::optional<std::vector<EmbeddedPicture>> songPictures(const std::string& song) { return listSongPictures(song); }
 
 std::vector<std::string> wideArguments(int argc, char** argv) {
     std::vector<std::string> out;
@@ -102,10 +65,19 @@ std::vector<std::string> wideArguments(int argc, char** argv) {
     return out;
 }
 
+std::string ownFile() {
+    // Long enough for any path the system gives a module.
+    std::vector<wchar_t> name(32768);
+    const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0 || n >= name.size()) return "";
+    return utf8FromWide(name.data());
+}
+
 } // namespace
 
 Platform makePlatform() {
-    return {std::make_unique<Win32DirectoryLister>(), makeLoader, &unicodeTextCodec(), same, same, wideArguments};
+    return {std::make_unique<Win32DirectoryLister>(), makeLoader, songPictures, &unicodeTextCodec(), fullSongPath, same,
+            wideArguments, ownFile};
 }
 
 } // namespace folvane::probe
