@@ -136,10 +136,10 @@ DecodeTarget storedWindowTarget(const PluginSettings& s, FILE* out) {
     const int32_t w = s.windowRect.right - s.windowRect.left;
     const int32_t h = s.windowshade == 1 ? s.normalHeight : s.windowRect.bottom - s.windowRect.top;
     const DecodeTarget target = decodeTargetFor(w, h, false, s, false, s.normalBgColor);
-    std::fprintf(out, "window: %d x %d; pictures drawn in its %d x %d (fit image: %s; keep ratio: %s; "
-                      "exif orientation: %s)\n",
-                 w, h, target.area.right - target.area.left, target.area.bottom - target.area.top,
-                 onOff(s.fitImage == 1), onOff(s.keepRatio), onOff(s.exifOrientation));
+    std::fprintf(out, "window: %d x %d; pictures drawn in its %d x %d\n", w, h,
+                 target.area.right - target.area.left, target.area.bottom - target.area.top);
+    std::fprintf(out, "fit image: %s; keep ratio: %s; exif orientation: %s\n", onOff(s.fitImage == 1),
+                 onOff(s.keepRatio), onOff(s.exifOrientation));
     return target;
 }
 
@@ -202,9 +202,10 @@ int run(int argc, char** argv, Platform& platform, FILE* out, FILE* err) {
 
     if (!s.embeddedPictures) listPictures(song); // not in the list, but worth telling
     const size_t inSong = pictures ? pictures->size() : 0;
-    std::fprintf(out, "pictures inside the song: %zu%s; front cover first: %s; song images first: %s\n", inSong,
-                 s.embeddedPictures || inSong == 0 ? "" : " (not listed: embedded pictures off)",
-                 onOff(s.frontCoverFirst), onOff(s.songImagesFirst));
+    std::fprintf(out, "pictures inside the song: %zu%s\n", inSong,
+                 s.embeddedPictures || inSong == 0 ? "" : " (not listed: embedded pictures off)");
+    std::fprintf(out, "song images first: %s; front cover first: %s\n", onOff(s.songImagesFirst),
+                 onOff(s.frontCoverFirst));
 
     const ImageList& list = content.images;
     std::fprintf(out, "images: %u\n", static_cast<unsigned>(list.count));
