@@ -32,6 +32,7 @@ DecodeTarget decodeTargetFor(int32_t W, int32_t H, bool fullScreen, const Plugin
     DecodeTarget t{contentArea(W, H, fullScreen), s.fitImage, s.keepRatio, s.smoothResize, win9xFamily};
     t.background = background;
     t.exifOrientation = s.exifOrientation;
+    t.colourManagement = s.colourManagement;
     return t;
 }
 

@@ -41,6 +41,7 @@ constexpr IntKey kBehaviourKeys[] = {
     {"exif orientation", &PluginSettings::exifOrientation, 1},
     {"disc folders", &PluginSettings::discFolders, 1},
     {"song images first", &PluginSettings::songImagesFirst, 1},
+    {"colour management", &PluginSettings::colourManagement, 1},
 };
 
 struct ColourKey {

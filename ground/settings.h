@@ -76,6 +76,7 @@ struct PluginSettings {
     int32_t exifOrientation;  // "exif orientation": pictures are turned upright as their EXIF says; 0 as stored
     int32_t discFolders;      // "disc folders": a song in a disc folder (CD1, Disc 2) also gets the album folder's images
     int32_t songImagesFirst;  // "song images first": images named after the song, then after its disc, lead the list
+    int32_t colourManagement; // "colour management": a picture's colour profile turns it into sRGB; 0 the stored numbers
     // text layout
     int32_t textAlignmentHor;
     int32_t textAlignmentVer;

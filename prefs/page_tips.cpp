@@ -47,6 +47,9 @@ constexpr TipRow kTips[] = {
     {PAGE_SETUP, IDC_SETUP_EXIF_ORIENTATION,
      "Turn a picture from a camera or phone the right way up, as its EXIF record says; clear it for the pixels as "
      "stored."},
+    {PAGE_SETUP, IDC_SETUP_COLOUR_MANAGEMENT,
+     "Show a picture's colours as it was made, by the colour profile it carries (Adobe RGB, CMYK...); clear it for "
+     "the numbers as stored."},
     {PAGE_SETUP, IDC_SETUP_DISC_FOLDERS,
      "For a song in a disc folder (CD1, Disc 2...), show the album folder's pictures too, after the disc's own."},
     {PAGE_SETUP, IDC_SETUP_SONG_IMAGES_FIRST,

@@ -174,6 +174,7 @@ INT_PTR onInitDialog(HWND page, SetupPage& state) {
         tick(page, IDC_SETUP_EXIF_ORIENTATION, settings.exifOrientation != 0);
         tick(page, IDC_SETUP_DISC_FOLDERS, settings.discFolders != 0);
         tick(page, IDC_SETUP_SONG_IMAGES_FIRST, settings.songImagesFirst != 0);
+        tick(page, IDC_SETUP_COLOUR_MANAGEMENT, settings.colourManagement != 0);
         SendDlgItemMessageA(page, IDC_SETUP_SUBFOLDERS, EM_LIMITTEXT, SUBFOLDER_CHARS, 0);
         SetDlgItemInt(page, IDC_SETUP_SUBFOLDERS, static_cast<UINT>(settings.subfoldersToSearch), TRUE);
     }
@@ -231,6 +232,12 @@ INT_PTR onCommand(HWND page, SetupPage& state, WORD id, WORD code) {
         // The pictures held are turned (or not) as they were decoded: the
         // song's content is loaded again, the shown picture decoded anew.
         settings.exifOrientation = isTicked(page, IDC_SETUP_EXIF_ORIENTATION);
+        searchAgain();
+        break;
+    case IDC_SETUP_COLOUR_MANAGEMENT:
+        // As for the turn: the pictures held were coloured as they were
+        // decoded, so the shown one is decoded anew.
+        settings.colourManagement = isTicked(page, IDC_SETUP_COLOUR_MANAGEMENT);
         searchAgain();
         break;
     case IDC_SETUP_SMOOTH_RESIZE:

@@ -116,6 +116,10 @@ bool readFileStamp(const char* path, FileStamp& stamp) {
     return stampOfFile(path, stamp);
 }
 
+bool decodedAsAsked(const DecodedImage& image, const DecodeTarget& target) {
+    return image.upright == (target.exifOrientation != 0) && image.managed == (target.colourManagement != 0);
+}
+
 DecodedImage* retainImage(DecodedImage* image) {
     if (image)
         InterlockedIncrement(&image->refs);
@@ -202,7 +206,7 @@ std::optional<ScaledPixels> readBmp(const char* path, const DecodeTarget& target
             std::optional<PixelBuffer> pixels = platformBmp(path, plan.width, plan.height);
             if (!pixels)
                 return std::nullopt;
-            return ScaledPixels{std::move(*pixels), w, h};
+            return ScaledPixels{std::move(*pixels), w, h, {}};
         }
     }
     std::optional<PixelBuffer> full = platformBmp(path, 0, 0);
@@ -472,6 +476,8 @@ DecodedImage* loadDecodedImage(const char* path, const char* extension, const De
     image->width = decoded->fullWidth;
     image->height = decoded->fullHeight;
     image->upright = target.exifOrientation != 0;
+    image->managed = target.colourManagement != 0;
+    image->colour = std::move(decoded->colour);
     image->pixels = std::move(decoded->pixels);
     return image;
 }

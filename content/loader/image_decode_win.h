@@ -53,9 +53,15 @@ struct DecodedImage {
     int32_t width = 0; // the picture's own size, upright when turned
     int32_t height = 0;
     bool upright = true; // decoded with "exif orientation" on: turned as its EXIF says
+    bool managed = true; // decoded with "colour management" on: turned into sRGB by its profile
+    std::string colour;  // what the colour stage did, as the probe says it
     PixelBuffer pixels; // bottom-up 32-bit rows
     FittedCopy fitted;
 };
+
+// Whether the image was decoded as the target asks it to be turned and
+// coloured, so that it may serve the target again.
+bool decodedAsAsked(const DecodedImage& image, const DecodeTarget& target);
 
 DecodedImage* retainImage(DecodedImage* image);
 void releaseImage(DecodedImage* image); // frees it with the last reference

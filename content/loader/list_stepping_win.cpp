@@ -80,7 +80,7 @@ std::optional<LoadedImage> SteppingLoader::load(const char* path, const char* ex
     readAheadSlot.awaitDecodeOf(path, LOADER_STOP_WAIT_MS);
     if (DecodedImage* ahead = readAheadSlot.take()) {
         FileStamp now;
-        if (ahead->path == path && ahead->stamped && ahead->upright == (target_.exifOrientation != 0) &&
+        if (ahead->path == path && ahead->stamped && decodedAsAsked(*ahead, target_) &&
             readFileStamp(path, now) && now == ahead->stamp)
             return LoadedImage{ahead, ahead->width, ahead->height};
         releaseImage(ahead);

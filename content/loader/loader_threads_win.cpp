@@ -111,7 +111,7 @@ private:
     bool reusable(const char* path) const {
         const DecodedImage* image = reuse_ ? *reuse_ : nullptr;
         if (!image || image->path != path || !image->stamped) return false;
-        if (image->upright != (target_.exifOrientation != 0)) return false; // turned otherwise
+        if (!decodedAsAsked(*image, target_)) return false; // turned or coloured otherwise
         FileStamp now;
         if (!readFileStamp(path, now) || !(now == image->stamp)) return false;
         return !planFittedCopy(target_, image->width, image->height, image->pixels.width, image->pixels.height)

@@ -51,6 +51,9 @@ struct DecodeTarget {
     // is made for it, and a held copy of another size is to be decoded anew.
     int32_t zoomWidth = 0;
     int32_t zoomHeight = 0;
+    // "colour management": 0 draws the stored numbers; any other value
+    // turns a picture that carries a profile into sRGB (colour_stage.h).
+    int32_t colourManagement = 1;
     bool zoomed() const { return zoomWidth > 0 && zoomHeight > 0; }
     bool operator==(const DecodeTarget&) const = default;
 };

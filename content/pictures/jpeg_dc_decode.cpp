@@ -902,7 +902,7 @@ std::optional<PixelBuffer> decodeJpegDcScale(const JpegBytes& bytes, const JpegD
                     storePixel(row + size_t(x) * 4, s, request.colour);
                 }
             }
-            if (expected == 4) cmykRowToBgrx(row, uint32_t(outWidth), request.invertedInks);
+            if (expected == 4 && !request.keepInks) cmykRowToBgrx(row, uint32_t(outWidth), request.invertedInks);
         }
     }
     outcome = JpegDcOutcome::Done;

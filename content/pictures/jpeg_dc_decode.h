@@ -36,6 +36,7 @@ struct JpegDcRequest {
     // blockSize pixels. Above 1 the scans of the lowest AC frequencies are
     // read as well, and only the coefficients the scale uses are kept.
     int blockSize = 1;
+    bool keepInks = false; // CMYK or YCCK: the inks handed over as they are, not turned into RGB
 };
 
 // Where the file's bytes come from: an open file from its current place,

@@ -54,6 +54,8 @@ struct DecodeJob {
     uint64_t budget;
     const CoverFor* cover;
     const JpegApp1Seen* app1;
+    const JpegColourHooks* colour;
+    bool keepInks;   // a CMYK or YCCK file's inks handed over as they are, as colour->keepInks said
     JpegScale scale; // num 0 until the cover has been asked
     bool dcAllowed;  // a progressive file reduced may go to the reader of progressive files
     JpegDcRequest dc; // what it is told, when the header sends the file there
@@ -301,15 +303,30 @@ bool openSource(DecodeJob* job, const char* path) {
 // is asked once.
 void readHeader(DecodeJob* job) {
     jpeg_decompress_struct* cinfo = &job->cinfo;
-    const bool app1Wanted = job->scale.num == 0 && job->app1 && *job->app1;
+    const bool first = job->scale.num == 0;
+    const bool app1Wanted = first && job->app1 && *job->app1;
+    const bool app2Wanted = first && job->colour && job->colour->app2;
     if (app1Wanted)
         jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (app2Wanted)
+        jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
-    if (app1Wanted) {
-        // Called between library calls only, as the cover is.
-        for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
-            if (m->marker == JPEG_APP0 + 1)
-                (*job->app1)(std::span<const uint8_t>(m->data, m->data_length));
+    // The hooks are called between library calls only, as the cover is.
+    if (app1Wanted || app2Wanted) {
+        for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+            const std::span<const uint8_t> payload(m->data, m->data_length);
+            if (app1Wanted && m->marker == JPEG_APP0 + 1)
+                (*job->app1)(payload);
+            else if (app2Wanted && m->marker == JPEG_APP0 + 2)
+                job->colour->app2(payload);
+        }
+    }
+    if (first && job->colour && job->colour->keepInks) {
+        JpegStoredColour stored = JpegStoredColour::YCbCr;
+        storedColour(cinfo->jpeg_color_space, stored);
+        // Asked whatever the colours: the answer matters for inks only.
+        const bool keep = job->colour->keepInks(stored, cinfo->saw_Adobe_marker != 0);
+        job->keepInks = keep && (stored == JpegStoredColour::Cmyk || stored == JpegStoredColour::Ycck);
     }
     job->width = cinfo->image_width;
     job->height = cinfo->image_height;
@@ -375,7 +392,7 @@ int chooseScale(DecodeJob* job) {
     return byReader ? readerBlockSize(scale) : 0;
 }
 
-RowForm setUpColour(jpeg_decompress_struct* cinfo) {
+RowForm setUpColour(jpeg_decompress_struct* cinfo, bool keepInks) {
     RowForm form{false, false, cinfo->saw_Adobe_marker != 0};
     switch (cinfo->jpeg_color_space) {
     case JCS_GRAYSCALE:
@@ -384,7 +401,7 @@ RowForm setUpColour(jpeg_decompress_struct* cinfo) {
     case JCS_CMYK:
     case JCS_YCCK:
         cinfo->out_color_space = JCS_CMYK; // the library has no CMYK to RGB
-        form.cmyk = true;
+        form.cmyk = !keepInks;
         break;
     default:
         // Anything the library cannot turn into RGB it rejects with its own
@@ -465,10 +482,11 @@ DecodeResult decodeRaw(DecodeJob* job, const char* path) {
     }
     readHeader(job);
     const int readerBlock = chooseScale(job);
-    const RowForm form = setUpColour(cinfo);
+    const RowForm form = setUpColour(cinfo, job->keepInks);
     if (readerBlock > 0) {
         job->dc.blockSize = readerBlock;
         job->dc.invertedInks = form.inverted;
+        job->dc.keepInks = job->keepInks;
         job->dc.width = job->width;
         job->dc.height = job->height;
         jpeg_destroy_decompress(cinfo);
@@ -585,7 +603,8 @@ namespace {
 
 std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8_t> memory,
                                          const JpegErrorReport& report, const CoverFor& cover, uint64_t budget,
-                                         const DecodeStop& stop, const JpegApp1Seen& app1) {
+                                         const DecodeStop& stop, const JpegApp1Seen& app1,
+                                         const JpegColourHooks& colour) {
     if (decodeStopped(&stop))
         return std::nullopt;
     DecodeJob job;
@@ -593,6 +612,8 @@ std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8
     job.budget = budget;
     job.cover = &cover;
     job.app1 = &app1;
+    job.colour = &colour;
+    job.keepInks = false;
     job.scale = {};
     job.dcAllowed = true;
     job.stop = &stop;
@@ -652,14 +673,15 @@ std::optional<ScaledPixels> decodeScaled(const char* path, std::span<const uint8
 } // namespace
 
 std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
-                                             uint64_t budget, const DecodeStop& stop, const JpegApp1Seen& app1) {
-    return decodeScaled(path, {}, report, cover, budget, stop, app1);
+                                             uint64_t budget, const DecodeStop& stop, const JpegApp1Seen& app1,
+                                             const JpegColourHooks& colour) {
+    return decodeScaled(path, {}, report, cover, budget, stop, app1, colour);
 }
 
 std::optional<ScaledPixels> decodeJpegScaled(std::span<const uint8_t> file, const JpegErrorReport& report,
                                              const CoverFor& cover, uint64_t budget, const DecodeStop& stop,
-                                             const JpegApp1Seen& app1) {
-    return decodeScaled(nullptr, file, report, cover, budget, stop, app1);
+                                             const JpegApp1Seen& app1, const JpegColourHooks& colour) {
+    return decodeScaled(nullptr, file, report, cover, budget, stop, app1, colour);
 }
 
 } // namespace folvane

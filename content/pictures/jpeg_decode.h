@@ -67,6 +67,20 @@ JpegScale jpegScale(int32_t fullWidth, int32_t fullHeight, CoverSize cover);
 // so that what the header says can decide the cover (exif_orientation.h).
 using JpegApp1Seen = std::function<void(std::span<const uint8_t> payload)>;
 
+// How the file's colours are stored, as the library read its markers.
+enum class JpegStoredColour;
+
+// For the colour stage: when set, app2 is given the payload of each APP2
+// segment of the header (a colour profile's parts among them) once the
+// header has been read, and keepInks is then asked, with how the file
+// stores its colours, whether a CMYK or YCCK file's inks are to be handed
+// over as they are (cyan, magenta, yellow, black in the pixel's four bytes,
+// for a profile to turn) rather than turned into RGB here.
+struct JpegColourHooks {
+    std::function<void(std::span<const uint8_t> payload)> app2;
+    std::function<bool(JpegStoredColour stored, bool invertedInks)> keepInks;
+};
+
 // As decodeJpegPixels, at the scale that jpegScale gives for the size that
 // cover asks, or a smaller one when that one would need more than the
 // budget; without cover, at the full size. A file with more than
@@ -76,11 +90,12 @@ using JpegApp1Seen = std::function<void(std::span<const uint8_t> payload)>;
 // at every row of blocks and every scan.
 std::optional<ScaledPixels> decodeJpegScaled(const char* path, const JpegErrorReport& report, const CoverFor& cover,
                                              uint64_t budget = JPEG_DECODE_BUDGET, const DecodeStop& stop = {},
-                                             const JpegApp1Seen& app1 = {});
+                                             const JpegApp1Seen& app1 = {}, const JpegColourHooks& colour = {});
 // The same from a file held in memory (a picture inside a song).
 std::optional<ScaledPixels> decodeJpegScaled(std::span<const uint8_t> file, const JpegErrorReport& report,
                                              const CoverFor& cover, uint64_t budget = JPEG_DECODE_BUDGET,
-                                             const DecodeStop& stop = {}, const JpegApp1Seen& app1 = {});
+                                             const DecodeStop& stop = {}, const JpegApp1Seen& app1 = {},
+                                             const JpegColourHooks& colour = {});
 
 // Sampling factors of one component of a frame, 1 to 4 each.
 struct JpegSampling {

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "content/pictures/colour_profile.h"
 #include "content/pictures/decode_limits.h"
 #include "content/pictures/pixel_buffer.h"
 
@@ -67,12 +68,16 @@ struct DecodeRequest {
     std::function<RowReduction(int32_t width, int32_t height)> reduceFor = nullptr;
     // Asked at every row: a decode no longer wanted gives none, unreported.
     DecodeStop stop = nullptr;
+    // The picture's colour profile (or a PNG's sRGB, gAMA and cHRM) is
+    // read for the colour stage; otherwise it is passed over unread.
+    bool colourProfiles = false;
 };
 
 struct DecodedPicture {
     PixelBuffer pixels;     // 4-byte blue, green, red, 255, bottom-up; reduced or not
     int32_t fullWidth = 0;  // the picture's own size, which pixels may be
     int32_t fullHeight = 0; // a reduced copy of
+    ColourSource colour;    // with colourProfiles asked: what the file says of its colours
 };
 
 // The least size of the picture's ratio whose sides are both at least the

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "content/pictures/colour_stage.h"
 #include "content/pictures/exif_orientation.h"
+#include "content/pictures/jpeg_dc_decode.h"
 #include "content/pictures/jpeg_decode.h"
 #include "content/pictures/pixel_resize.h"
 #include "content/pictures/png_decode.h"
@@ -53,15 +55,16 @@ RowReduction rowReductionFor(const DecodeTarget& target, const Upright& upright,
 // fullHeight. Memory short for a quarter turn leaves it as stored.
 ScaledPixels turnedUpright(PixelBuffer&& pixels, int32_t fullWidth, int32_t fullHeight, const Upright& upright) {
     if (upright.orientation == ORIENTATION_AS_STORED || !orientPixels(pixels, upright.orientation))
-        return ScaledPixels{std::move(pixels), fullWidth, fullHeight};
+        return ScaledPixels{std::move(pixels), fullWidth, fullHeight, {}};
     const PictureSize s = upright.shown(fullWidth, fullHeight);
-    return ScaledPixels{std::move(pixels), s.width, s.height};
+    return ScaledPixels{std::move(pixels), s.width, s.height, {}};
 }
 
 DecodeRequest requestFor(const DecodeTarget& target, const Upright& upright, const DecodeStop& stop) {
     DecodeRequest request;
     request.background = target.background;
     request.stop = stop;
+    request.colourProfiles = target.colourManagement != 0;
     request.coverFor = [&target, upright](int32_t w, int32_t h) {
         CoverSize c = storedCover(target, upright, w, h);
         return PictureSize{c.width, c.height};
@@ -87,8 +90,77 @@ std::optional<ScaledPixels> heldCopy(DecodedPicture&& picture, const DecodeTarge
     return turnedUpright(std::move(picture.pixels), picture.fullWidth, picture.fullHeight, upright);
 }
 
+// The colour stage on what a decoder gave (colour_stage.h), when the
+// target manages colour; none when stop fired while it ran.
+std::optional<ScaledPixels> withColour(std::optional<ScaledPixels> decoded, const ColourSource& source,
+                                       const DecodeTarget& target, const DecodeStop& stop) {
+    if (!decoded) return std::nullopt;
+    if (target.colourManagement == 0) {
+        leaveUnmanaged(decoded->pixels, source);
+        decoded->colour = "off (colour management)";
+        return decoded;
+    }
+    ColourOutcome outcome = applyColourStage(decoded->pixels, source, stop);
+    if (outcome.stopped) return std::nullopt;
+    decoded->colour = std::move(outcome.note);
+    return decoded;
+}
+
+// What a JPEG's header says of its colours, gathered as the library reads
+// it: the profile's parts, and whether the inks are kept for the profile.
+struct JpegColour {
+    std::vector<std::vector<uint8_t>> app2;
+    ColourSource source;
+    bool failed = false; // memory ran short for the parts: no profile
+
+    JpegColourHooks hooks() {
+        JpegColourHooks h;
+        h.app2 = [this](std::span<const uint8_t> payload) {
+            if (failed || !isIccApp2(payload)) return;
+            try {
+                app2.emplace_back(payload.begin(), payload.end());
+            } catch (...) {
+                failed = true;
+            }
+        };
+        // Called once, after the header: the profile is joined here.
+        h.keepInks = [this](JpegStoredColour stored, bool inverted) {
+            join(stored);
+            if (source.held != HeldColour::Cmyk) return false;
+            source.inksInverted = inverted;
+            return true;
+        };
+        return h;
+    }
+
+private:
+    void join(JpegStoredColour stored) {
+        std::optional<std::vector<uint8_t>> profile;
+        try {
+            profile = joinJpegProfile(app2, source.ignored);
+        } catch (...) {
+            failed = true;
+        }
+        app2.clear();
+        if (failed) source.ignored = "not enough memory";
+        const bool inks = stored == JpegStoredColour::Cmyk || stored == JpegStoredColour::Ycck;
+        source.held = stored == JpegStoredColour::Grey ? HeldColour::Grey : HeldColour::Rgb;
+        if (!profile || failed) return;
+        const std::string space = profileColourSpace(*profile);
+        if (inks && space != "CMYK") {
+            // The inks become RGB the plain way; a profile of another space
+            // cannot speak for them.
+            source.ignored = "a profile of another colour space on a CMYK picture";
+            return;
+        }
+        if (inks) source.held = HeldColour::Cmyk;
+        source.profile = std::move(*profile);
+    }
+};
+
 // A JPEG by its library, which hands over the header's APP1 segments
-// before the cover is asked: the first EXIF one says which way is up.
+// before the cover is asked: the first EXIF one says which way is up. Its
+// APP2 segments carry its colour profile.
 template <class Source>
 std::optional<ScaledPixels> decodeJpegUpright(Source source, const DecodeTarget& target,
                                               const DecodeErrorReport& report, uint64_t budget,
@@ -98,11 +170,18 @@ std::optional<ScaledPixels> decodeJpegUpright(Source source, const DecodeTarget&
         if (orientation == 0 && isExifApp1(payload)) orientation = exifPayloadOrientation(payload);
     };
     const auto upright = [&] { return uprightFor(target, orientation == 0 ? ORIENTATION_AS_STORED : orientation); };
-    std::optional<ScaledPixels> decoded = decodeJpegScaled(
-        source, report, [&](int32_t w, int32_t h) { return storedCover(target, upright(), w, h); },
-        budget, stop, target.exifOrientation != 0 ? app1 : JpegApp1Seen{});
+    JpegColour colour;
+    std::optional<ScaledPixels> decoded = withColour(
+        decodeJpegScaled(
+            source, report, [&](int32_t w, int32_t h) { return storedCover(target, upright(), w, h); }, budget, stop,
+            target.exifOrientation != 0 ? app1 : JpegApp1Seen{},
+            target.colourManagement != 0 ? colour.hooks() : JpegColourHooks{}),
+        colour.source, target, stop);
     if (!decoded) return std::nullopt;
-    return turnedUpright(std::move(decoded->pixels), decoded->fullWidth, decoded->fullHeight, upright());
+    std::string note = std::move(decoded->colour);
+    ScaledPixels turned = turnedUpright(std::move(decoded->pixels), decoded->fullWidth, decoded->fullHeight, upright());
+    turned.colour = std::move(note);
+    return turned;
 }
 
 // The format by the file's own first bytes; Unknown when it cannot be read.
@@ -126,10 +205,13 @@ std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes
     std::optional<DecodedPicture> picture =
         decodePicture(format, bytes, requestFor(target, upright, stop), report, budget);
     if (!picture) return std::nullopt;
+    const ColourSource colour = std::move(picture->colour);
     // A WebP is held as the library scaled it, even at its own size.
     if (format == PictureFormat::Webp)
-        return turnedUpright(std::move(picture->pixels), picture->fullWidth, picture->fullHeight, upright);
-    return heldCopy(std::move(*picture), target, upright);
+        return withColour(
+            turnedUpright(std::move(picture->pixels), picture->fullWidth, picture->fullHeight, upright), colour,
+            target, stop);
+    return withColour(heldCopy(std::move(*picture), target, upright), colour, target, stop);
 }
 
 PictureFormat pictureFormatOfExtension(const char* extension) noexcept {
@@ -156,7 +238,8 @@ std::optional<ScaledPixels> readAs(PictureFormat sniffed, PictureFormat named, s
         std::optional<DecodedPicture> picture = decodePngFile(file, requestFor(target, upright, stop), report);
         std::fclose(file);
         if (!picture) return std::nullopt;
-        return heldCopy(std::move(*picture), target, upright);
+        const ColourSource colour = std::move(picture->colour);
+        return withColour(heldCopy(std::move(*picture), target, upright), colour, target, stop);
     }
     if (file) std::fclose(file);
     switch (sniffed != PictureFormat::Unknown ? sniffed : named) {

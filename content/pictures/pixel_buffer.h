@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace folvane {
 
@@ -54,6 +55,7 @@ struct ScaledPixels {
     PixelBuffer pixels;    // the decoded copy, its own width and height
     int32_t fullWidth = 0; // the picture's own size, which the fitting works with
     int32_t fullHeight = 0;
+    std::string colour;    // what the colour stage did ("" where none ran), as the probe says it
 };
 
 // The size a decoded copy must reach in each direction, asked once the

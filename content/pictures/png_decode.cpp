@@ -39,6 +39,7 @@ struct PngJob {
     uint64_t budget;
     uint64_t libraryLimit; // what the library's own allocations may hold
     uint64_t libraryHeld;
+    ColourSource* colour; // filled when the request asks for the colour profile
     bool stopped;
     char message[MESSAGE_BYTES + 1];
 };
@@ -109,6 +110,45 @@ bool wantsReduction(const PngJob* job, RowReduction& reduction) {
     return uint32_t(reduction.width) != job->width || uint32_t(reduction.height) != job->height;
 }
 
+// What the file says of its colours, for the colour stage: its profile
+// (which the library has inflated within its bound for chunks), else its
+// sRGB, gAMA and cHRM chunks. A profile the library judged unfit for the
+// picture (an RGB one on a grey picture, say) it has dropped already.
+void readColourChunks(PngJob* job) {
+    png_structp png = job->png;
+    png_infop info = job->info;
+    ColourSource& c = *job->colour;
+    const int colourType = png_get_color_type(png, info);
+    c.held = colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? HeldColour::Grey
+                                                                                           : HeldColour::Rgb;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0 && profile && length > 0) {
+        if (length > MAX_PROFILE_BYTES) {
+            c.ignored = "it is too large";
+        } else {
+            try {
+                c.profile.assign(profile, profile + length);
+            } catch (...) {
+                c.ignored = "not enough memory";
+            }
+        }
+        return;
+    }
+    int intent = 0;
+    if (png_get_sRGB(png, info, &intent) != 0) {
+        c.pngSrgb = true;
+        return;
+    }
+    png_fixed_point gamma = 0;
+    if (png_get_gAMA_fixed(png, info, &gamma) != 0 && gamma > 0) c.pngGamma = uint32_t(gamma);
+    png_fixed_point wx, wy, rx, ry, gx, gy, bx, by;
+    if (c.pngGamma && png_get_cHRM_fixed(png, info, &wx, &wy, &rx, &ry, &gx, &gy, &bx, &by) != 0)
+        c.pngChromaticities = PngChromaticities{wx, wy, rx, ry, gx, gy, bx, by};
+}
+
 void releaseRows(PngJob* job) {
     delete job->reducer;
     job->reducer = nullptr;
@@ -171,11 +211,16 @@ bool decodeRaw(PngJob* job) {
     // Nothing that is not drawn is kept: texts, profiles and unknown chunks
     // are passed over as they are read.
     png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    // The profile, first of them, is read only for the colour stage.
     static constexpr png_byte kDropped[] = {'i', 'C', 'C', 'P', '\0', 'i', 'T', 'X', 't', '\0', 't', 'E', 'X', 't', '\0',
                                             'z', 'T', 'X', 't', '\0', 's', 'P', 'L', 'T', '\0', 'e', 'X', 'I', 'f', '\0'};
-    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, kDropped, 6);
+    if (job->request->colourProfiles)
+        png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, kDropped + 5, 5);
+    else
+        png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, kDropped, 6);
 
     png_read_info(job->png, job->info);
+    if (job->request->colourProfiles) readColourChunks(job);
     job->width = png_get_image_width(job->png, job->info);
     job->height = png_get_image_height(job->png, job->info);
     const size_t bytes = pixelArrayBytes(job->width, job->height);
@@ -255,6 +300,8 @@ bool decodeRaw(PngJob* job) {
 
 std::optional<DecodedPicture> decodeWith(PngJob& job, const DecodeErrorReport& report) {
     if (decodeStopped(&job.request->stop)) return std::nullopt;
+    ColourSource colour;
+    job.colour = &colour;
     if (!decodeRaw(&job)) {
         if (report && !job.stopped) report(job.message);
         return std::nullopt;
@@ -265,6 +312,7 @@ std::optional<DecodedPicture> decodeWith(PngJob& job, const DecodeErrorReport& r
     picture.pixels.height = static_cast<int32_t>(job.outHeight);
     picture.fullWidth = static_cast<int32_t>(job.width);
     picture.fullHeight = static_cast<int32_t>(job.height);
+    picture.colour = std::move(colour);
     return picture;
 }
 

@@ -233,6 +233,13 @@ std::optional<DecodedPicture> decodeWebpPicture(std::span<const uint8_t> file, c
     picture.pixels = std::move(*pixels);
     picture.fullWidth = width;
     picture.fullHeight = height;
+    if (request.colourProfiles) {
+        try {
+            if (auto profile = webpProfile(file, picture.colour.ignored)) picture.colour.profile = std::move(*profile);
+        } catch (...) {
+            picture.colour.ignored = "not enough memory";
+        }
+    }
     return picture;
 }
 

@@ -278,6 +278,8 @@ TEST_F(Prefs, TabShiftTabAndMnemonicsMoveThroughEveryPage) {
         {__LINE__, "Setup", {}, 0, {{VK_TAB}}, inDialog(IDC_PREFS_CLOSE)},
         {__LINE__, "Setup", {}, 0, {{VK_TAB}, {VK_TAB}}, inPage(IDC_SETUP_USE_SKIN)},
         {__LINE__, "Setup", {}, IDC_SETUP_SMOOTH_RESIZE, {{VK_TAB}}, inDialog(IDC_PREFS_TREE)},
+        // The colour box after the turn, before the search's column.
+        {__LINE__, "Setup", {}, IDC_SETUP_EXIF_ORIENTATION, {{VK_TAB}}, inPage(IDC_SETUP_COLOUR_MANAGEMENT)},
         {__LINE__, "Setup", {{"auto slideshow", "1"}}, IDC_SETUP_AUTO_PLAY, {{'T', VK_MENU}},
          inPage(IDC_SETUP_SLIDER)}, // a label's mnemonic: the control after it
         {__LINE__, "Advanced", {}, IDC_ADVANCED_AUTO_HIDE, {{VK_TAB}}, inPage(IDC_ADVANCED_HOR)},
@@ -344,6 +346,7 @@ TEST_F(Prefs, AltAndACheckBoxsLetterTicksIt) {
         {__LINE__, "Setup", 'E', IDC_SETUP_EXIF_ORIENTATION},
         {__LINE__, "Setup", 'S', IDC_SETUP_DISC_FOLDERS},
         {__LINE__, "Setup", 'I', IDC_SETUP_SONG_IMAGES_FIRST},
+        {__LINE__, "Setup", 'C', IDC_SETUP_COLOUR_MANAGEMENT},
         {__LINE__, "Advanced", 'E', IDC_ADVANCED_ENTERS},
         {__LINE__, "Fonts and colours", 'U', IDC_FONTS_USE_SKIN_COLOR}, // letters repeat only across pages
     };
@@ -729,6 +732,7 @@ TEST_F(Prefs, EveryCheckBoxOfEveryPageStoresItsOwnKey) {
         {__LINE__, "Setup", IDC_SETUP_EXIF_ORIENTATION, "exif orientation", "1"},
         {__LINE__, "Setup", IDC_SETUP_DISC_FOLDERS, "disc folders", "0"},
         {__LINE__, "Setup", IDC_SETUP_SONG_IMAGES_FIRST, "song images first", "1"},
+        {__LINE__, "Setup", IDC_SETUP_COLOUR_MANAGEMENT, "colour management", "0"},
         {__LINE__, "Advanced", IDC_ADVANCED_AUTO_HIDE, "auto hide window", "0"},
         {__LINE__, "Advanced", IDC_ADVANCED_ENTERS, "enters on one line", "0"},
         {__LINE__, "Fonts and colours", IDC_FONTS_USE_SKIN_COLOR, "use skin color", "1"},

@@ -290,6 +290,7 @@ TEST_F(Prefs, SetupCheckBoxesAreStoredAndGreyTheirDependants) {
         {__LINE__, IDC_SETUP_EXIF_ORIENTATION, "exif orientation", "1", 0},
         {__LINE__, IDC_SETUP_DISC_FOLDERS, "disc folders", "1", 0},
         {__LINE__, IDC_SETUP_SONG_IMAGES_FIRST, "song images first", "0", 0},
+        {__LINE__, IDC_SETUP_COLOUR_MANAGEMENT, "colour management", "1", 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);

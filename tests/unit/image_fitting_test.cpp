@@ -224,7 +224,7 @@ TEST(ImageFitting, AZoomedViewHoldsThePictureAtTheSizeAskedAndNoOther) {
         std::optional<PixelBuffer> decoded =
             allocatePixelBuffer(int32_t(jpegScaledSide(6000, scale)), int32_t(jpegScaledSide(4000, scale)));
         ASSERT_TRUE(decoded);
-        std::optional<ScaledPixels> held = reduceForZoom(ScaledPixels{std::move(*decoded), 6000, 4000}, t);
+        std::optional<ScaledPixels> held = reduceForZoom(ScaledPixels{std::move(*decoded), 6000, 4000, {}}, t);
         ASSERT_TRUE(held);
         EXPECT_EQ(held->pixels.width, hold.width);
         EXPECT_EQ(held->pixels.height, hold.height);

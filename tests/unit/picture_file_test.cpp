@@ -321,7 +321,7 @@ TEST_F(PictureFileTest, TheFirstBytesChooseTheDecoderWhateverTheExtension) {
         const BmpFileReader platformBmp = [&](const char* p, const DecodeTarget&, const DecodeErrorReport&) {
             bmpReads.push_back(p);
             std::optional<PixelBuffer> one = allocatePixelBuffer(1, 1);
-            return std::optional<ScaledPixels>(ScaledPixels{std::move(*one), 7, 5});
+            return std::optional<ScaledPixels>(ScaledPixels{std::move(*one), 7, 5, {}});
         };
         std::optional<ScaledPixels> read = decodePictureFileFor(path, c.extension, target, report, readFileBytes, {},
                                                                 platformBmp);

@@ -260,6 +260,7 @@ TEST(SettingsLoad, KeysAddedLaterAreOnUnlessTheFileSaysZero) {
         {__LINE__, "exif orientation", &PluginSettings::exifOrientation, nullptr, 1},
         {__LINE__, "disc folders", &PluginSettings::discFolders, nullptr, 1},
         {__LINE__, "song images first", &PluginSettings::songImagesFirst, nullptr, 1},
+        {__LINE__, "colour management", &PluginSettings::colourManagement, nullptr, 1},
         // 0 gives the behaviour from before the key.
         {__LINE__, "smooth resize", &PluginSettings::smoothResize, "0", 0},
         {__LINE__, "embedded pictures", &PluginSettings::embeddedPictures, "0", 0},
@@ -268,6 +269,7 @@ TEST(SettingsLoad, KeysAddedLaterAreOnUnlessTheFileSaysZero) {
         {__LINE__, "exif orientation", &PluginSettings::exifOrientation, "0", 0},
         {__LINE__, "disc folders", &PluginSettings::discFolders, "0", 0},
         {__LINE__, "song images first", &PluginSettings::songImagesFirst, "0", 0},
+        {__LINE__, "colour management", &PluginSettings::colourManagement, "0", 0},
         // Values that are no flag read as the profile reader reads them,
         // and are kept as they stand (any but 0 is on, as for the others).
         {__LINE__, "exif orientation", &PluginSettings::exifOrientation, "abc", 0},

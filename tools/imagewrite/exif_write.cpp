@@ -77,18 +77,21 @@ std::vector<uint8_t> exifApp1(const std::vector<uint8_t>& tiff) {
     return out;
 }
 
-std::vector<uint8_t> withWebpExif(const std::vector<uint8_t>& webp, int width, int height,
-                                  const std::vector<uint8_t>& data) {
+std::vector<uint8_t> withWebpChunk(const std::vector<uint8_t>& webp, int width, int height, const char* type,
+                                   const std::vector<uint8_t>& data) {
     if (webp.size() < 20 || std::memcmp(webp.data(), "RIFF", 4) != 0 || std::memcmp(webp.data() + 8, "WEBP", 4) != 0)
         return {};
     const bool lossless = std::memcmp(webp.data() + 12, "VP8L", 4) == 0;
     if (!lossless && std::memcmp(webp.data() + 12, "VP8 ", 4) != 0) return {};
     if (width < 1 || height < 1 || width > (1 << 24) || height > (1 << 24)) return {};
+    // A profile comes before the image, EXIF after it, as the format orders them.
+    const bool profile = std::string_view(type) == "ICCP";
+    if (!profile && std::string_view(type) != "EXIF") return {};
     std::vector<uint8_t> body;
     body.reserve(30 + webp.size() + data.size());
     for (char c : std::string_view("WEBPVP8X")) body.push_back(uint8_t(c));
     appendLe32(body, 10);
-    body.push_back(0x08); // flags: EXIF metadata
+    body.push_back(profile ? 0x20 : 0x08); // flags: an ICC profile, or EXIF metadata
     body.insert(body.end(), {0, 0, 0});
     const auto put24 = [&](uint32_t v) {
         body.push_back(uint8_t(v));
@@ -97,17 +100,26 @@ std::vector<uint8_t> withWebpExif(const std::vector<uint8_t>& webp, int width, i
     };
     put24(uint32_t(width - 1));
     put24(uint32_t(height - 1));
+    const auto putChunk = [&] {
+        body.insert(body.end(), type, type + 4);
+        appendLe32(body, uint32_t(data.size()));
+        body.insert(body.end(), data.begin(), data.end());
+        if (data.size() & 1) body.push_back(0);
+    };
+    if (profile) putChunk();
     body.insert(body.end(), webp.begin() + 12, webp.end()); // the image chunk, padded as written
-    body.insert(body.end(), {'E', 'X', 'I', 'F'});
-    appendLe32(body, uint32_t(data.size()));
-    body.insert(body.end(), data.begin(), data.end());
-    if (data.size() & 1) body.push_back(0);
+    if (!profile) putChunk();
     std::vector<uint8_t> out;
     out.reserve(8 + body.size());
     for (char c : std::string_view("RIFF")) out.push_back(uint8_t(c));
     appendLe32(out, uint32_t(body.size()));
     out.insert(out.end(), body.begin(), body.end());
     return out;
+}
+
+std::vector<uint8_t> withWebpExif(const std::vector<uint8_t>& webp, int width, int height,
+                                  const std::vector<uint8_t>& data) {
+    return withWebpChunk(webp, width, height, "EXIF", data);
 }
 
 } // namespace folvane::imagewrite

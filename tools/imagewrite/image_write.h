@@ -83,6 +83,8 @@ struct JpegOptions {
     // APP1 segments written as they are, in this order, after the JFIF one
     // (an EXIF segment is exifApp1's; at most 65533 bytes each).
     std::vector<std::vector<uint8_t>> app1;
+    // APP2 segments likewise, after those (a colour profile's parts).
+    std::vector<std::vector<uint8_t>> app2;
 };
 
 // A JPEG of the pixels, as libjpeg's compressor writes it. The components say
@@ -133,6 +135,10 @@ std::vector<uint8_t> withPngChunk(const std::vector<uint8_t>& png, const char* t
 // not such a file.
 std::vector<uint8_t> withWebpExif(const std::vector<uint8_t>& webp, int width, int height,
                                   const std::vector<uint8_t>& data);
+// The same with a chunk of type "EXIF" (after the image) or "ICCP" (a colour
+// profile, before it), its flag set; empty for another type.
+std::vector<uint8_t> withWebpChunk(const std::vector<uint8_t>& webp, int width, int height, const char* type,
+                                   const std::vector<uint8_t>& data);
 
 // A grey progressive JPEG of a flat mid-grey picture whose DC scan is
 // followed by `acScans` scans of the first AC band, each one end-of-block
@@ -140,6 +146,13 @@ std::vector<uint8_t> withWebpExif(const std::vector<uint8_t>& webp, int width, i
 // every block once more. Assembled here byte by byte (libjpeg's compressor
 // writes no such file); the hostile file of the scan limit's tests.
 std::vector<uint8_t> encodeScanStormJpeg(int width, int height, int acScans);
+
+// A colour profile as the payloads of a JPEG's APP2 segments, cut into
+// `parts` parts of about equal size (1 to 255), numbered in order.
+std::vector<std::vector<uint8_t>> iccApp2Payloads(const std::vector<uint8_t>& profile, int parts);
+// The data of a PNG iCCP chunk carrying the profile: its name, the method
+// and the deflated profile.
+std::vector<uint8_t> pngIccpData(const std::vector<uint8_t>& profile, const char* name = "ICC profile");
 
 // Writes bytes as the whole file; on failure false with the reason in `error`.
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

@@ -134,6 +134,8 @@ bool compress(jpeg_compress_struct* cinfo, ErrorJump* err, MemoryDestination* de
     jpeg_start_compress(cinfo, TRUE);
     for (const std::vector<uint8_t>& segment : options->app1)
         jpeg_write_marker(cinfo, JPEG_APP0 + 1, segment.data(), static_cast<unsigned>(segment.size()));
+    for (const std::vector<uint8_t>& segment : options->app2)
+        jpeg_write_marker(cinfo, JPEG_APP0 + 2, segment.data(), static_cast<unsigned>(segment.size()));
     const size_t stride = static_cast<size_t>(picture->width) * static_cast<size_t>(picture->components);
     while (cinfo->next_scanline < cinfo->image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(picture->rows + cinfo->next_scanline * stride);

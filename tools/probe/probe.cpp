@@ -140,6 +140,7 @@ DecodeTarget storedWindowTarget(const PluginSettings& s, FILE* out) {
                  target.area.right - target.area.left, target.area.bottom - target.area.top);
     std::fprintf(out, "fit image: %s; keep ratio: %s; exif orientation: %s\n", onOff(s.fitImage == 1),
                  onOff(s.keepRatio), onOff(s.exifOrientation));
+    std::fprintf(out, "colour management: %s\n", onOff(s.colourManagement));
     return target;
 }
 
@@ -228,6 +229,8 @@ int run(int argc, char** argv, Platform& platform, FILE* out, FILE* err) {
             std::fprintf(out, "  drawn at %d x %d\n", fit.dest.right - fit.dest.left, fit.dest.bottom - fit.dest.top);
         else
             std::fprintf(out, "  not drawn: the window has no room for it\n");
+        const std::string colour = platform.colourOf(list.bitmap);
+        if (!colour.empty()) std::fprintf(out, "  colour: %s\n", colour.c_str());
     } else {
         const ContentText& text = content.text;
         std::fprintf(out, "shown: text, %d line%s\n", text.lineCount, text.lineCount == 1 ? "" : "s");

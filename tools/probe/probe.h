@@ -25,6 +25,8 @@ struct Platform {
     // The images as the viewer decodes them for target (the pictures inside
     // a song among them); a file that a decoder refuses is told to report.
     std::unique_ptr<ImageLoader> (*makeLoader)(const DecodeTarget& target, const DecodeErrorReport& report);
+    // What the colour stage did for an image the loader gave.
+    std::string (*colourOf)(ImageHandle image);
     // The song's own pictures, as the viewer lists them.
     std::optional<std::vector<EmbeddedPicture>> (*songPictures)(const std::string& song);
     const TextCodec* codec;

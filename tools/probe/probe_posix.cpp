@@ -93,7 +93,7 @@ std::optional<ScaledPixels> bmpFromHeaders(const char* path, const DecodeTarget&
     if (size < 0) return std::nullopt;
     std::optional<BmpSize> s = bmpHeaderSize(std::span<const uint8_t>(h, n), static_cast<uint64_t>(size));
     if (!s) return std::nullopt;
-    return ScaledPixels{PixelBuffer{}, s->width, s->height};
+    return ScaledPixels{PixelBuffer{}, s->width, s->height, {}};
 }
 
 std::vector<std::string> listNames(const std::string& folder) {
@@ -163,9 +163,10 @@ public:
             decoded = decodePictureFileFor(file.c_str(), extension, target_, report_, readFileBytes, {}, bmpFromHeaders);
         }
         if (!decoded) return std::nullopt;
-        return LoadedImage{new int(0), decoded->fullWidth, decoded->fullHeight};
+        return LoadedImage{new std::string(std::move(decoded->colour)), decoded->fullWidth, decoded->fullHeight};
     }
-    void release(ImageHandle h) override { delete static_cast<int*>(h); }
+    // A handle holds what the colour stage did.
+    void release(ImageHandle h) override { delete static_cast<std::string*>(h); }
 
 private:
     DecodeTarget target_;
@@ -175,6 +176,8 @@ private:
 std::unique_ptr<ImageLoader> makeLoader(const DecodeTarget& target, const DecodeErrorReport& report) {
     return std::make_unique<PosixLoader>(target, report);
 }
+
+std::string colourOf(ImageHandle h) { return h ? *static_cast<const std::string*>(h) : std::string(); }
 
 std::optional<std::vector<EmbeddedPicture>> songPictures(const std::string& song) {
     return listEmbeddedPictures(onDisk(song).c_str());
@@ -192,7 +195,7 @@ std::vector<std::string> plainArguments(int argc, char** argv) { return std::vec
 } // namespace
 
 Platform makePlatform() {
-    return {std::make_unique<PosixLister>(), makeLoader, songPictures, &windows1252Codec(), normalise, openable,
+    return {std::make_unique<PosixLister>(), makeLoader, colourOf, songPictures, &windows1252Codec(), normalise, openable,
             plainArguments, ownFile};
 }
 

@@ -51,6 +51,8 @@ std::unique_ptr<ImageLoader> makeLoader(const DecodeTarget& target, const Decode
     return std::make_unique<ViewerLoader>(target, report);
 }
 
+std::string colourOf(ImageHandle h) { return h ? static_cast<const DecodedImage*>(h)->colour : std::string(); }
+
 std::optional<std::vector<EmbeddedPicture>> songPictures(const std::string& song) { return listSongPictures(song); }
 
 std::vector<std::string> wideArguments(int argc, char** argv) {
@@ -76,7 +78,7 @@ std::string ownFile() {
 } // namespace
 
 Platform makePlatform() {
-    return {std::make_unique<Win32DirectoryLister>(), makeLoader, songPictures, &unicodeTextCodec(), fullSongPath, same,
+    return {std::make_unique<Win32DirectoryLister>(), makeLoader, colourOf, songPictures, &unicodeTextCodec(), fullSongPath, same,
             wideArguments, ownFile};
 }
 

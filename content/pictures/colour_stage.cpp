@@ -1,0 +1,302 @@
+#include "content/pictures/colour_stage.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <lcms2.h>
+
+#include "content/pictures/jpeg_dc_decode.h"
+
+namespace folvane {
+
+namespace {
+
+// How often the stage asks whether the decode is still wanted.
+constexpr int32_t ROWS_PER_STOP_CHECK = 32;
+
+// A profile whose own name says it is sRGB is the drawing space already:
+// its pixels are shown as stored, bit for bit, as those of a picture
+// without one.
+bool namesSrgb(const std::string& description) {
+    return description == "sRGB IEC61966-2.1" || description == "sRGB IEC61966-2-1" || description == "sRGB built-in" ||
+           description == "sRGB";
+}
+
+// gAMA 1/2.2 without primaries of its own, or with sRGB's: the drawing
+// space, near enough that turning the pixels would only round them.
+bool isSrgbLike(const ColourSource& s) {
+    constexpr uint32_t SRGB_GAMMA = 45455, SLACK = 100;
+    if (s.pngGamma + SLACK < SRGB_GAMMA || s.pngGamma > SRGB_GAMMA + SLACK) return false;
+    if (!s.pngChromaticities) return true;
+    const PngChromaticities& c = *s.pngChromaticities;
+    const int32_t srgb[] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
+    const int32_t got[] = {c.whiteX, c.whiteY, c.redX, c.redY, c.greenX, c.greenY, c.blueX, c.blueY};
+    for (size_t i = 0; i < std::size(srgb); ++i)
+        if (got[i] < srgb[i] - 200 || got[i] > srgb[i] + 200) return false;
+    return true;
+}
+
+uint64_t fnv1a(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+cmsUInt32Number inputFormat(HeldColour held, bool inverted) {
+    switch (held) {
+    case HeldColour::Grey:
+        // The first of the widened pixel's equal bytes; the others passed over.
+        return COLORSPACE_SH(PT_GRAY) | EXTRA_SH(3) | CHANNELS_SH(1) | BYTES_SH(1);
+    case HeldColour::Cmyk:
+        return inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8;
+    case HeldColour::Rgb:
+        break;
+    }
+    return TYPE_BGRA_8;
+}
+
+const char* spaceName(cmsColorSpaceSignature s) {
+    switch (s) {
+    case cmsSigRgbData: return "an RGB";
+    case cmsSigGrayData: return "a grey";
+    case cmsSigCmykData: return "a CMYK";
+    default: return "another kind of";
+    }
+}
+
+const char* heldName(HeldColour h) {
+    switch (h) {
+    case HeldColour::Grey: return "a grey";
+    case HeldColour::Cmyk: return "a CMYK";
+    case HeldColour::Rgb: break;
+    }
+    return "an RGB";
+}
+
+cmsColorSpaceSignature heldSpace(HeldColour h) {
+    switch (h) {
+    case HeldColour::Grey: return cmsSigGrayData;
+    case HeldColour::Cmyk: return cmsSigCmykData;
+    case HeldColour::Rgb: break;
+    }
+    return cmsSigRgbData;
+}
+
+struct Made {
+    cmsHTRANSFORM transform = nullptr;
+    std::string description; // the profile's own name
+    std::string why;         // why there is none
+    bool alreadySrgb = false;
+};
+
+std::string descriptionOf(cmsHPROFILE p) {
+    char text[128] = {};
+    cmsGetProfileInfoASCII(p, cmsInfoDescription, "en", "US", text, sizeof text);
+    std::string d;
+    for (const char* c = text; *c && d.size() < 80; ++c) d += static_cast<unsigned char>(*c) < 0x20 ? ' ' : *c;
+    while (!d.empty() && d.back() == ' ') d.pop_back();
+    return d;
+}
+
+// The transform from the profile into sRGB for the held pixels; the
+// profile is let go of once it is made.
+Made makeTransform(cmsHPROFILE in, HeldColour held, bool inverted) {
+    Made m;
+    if (!in) {
+        m.why = "it is damaged";
+        return m;
+    }
+    const cmsColorSpaceSignature space = cmsGetColorSpace(in);
+    const cmsProfileClassSignature kind = cmsGetDeviceClass(in);
+    m.description = descriptionOf(in);
+    if (space != heldSpace(held)) {
+        m.why = std::string(spaceName(space)) + " profile on " + heldName(held) + " picture";
+    } else if (kind == cmsSigLinkClass || kind == cmsSigAbstractClass || kind == cmsSigNamedColorClass) {
+        m.why = "it is no device's profile";
+    } else if (held == HeldColour::Rgb && namesSrgb(m.description)) {
+        m.alreadySrgb = true;
+    } else if (cmsHPROFILE out = cmsCreate_sRGBProfile()) {
+        m.transform = cmsCreateTransform(in, inputFormat(held, inverted), out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+        cmsCloseProfile(out);
+        if (!m.transform) m.why = "it is damaged"; // its tags, read only now, do not hold
+    } else {
+        m.why = "not enough memory";
+    }
+    cmsCloseProfile(in);
+    return m;
+}
+
+cmsHPROFILE profileFromGamma(const ColourSource& s) {
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 100000.0 / s.pngGamma);
+    if (!curve) return nullptr;
+    cmsHPROFILE p = nullptr;
+    if (s.held == HeldColour::Grey) {
+        cmsCIExyY white{0.3127, 0.3290, 1.0};
+        if (s.pngChromaticities) white = {s.pngChromaticities->whiteX / 100000.0, s.pngChromaticities->whiteY / 100000.0, 1.0};
+        p = cmsCreateGrayProfile(&white, curve);
+    } else {
+        PngChromaticities c = s.pngChromaticities.value_or(PngChromaticities{31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000});
+        const cmsCIExyY white{c.whiteX / 100000.0, c.whiteY / 100000.0, 1.0};
+        const cmsCIExyYTRIPLE primaries{{c.redX / 100000.0, c.redY / 100000.0, 1.0},
+                                        {c.greenX / 100000.0, c.greenY / 100000.0, 1.0},
+                                        {c.blueX / 100000.0, c.blueY / 100000.0, 1.0}};
+        cmsToneCurve* curves[3] = {curve, curve, curve};
+        p = cmsCreateRGBProfile(&white, &primaries, curves);
+    }
+    cmsFreeToneCurve(curve);
+    return p;
+}
+
+// The transforms made, the last used first. They are used by one decode at
+// a time: a decode that finds them in use makes one of its own and lets it
+// go after.
+struct KeptTransform {
+    uint64_t key = 0;
+    cmsHTRANSFORM transform = nullptr;
+    std::string description;
+};
+
+class KeptTransforms {
+public:
+    ~KeptTransforms() {
+        for (KeptTransform& k : kept_)
+            if (k.transform) cmsDeleteTransform(k.transform);
+    }
+    bool take() { return !busy_.test_and_set(std::memory_order_acquire); }
+    void giveBack() { busy_.clear(std::memory_order_release); }
+    // Under take().
+    const KeptTransform* find(uint64_t key) {
+        for (size_t i = 0; i < KEPT; ++i)
+            if (kept_[i].transform && kept_[i].key == key) {
+                moveToFront(i);
+                return &kept_[0];
+            }
+        return nullptr;
+    }
+    const KeptTransform* keep(uint64_t key, cmsHTRANSFORM t, std::string description) {
+        if (kept_[KEPT - 1].transform) cmsDeleteTransform(kept_[KEPT - 1].transform);
+        kept_[KEPT - 1] = {key, t, std::move(description)};
+        moveToFront(KEPT - 1);
+        return &kept_[0];
+    }
+
+private:
+    static constexpr size_t KEPT = 4;
+    void moveToFront(size_t i) {
+        KeptTransform k = std::move(kept_[i]);
+        for (; i > 0; --i) kept_[i] = std::move(kept_[i - 1]);
+        kept_[0] = std::move(k);
+    }
+    KeptTransform kept_[KEPT];
+    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
+};
+
+KeptTransforms keptTransforms;
+
+bool transformRows(PixelBuffer& pixels, cmsHTRANSFORM t, const DecodeStop& stop) {
+    const size_t width = size_t(pixels.width);
+    auto* bgr = static_cast<uint8_t*>(std::malloc(width * 3));
+    if (!bgr) return false;
+    for (int32_t y = 0; y < pixels.height; ++y) {
+        if (y % ROWS_PER_STOP_CHECK == 0 && decodeStopped(&stop)) {
+            std::free(bgr);
+            return false;
+        }
+        uint8_t* row = pixels.data.get() + size_t(y) * pixels.rowBytes();
+        cmsDoTransform(t, row, bgr, static_cast<cmsUInt32Number>(width));
+        for (size_t x = 0; x < width; ++x) {
+            row[4 * x] = bgr[3 * x];
+            row[4 * x + 1] = bgr[3 * x + 1];
+            row[4 * x + 2] = bgr[3 * x + 2];
+            row[4 * x + 3] = 255;
+        }
+    }
+    std::free(bgr);
+    return true;
+}
+
+} // namespace
+
+void leaveUnmanaged(PixelBuffer& pixels, const ColourSource& source) {
+    if (source.held != HeldColour::Cmyk || !pixels.data) return;
+    for (int32_t y = 0; y < pixels.height; ++y)
+        cmykRowToBgrx(pixels.data.get() + size_t(y) * pixels.rowBytes(), uint32_t(pixels.width), source.inksInverted);
+}
+
+ColourOutcome applyColourStage(PixelBuffer& pixels, const ColourSource& source, const DecodeStop& stop) {
+    ColourOutcome outcome;
+    const bool byGamma = source.profile.empty() && source.pngGamma != 0 && !source.pngSrgb;
+    if (source.profile.empty() && !byGamma) {
+        leaveUnmanaged(pixels, source);
+        outcome.note = source.pngSrgb          ? "sRGB"
+                       : source.ignored.empty() ? "none"
+                                                : "profile ignored: " + source.ignored;
+        return outcome;
+    }
+    if (byGamma && isSrgbLike(source)) {
+        outcome.note = "sRGB (by its gamma)";
+        return outcome;
+    }
+    if (!pixels.data) {
+        outcome.note = "none";
+        return outcome;
+    }
+    cmsSetLogErrorHandler(nullptr); // a damaged profile is said in the note, not logged
+    const cmsUInt32Number format = inputFormat(source.held, source.inksInverted);
+    uint64_t key = fnv1a(&format, sizeof format);
+    if (byGamma) {
+        const PngChromaticities c = source.pngChromaticities.value_or(PngChromaticities{});
+        key = fnv1a(&source.pngGamma, sizeof source.pngGamma, fnv1a(&c, sizeof c, key ^ 1));
+    } else {
+        key = fnv1a(source.profile.data(), source.profile.size(), key);
+    }
+    const bool kept = keptTransforms.take();
+    const KeptTransform* found = kept ? keptTransforms.find(key) : nullptr;
+    cmsHTRANSFORM own = nullptr;
+    std::string description;
+    cmsHTRANSFORM transform = nullptr;
+    if (found) {
+        transform = found->transform;
+        description = found->description;
+    } else {
+        cmsHPROFILE in = byGamma ? profileFromGamma(source)
+                                 : cmsOpenProfileFromMem(source.profile.data(),
+                                                         static_cast<cmsUInt32Number>(source.profile.size()));
+        Made made = makeTransform(in, source.held, source.inksInverted);
+        if (byGamma) {
+            // Said as the display gamma that the file's exponent undoes.
+            char gamma[32];
+            std::snprintf(gamma, sizeof gamma, "gamma %.2f", 100000.0 / source.pngGamma);
+            made.description = gamma;
+        }
+        if (made.alreadySrgb || !made.transform) {
+            if (kept) keptTransforms.giveBack();
+            leaveUnmanaged(pixels, source);
+            outcome.note = made.alreadySrgb ? made.description : "profile ignored: " + made.why;
+            return outcome;
+        }
+        description = made.description.empty() ? "the picture's profile" : made.description;
+        if (kept)
+            transform = keptTransforms.keep(key, made.transform, description)->transform;
+        else
+            transform = own = made.transform;
+    }
+    const bool done = transformRows(pixels, transform, stop);
+    if (own) cmsDeleteTransform(own);
+    if (kept) keptTransforms.giveBack();
+    if (!done) {
+        if (decodeStopped(&stop)) {
+            outcome.stopped = true;
+            return outcome;
+        }
+        leaveUnmanaged(pixels, source);
+        outcome.note = "profile ignored: not enough memory";
+        return outcome;
+    }
+    outcome.note = description + " to sRGB";
+    return outcome;
+}
+
+} // namespace folvane

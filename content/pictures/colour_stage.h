@@ -1,0 +1,36 @@
+// The colour stage between the decoders and the fitting: a picture that
+// carries a profile (colour_profile.h) is turned from it into sRGB, the
+// space the viewer draws in (the monitor's own profile is not asked, as a
+// browser does not), with Little CMS. It runs on the pixels the viewer
+// holds, already reduced to the size drawn, row by row.
+#pragma once
+
+#include <string>
+
+#include "content/pictures/colour_profile.h"
+#include "content/pictures/decode_limits.h"
+#include "content/pictures/pixel_buffer.h"
+
+namespace folvane {
+
+// What the stage did, as the probe says it after "colour: ".
+struct ColourOutcome {
+    bool stopped = false; // stop fired: the pixels are not to be shown
+    std::string note;     // "Adobe RGB (1998) to sRGB", "none", "profile ignored: ..."
+};
+
+// Turns pixels (bottom-up 4-byte blue, green, red, ignored, or inks where
+// source.held says so) into sRGB blue, green, red, 255 as source says.
+// A profile that cannot serve (damaged, of another colour space than the
+// pixels, or one Little CMS refuses) leaves the pixels as the decoder gave
+// them, never refusing the picture; inks that no profile turns are turned
+// as the JPEG readers turn them without one. stop is asked every few rows.
+// The transform for a profile is made once and kept for the next picture
+// with the same profile.
+ColourOutcome applyColourStage(PixelBuffer& pixels, const ColourSource& source, const DecodeStop& stop = {});
+
+// The same without a profile to apply: inks turned as the JPEG readers do;
+// other pixels are left as they are.
+void leaveUnmanaged(PixelBuffer& pixels, const ColourSource& source);
+
+} // namespace folvane
