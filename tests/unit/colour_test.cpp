@@ -32,74 +32,10 @@ std::vector<uint8_t> webpOf(const std::vector<uint8_t>& rgb, int width, int heig
 
 // ---- profiles made for the tests ---------------------------------------------
 
-std::vector<uint8_t> saved(cmsHPROFILE p, const char* description) {
-    if (description) {
-        cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-        cmsMLUsetASCII(mlu, "en", "US", description);
-        cmsWriteTag(p, cmsSigProfileDescriptionTag, mlu);
-        cmsMLUfree(mlu);
-    }
-    cmsUInt32Number n = 0;
-    cmsSaveProfileToMem(p, nullptr, &n);
-    std::vector<uint8_t> bytes(n);
-    cmsSaveProfileToMem(p, bytes.data(), &n);
-    cmsCloseProfile(p);
-    return bytes;
-}
-
-// Adobe RGB (1998)'s primaries and gamma, as a scanner's profile states them.
-std::vector<uint8_t> adobeLikeProfile() {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    std::vector<uint8_t> bytes = saved(cmsCreateRGBProfile(&white, &primaries, curves), "Adobe RGB (1998)");
-    cmsFreeToneCurve(gamma);
-    return bytes;
-}
-
-std::vector<uint8_t> linearGreyProfile() {
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    std::vector<uint8_t> bytes = saved(cmsCreateGrayProfile(cmsD50_xyY(), linear), "Linear grey");
-    cmsFreeToneCurve(linear);
-    return bytes;
-}
-
-// A printer's CMYK profile in miniature: a table from inks to Lab, whose
-// inks go through a light a little warmer than the plain formula.
-int cmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
-    cmsHTRANSFORM toLab = static_cast<cmsHTRANSFORM>(cargo);
-    const double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0, k = in[3] / 65535.0;
-    const double rgb[3] = {(1 - c) * (1 - k), (1 - m) * (1 - k) * 0.95, (1 - y) * (1 - k) * 0.9};
-    cmsCIELab lab;
-    cmsDoTransform(toLab, rgb, &lab, 1);
-    cmsFloat2LabEncoded(out, &lab);
-    return TRUE;
-}
-
-std::vector<uint8_t> cmykProfile() {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(p, 2.1); // a lut16 table, which takes a table alone
-    cmsSetDeviceClass(p, cmsSigOutputClass);
-    cmsSetColorSpace(p, cmsSigCmykData);
-    cmsSetPCS(p, cmsSigLabData);
-    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(table, cmykToLab, toLab, 0);
-    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table);
-    cmsWriteTag(p, cmsSigAToB0Tag, pipeline);
-    cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipelineFree(pipeline);
-    cmsDeleteTransform(toLab);
-    cmsCloseProfile(lab);
-    cmsCloseProfile(srgb);
-    return saved(p, "Press CMYK");
-}
-
-std::vector<uint8_t> srgbProfile() { return saved(cmsCreate_sRGBProfile(), nullptr); }
+using imagewrite::adobeRgbLikeProfile;
+using imagewrite::linearGreyProfile;
+using imagewrite::pressCmykProfile;
+using imagewrite::srgbProfile;
 
 // ---- pixels -----------------------------------------------------------------
 
@@ -176,7 +112,7 @@ TEST(JpegProfile, ItsPartsAreJoinedInTheOrderOfTheirNumbersOrNotAtAll) {
 }
 
 TEST(WebpProfile, TheIccpChunkOfAnExtendedFileAndNoOther) {
-    const std::vector<uint8_t> profile = adobeLikeProfile();
+    const std::vector<uint8_t> profile = adobeRgbLikeProfile();
     std::vector<uint8_t> rows(4 * 4 * 3, 0x80);
     const std::vector<uint8_t> plain = webpOf(rows, 4, 4);
     ASSERT_FALSE(plain.empty());
@@ -190,7 +126,7 @@ TEST(WebpProfile, TheIccpChunkOfAnExtendedFileAndNoOther) {
     EXPECT_FALSE(webpProfile(cut, ignored));
     EXPECT_EQ(ignored, "its chunk runs past the end of the file");
     EXPECT_EQ(profileColourSpace(profile), "RGB ");
-    EXPECT_EQ(profileColourSpace(cmykProfile()), "CMYK");
+    EXPECT_EQ(profileColourSpace(pressCmykProfile()), "CMYK");
     EXPECT_EQ(profileColourSpace(std::vector<uint8_t>(200, 0)), "");
 }
 
@@ -207,13 +143,13 @@ TEST(ColourStage, TurnsHeldPixelsIntoSrgbAsTheLibraryDoes) {
         cmsUInt32Number format; // the held numbers as the library reads them
         const char* note;
     } const kCases[] = {
-        {__LINE__, adobeLikeProfile(), HeldColour::Rgb, false, TYPE_BGRA_8, "Adobe RGB (1998) to sRGB"},
+        {__LINE__, adobeRgbLikeProfile(), HeldColour::Rgb, false, TYPE_BGRA_8, "Adobe RGB (1998) to sRGB"},
         // A grey picture's widened pixels: the first of the equal bytes.
         {__LINE__, linearGreyProfile(), HeldColour::Grey, false,
          COLORSPACE_SH(PT_GRAY) | EXTRA_SH(3) | CHANNELS_SH(1) | BYTES_SH(1), "Linear grey to sRGB"},
-        {__LINE__, cmykProfile(), HeldColour::Cmyk, false, TYPE_CMYK_8, "Press CMYK to sRGB"},
+        {__LINE__, pressCmykProfile(), HeldColour::Cmyk, false, TYPE_CMYK_8, "Press CMYK to sRGB"},
         // An Adobe marker's inks: 255 is no ink.
-        {__LINE__, cmykProfile(), HeldColour::Cmyk, true, TYPE_CMYK_8_REV, "Press CMYK to sRGB"},
+        {__LINE__, pressCmykProfile(), HeldColour::Cmyk, true, TYPE_CMYK_8_REV, "Press CMYK to sRGB"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
@@ -238,7 +174,7 @@ TEST(ColourStage, TurnsHeldPixelsIntoSrgbAsTheLibraryDoes) {
 }
 
 TEST(ColourStage, AProfileThatCannotServeLeavesThePixelsAsDecoded) {
-    std::vector<uint8_t> damaged = adobeLikeProfile();
+    std::vector<uint8_t> damaged = adobeRgbLikeProfile();
     damaged.resize(damaged.size() / 2);
     std::vector<uint8_t> noise(600);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 131 + 7);
@@ -248,9 +184,9 @@ TEST(ColourStage, AProfileThatCannotServeLeavesThePixelsAsDecoded) {
         HeldColour held;
         const char* note;
     } const kCases[] = {
-        {__LINE__, adobeLikeProfile(), HeldColour::Grey, "profile ignored: an RGB profile on a grey picture"},
+        {__LINE__, adobeRgbLikeProfile(), HeldColour::Grey, "profile ignored: an RGB profile on a grey picture"},
         {__LINE__, linearGreyProfile(), HeldColour::Rgb, "profile ignored: a grey profile on an RGB picture"},
-        {__LINE__, cmykProfile(), HeldColour::Rgb, "profile ignored: a CMYK profile on an RGB picture"},
+        {__LINE__, pressCmykProfile(), HeldColour::Rgb, "profile ignored: a CMYK profile on an RGB picture"},
         {__LINE__, damaged, HeldColour::Rgb, "profile ignored: it is damaged"},
         {__LINE__, noise, HeldColour::Rgb, "profile ignored: it is damaged"},
         // The drawing space itself: the stored numbers, bit for bit.
@@ -280,7 +216,7 @@ TEST(ColourStage, AProfileThatCannotServeLeavesThePixelsAsDecoded) {
 TEST(ColourStage, AStopEndsItAndThePixelsAreNotToBeShown) {
     PixelBuffer pixels = heldPixels({{40, 60, 200, 255}}, 100);
     ColourSource source;
-    source.profile = adobeLikeProfile();
+    source.profile = adobeRgbLikeProfile();
     EXPECT_TRUE(applyColourStage(pixels, source, [] { return true; }).stopped);
 }
 
@@ -323,7 +259,7 @@ void expectManaged(const std::vector<uint8_t>& file, const std::vector<uint8_t>&
 }
 
 TEST(ColourStage, AJpegsProfileInOneTwoOrThreeSegmentsIsApplied) {
-    const std::vector<uint8_t> profile = adobeLikeProfile();
+    const std::vector<uint8_t> profile = adobeRgbLikeProfile();
     const std::vector<uint8_t> rows = bandRows(96, 64);
     std::string error;
     std::vector<uint8_t> plain;
@@ -351,7 +287,7 @@ TEST(ColourStage, AJpegsProfileInOneTwoOrThreeSegmentsIsApplied) {
 }
 
 TEST(ColourStage, APngsIccpAndAWebpsIccpAreApplied) {
-    const std::vector<uint8_t> profile = adobeLikeProfile();
+    const std::vector<uint8_t> profile = adobeRgbLikeProfile();
     const std::vector<uint8_t> rows = bandRows(96, 64);
     const std::vector<uint8_t> png = imagewrite::encodePng({96, 64, 3, rows.data()});
     expectManaged(imagewrite::withPngChunk(png, "iCCP", imagewrite::pngIccpData(profile)), png, profile,
@@ -382,7 +318,7 @@ TEST(ColourStage, APngsGammaWithoutAProfileIsHonouredAndSrgbsLeftAlone) {
 }
 
 TEST(ColourStage, ACmykJpegsInksAreTurnedThroughItsProfile) {
-    const std::vector<uint8_t> profile = cmykProfile();
+    const std::vector<uint8_t> profile = pressCmykProfile();
     // Flat inks, so that the lossy file gives them back within a step.
     constexpr uint8_t kInks[4] = {20, 150, 200, 30};
     // Baseline at its own size, and progressive at 1/8, which the reader of

@@ -147,6 +147,17 @@ std::vector<uint8_t> withWebpChunk(const std::vector<uint8_t>& webp, int width, 
 // writes no such file); the hostile file of the scan limit's tests.
 std::vector<uint8_t> encodeScanStormJpeg(int width, int height, int acScans);
 
+// Colour profiles made with Little CMS, saved as a file carries them:
+// Adobe RGB (1998)'s primaries and gamma under that name; a linear grey
+// ("Linear grey"); a small printer's table from inks ("Press CMYK"); sRGB.
+std::vector<uint8_t> adobeRgbLikeProfile();
+std::vector<uint8_t> linearGreyProfile();
+std::vector<uint8_t> pressCmykProfile();
+std::vector<uint8_t> srgbProfile();
+// What Little CMS makes of an 8-bit colour 0xRRGGBB of an RGB profile in
+// sRGB; the colour itself when the profile cannot serve.
+uint32_t srgbThrough(const std::vector<uint8_t>& profile, uint32_t rgb);
+
 // A colour profile as the payloads of a JPEG's APP2 segments, cut into
 // `parts` parts of about equal size (1 to 255), numbered in order.
 std::vector<std::vector<uint8_t>> iccApp2Payloads(const std::vector<uint8_t>& profile, int parts);

@@ -1,6 +1,7 @@
-// Colour profiles as the files carry them: JPEG APP2 parts and a PNG's
-// iCCP chunk.
+// Colour profiles made with Little CMS, and as the files carry them: JPEG
+// APP2 parts and a PNG's iCCP chunk.
 
+#include <lcms2.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -36,6 +37,93 @@ std::vector<uint8_t> pngIccpData(const std::vector<uint8_t>& profile, const char
     if (compress2(deflated.data(), &size, profile.data(), uLong(profile.size()), Z_BEST_COMPRESSION) != Z_OK) return {};
     out.insert(out.end(), deflated.begin(), deflated.begin() + long(size));
     return out;
+}
+
+namespace {
+
+std::vector<uint8_t> saved(cmsHPROFILE p, const char* description) {
+    if (!p) return {};
+    if (description) {
+        cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(mlu, "en", "US", description);
+        cmsWriteTag(p, cmsSigProfileDescriptionTag, mlu);
+        cmsMLUfree(mlu);
+    }
+    cmsUInt32Number n = 0;
+    std::vector<uint8_t> bytes;
+    if (cmsSaveProfileToMem(p, nullptr, &n)) {
+        bytes.resize(n);
+        if (!cmsSaveProfileToMem(p, bytes.data(), &n)) bytes.clear();
+    }
+    cmsCloseProfile(p);
+    return bytes;
+}
+
+// The printer's table: inks to Lab, through a light a little warmer than
+// the plain formula's.
+int cmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    cmsHTRANSFORM toLab = static_cast<cmsHTRANSFORM>(cargo);
+    const double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0, k = in[3] / 65535.0;
+    const double rgb[3] = {(1 - c) * (1 - k), (1 - m) * (1 - k) * 0.95, (1 - y) * (1 - k) * 0.9};
+    cmsCIELab lab;
+    cmsDoTransform(toLab, rgb, &lab, 1);
+    cmsFloat2LabEncoded(out, &lab);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<uint8_t> adobeRgbLikeProfile() {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    std::vector<uint8_t> bytes = saved(cmsCreateRGBProfile(&white, &primaries, curves), "Adobe RGB (1998)");
+    cmsFreeToneCurve(gamma);
+    return bytes;
+}
+
+std::vector<uint8_t> linearGreyProfile() {
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    std::vector<uint8_t> bytes = saved(cmsCreateGrayProfile(cmsD50_xyY(), linear), "Linear grey");
+    cmsFreeToneCurve(linear);
+    return bytes;
+}
+
+std::vector<uint8_t> pressCmykProfile() {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(p, 2.1); // a lut16 table, which takes a table alone
+    cmsSetDeviceClass(p, cmsSigOutputClass);
+    cmsSetColorSpace(p, cmsSigCmykData);
+    cmsSetPCS(p, cmsSigLabData);
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(table, cmykToLab, toLab, 0);
+    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table);
+    cmsWriteTag(p, cmsSigAToB0Tag, pipeline);
+    cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipelineFree(pipeline);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return saved(p, "Press CMYK");
+}
+
+std::vector<uint8_t> srgbProfile() { return saved(cmsCreate_sRGBProfile(), nullptr); }
+
+uint32_t srgbThrough(const std::vector<uint8_t>& profile, uint32_t rgb) {
+    cmsHPROFILE in = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+    cmsHPROFILE out = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = in && out ? cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8, INTENT_PERCEPTUAL, 0) : nullptr;
+    uint8_t from[3] = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)}, to[3] = {};
+    if (t) cmsDoTransform(t, from, to, 1);
+    if (t) cmsDeleteTransform(t);
+    if (out) cmsCloseProfile(out);
+    if (in) cmsCloseProfile(in);
+    return t ? uint32_t(to[0]) << 16 | uint32_t(to[1]) << 8 | to[2] : rgb;
 }
 
 } // namespace folvane::imagewrite
