@@ -9,6 +9,7 @@ find_package(PNG REQUIRED) # also reads back what the PNG writer writes
 find_package(GIF REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp) # Debian's has no CMake package
+pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 
 set(SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 
@@ -36,7 +37,8 @@ function(folvane_library name)
   target_link_libraries(${name}_asan PUBLIC ${asan_libraries})
 endfunction()
 
-folvane_library(folvane_core SOURCES ${CORE_SOURCES} LIBRARIES JPEG::JPEG PNG::PNG GIF::GIF PkgConfig::WEBP)
+folvane_library(folvane_core SOURCES ${CORE_SOURCES} LIBRARIES JPEG::JPEG PNG::PNG GIF::GIF PkgConfig::WEBP
+  PkgConfig::LCMS2)
 # BMP, JPEG and PNG writers for the tools, the test fixtures and the benchmarks.
 file(GLOB IMAGEWRITE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/imagewrite/*.cpp)
 find_package(ZLIB REQUIRED) # the PNG writer deflates

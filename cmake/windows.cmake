@@ -49,6 +49,8 @@ folvane_mingw_library(png_mingw ${DEPS}/${DEPS_KIND}-libpng libpng.a)
 set_target_properties(png_mingw PROPERTIES INTERFACE_LINK_LIBRARIES zlib_mingw)
 folvane_mingw_library(gif_mingw ${DEPS}/${DEPS_KIND}-giflib libgif.a)
 folvane_mingw_library(webp_mingw ${DEPS}/${DEPS_KIND}-libwebp libwebp.a)
+# Little CMS, the colour management library, built the same way.
+folvane_mingw_library(lcms2_mingw ${DEPS}/${DEPS_KIND}-lcms2 liblcms2.a)
 
 set(STATIC_LINK -static -static-libgcc -static-libstdc++)
 
@@ -76,7 +78,7 @@ add_custom_target(art DEPENDS ${ART_FILES})
 add_library(folvane_core STATIC ${CORE_SOURCES})
 target_include_directories(folvane_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(folvane_core PRIVATE ${WARNINGS} -ffunction-sections -fdata-sections)
-target_link_libraries(folvane_core PUBLIC jpeg_mingw png_mingw gif_mingw webp_mingw)
+target_link_libraries(folvane_core PUBLIC jpeg_mingw png_mingw gif_mingw webp_mingw lcms2_mingw)
 
 if(THREAD_MODEL STREQUAL "win32")
   file(GLOB RC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.rc)
