@@ -9,7 +9,9 @@
 #   lib_cflags         flags of every C file
 #   lib_cmake_args     (array) what a CMake build needs to use the same compiler
 # and calls build_image_libs KIND (mingw or fuzz): the folders are
-# build/deps/KIND-zlib, KIND-libpng, KIND-giflib and KIND-libwebp.
+# build/deps/KIND-zlib, KIND-libpng, KIND-giflib and KIND-libwebp. Little CMS,
+# the colour management library, is apart from them: build_lcms2_lib KIND
+# makes build/deps/KIND-lcms2 with the same compilers.
 #
 # Each folder is laid out beside its place and moved in whole, so that a
 # half-made one never exists, and holds a VERSION file with the Debian
@@ -145,6 +147,58 @@ build_image_libs() { # KIND
   image_lib_ready "$png" libpng.a png.h || { say "building libpng ($kind)"; build_libpng "$work" "$png" "$zlib"; }
   image_lib_ready "$gif" libgif.a gif_lib.h || { say "building giflib ($kind)"; build_giflib "$work" "$gif"; }
   image_lib_ready "$webp" libwebp.a webp/decode.h || { say "building libwebp ($kind)"; build_libwebp "$work" "$webp"; }
+  rm -rf "$work"
+  exec 8>&-
+}
+
+# Little CMS: its library's C sources (src/*.c) compiled and archived, none of
+# its tools, tests or plug-ins (threads, fast float). On Windows it locks with
+# critical sections and one mutex made with CreateMutex, which Windows XP has.
+# With lib_xp_objdump set (the i686 build), the whole archive is first linked
+# into a throwaway DLL, whose imports must all be in Windows XP SP3 whatever
+# part of the library the plug-in comes to call; IMPORTS keeps their list.
+build_lcms2() { # WORK PREFIX
+  local work=$1 prefix=$2 src f files=()
+  src=$(fetch_deb_source lcms2 "$work") || fail "apt-get source lcms2"
+  for f in "$src"/src/*.c; do [ -f "$f" ] && files+=("${f##*/}"); done
+  [ ${#files[@]} -gt 0 ] || fail "lcms2's source package has no src/*.c"
+  local stage="$work/stage-lcms2"
+  lib_extra_includes="-I$src/include" compile_archive "$src/src" "$stage" liblcms2 "${files[@]}" \
+    || fail "building lcms2"
+  if [ -n "${lib_xp_objdump:-}" ]; then
+    $lib_cc -shared -static-libgcc -o "$work/lcms2-whole.dll" \
+      -Wl,--whole-archive "$stage/lib/liblcms2.a" -Wl,--no-whole-archive >>"$stage/build.log" 2>&1 \
+      || { tail -20 "$stage/build.log"; fail "linking lcms2 whole into a DLL"; }
+    cmake -DMODULE="$work/lcms2-whole.dll" -DOBJDUMP="$lib_xp_objdump" -DLIST="$stage/IMPORTS" \
+      -P "$root/cmake/check_xp_imports.cmake" >>"$stage/build.log" || fail "lcms2 imports what Windows XP SP3 lacks"
+    say "lcms2 ($kind): its $(wc -l <"$stage/IMPORTS") imports, with the C runtime's, are all in Windows XP SP3"
+  fi
+  mkdir -p "$stage/include"
+  cp "$src/include/lcms2.h" "$src/include/lcms2_plugin.h" "$stage/include/"
+  install_stage "$stage" "$prefix" "$(cat "$work/lcms2.version")"
+}
+
+build_lcms2_lib() { # KIND
+  local kind=$1 prefix="$deps/$1-lcms2"
+  have_lcms2() { image_lib_ready "$prefix" liblcms2.a lcms2.h && [ -f "$prefix/include/lcms2_plugin.h" ]; }
+  if have_lcms2; then
+    say "lcms2 ($kind): cached in $prefix"
+    return 0
+  fi
+  mkdir -p "$deps"
+  exec 8>"$deps/$kind-lcms2.lock"
+  flock 8
+  if have_lcms2; then
+    exec 8>&-
+    return 0
+  fi
+  rm -rf "$deps/$kind-lcms2-src."*
+  ensure_deb_src
+  local work
+  work=$(mktemp -d "$deps/$kind-lcms2-src.XXXXXX")
+  chmod 755 "$work"
+  say "building lcms2 ($kind)"
+  build_lcms2 "$work" "$prefix"
   rm -rf "$work"
   exec 8>&-
 }
