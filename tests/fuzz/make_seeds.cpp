@@ -20,6 +20,7 @@
 #include <webp/encode.h>
 
 #include "content/pictures/webp_decode.h"
+#include "tools/imagewrite/image_write.h"
 
 namespace {
 
@@ -464,6 +465,22 @@ void pictureSeeds() {
               atom("ftyp", "M4A \0\0\0\0"s) + atom("moov", atom("udta", meta)) + atom("mdat", "xx"));
 }
 
+// --- colour profiles ---------------------------------------------------------
+
+// The first byte: 0 RGB pixels in one part, 1 grey in two, 2 CMYK in three,
+// 0x82 inverted inks in one.
+void colourSeeds() {
+    const auto seed = [](const char* name, char choice, const std::vector<uint8_t>& profile) {
+        writeSeed("colour_stage_fuzz", name, Bytes(1, choice) + Bytes(profile.begin(), profile.end()));
+    };
+    seed("adobe-rgb", 0, folvane::imagewrite::adobeRgbLikeProfile());
+    seed("grey", 1 | 4, folvane::imagewrite::linearGreyProfile());
+    seed("cmyk", 2 | 8, folvane::imagewrite::pressCmykProfile());
+    seed("cmyk-inverted", char(0x82), folvane::imagewrite::pressCmykProfile());
+    seed("srgb", 0, folvane::imagewrite::srgbProfile());
+    seed("rgb-on-grey", 1, folvane::imagewrite::adobeRgbLikeProfile());
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
@@ -480,5 +497,6 @@ int main(int argc, char** argv) {
     gifSeeds();
     webpSeeds();
     pictureSeeds();
+    colourSeeds();
     return 0;
 }
