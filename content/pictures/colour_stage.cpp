@@ -57,13 +57,28 @@ cmsUInt32Number inputFormat(HeldColour held, bool inverted) {
     return TYPE_BGRA_8;
 }
 
-const char* spaceName(cmsColorSpaceSignature s) {
-    switch (s) {
-    case cmsSigRgbData: return "an RGB";
-    case cmsSigGrayData: return "a grey";
-    case cmsSigCmykData: return "a CMYK";
-    default: return "another kind of";
-    }
+// A profile's colour space and class as its header's numbers: a damaged
+// header may hold any number, which no enumeration of the library's names.
+const char* spaceName(uint32_t s) {
+    if (s == cmsSigRgbData) return "an RGB";
+    if (s == cmsSigGrayData) return "a grey";
+    if (s == cmsSigCmykData) return "a CMYK";
+    return "another kind of";
+}
+
+struct ProfileKind {
+    uint32_t space;
+    uint32_t deviceClass;
+};
+
+// The header's fields of the profile's bytes (big-endian at 16 and 12).
+ProfileKind kindOf(const std::vector<uint8_t>& profile) {
+    const auto at = [&](size_t o) {
+        return profile.size() < o + 4 ? 0u
+                                      : uint32_t(profile[o]) << 24 | uint32_t(profile[o + 1]) << 16 |
+                                            uint32_t(profile[o + 2]) << 8 | profile[o + 3];
+    };
+    return {at(16), at(12)};
 }
 
 const char* heldName(HeldColour h) {
@@ -75,7 +90,7 @@ const char* heldName(HeldColour h) {
     return "an RGB";
 }
 
-cmsColorSpaceSignature heldSpace(HeldColour h) {
+uint32_t heldSpace(HeldColour h) {
     switch (h) {
     case HeldColour::Grey: return cmsSigGrayData;
     case HeldColour::Cmyk: return cmsSigCmykData;
@@ -102,18 +117,17 @@ std::string descriptionOf(cmsHPROFILE p) {
 
 // The transform from the profile into sRGB for the held pixels; the
 // profile is let go of once it is made.
-Made makeTransform(cmsHPROFILE in, HeldColour held, bool inverted) {
+Made makeTransform(cmsHPROFILE in, ProfileKind kind, HeldColour held, bool inverted) {
     Made m;
     if (!in) {
         m.why = "it is damaged";
         return m;
     }
-    const cmsColorSpaceSignature space = cmsGetColorSpace(in);
-    const cmsProfileClassSignature kind = cmsGetDeviceClass(in);
     m.description = descriptionOf(in);
-    if (space != heldSpace(held)) {
-        m.why = std::string(spaceName(space)) + " profile on " + heldName(held) + " picture";
-    } else if (kind == cmsSigLinkClass || kind == cmsSigAbstractClass || kind == cmsSigNamedColorClass) {
+    if (kind.space != heldSpace(held)) {
+        m.why = std::string(spaceName(kind.space)) + " profile on " + heldName(held) + " picture";
+    } else if (kind.deviceClass == cmsSigLinkClass || kind.deviceClass == cmsSigAbstractClass ||
+               kind.deviceClass == cmsSigNamedColorClass) {
         m.why = "it is no device's profile";
     } else if (held == HeldColour::Rgb && namesSrgb(m.description)) {
         m.alreadySrgb = true;
@@ -264,7 +278,8 @@ ColourOutcome applyColourStage(PixelBuffer& pixels, const ColourSource& source, 
         cmsHPROFILE in = byGamma ? profileFromGamma(source)
                                  : cmsOpenProfileFromMem(source.profile.data(),
                                                          static_cast<cmsUInt32Number>(source.profile.size()));
-        Made made = makeTransform(in, source.held, source.inksInverted);
+        const ProfileKind kind = byGamma ? ProfileKind{heldSpace(source.held), cmsSigDisplayClass} : kindOf(source.profile);
+        Made made = makeTransform(in, kind, source.held, source.inksInverted);
         if (byGamma) {
             // Said as the display gamma that the file's exponent undoes.
             char gamma[32];
