@@ -26,6 +26,7 @@
 #include "tests/host/fixtures.h"
 #include "tests/host/test_host.h"
 #include "tests/host/viewer_fixture.h"
+#include "tools/imagewrite/image_write.h"
 
 using namespace host;
 
@@ -186,6 +187,59 @@ int songChange(const std::string& file, bool fullScreen) {
                 "loaded; peak while loading +%.1f MiB (working-set high-water mark; private peak +%.1f MiB)\n",
                 file.c_str(), r.right - r.left, r.bottom - r.top, shown.privateMiB - loaded.privateMiB,
                 shown.peakWorkingMiB - loaded.peakWorkingMiB, shown.peakPrivateMiB - loaded.privateMiB);
+    h.unloadPlugin();
+    return 0;
+}
+
+// The same scan with and without an Adobe RGB profile (its APP2 segment
+// put in after the start of the file, the picture's bytes as they are),
+// song changes to each in turns, in the default viewer: what the colour
+// stage adds, in time and at the peak of memory.
+int profileCost(const std::string& file) {
+    writeHostIni({});
+    writePluginIni({});
+    const std::string plain = album("bench-plain", {{file, "page.jpg"}});
+    const std::string managed = album("bench-profile", {});
+    {
+        std::FILE* in = std::fopen((options.files + "\\" + file).c_str(), "rb");
+        if (!in) return 1;
+        std::string bytes;
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.append(buf, n);
+        std::fclose(in);
+        std::string segments;
+        for (const std::vector<uint8_t>& part :
+             folvane::imagewrite::iccApp2Payloads(folvane::imagewrite::adobeRgbLikeProfile(), 1)) {
+            const size_t length = part.size() + 2;
+            segments += {'\xFF', '\xE2', char(length >> 8), char(length & 0xFF)};
+            segments.append(part.begin(), part.end());
+        }
+        if (!writeFile(managed + "\\page.jpg", bytes.substr(0, 2) + segments + bytes.substr(2))) return 1;
+    }
+    std::string text = tempFolder("bench-text");
+    makeSong(text + "\\t.mp3");
+    TestHost h;
+    h.playlist = {{plain + "\\s1.mp3", "plain"}, {managed + "\\s1.mp3", "profile"}, {text + "\\t.mp3", "t"}};
+    if (!h.loadPlugin()) return 1;
+    TestHost::pumpFor(200);
+    const Memory loaded = memory();
+    timedPlay(h, 0);
+    timedPlay(h, 1); // the transform is made here, once
+    std::vector<double> withProfile, without;
+    for (int i = 0; i < RUNS; ++i) {
+        // Each goes first every other time.
+        for (int k = 0; k < 2; ++k) {
+            timedPlay(h, 2);
+            const bool profiled = (i + k) % 2 == 0;
+            (profiled ? withProfile : without).push_back(timedPlay(h, profiled ? 1 : 0));
+        }
+    }
+    const Memory after = memory();
+    std::printf("song change, colour       %-12s default viewer  with an Adobe RGB profile %7.1f ms  without %7.1f ms"
+                "  ratio %.2f  (peak while loading +%.1f MiB above the plug-in loaded)\n",
+                file.c_str(), median(withProfile), median(without), ratio(median(withProfile), median(without)),
+                after.peakWorkingMiB - loaded.peakWorkingMiB);
     h.unloadPlugin();
     return 0;
 }
@@ -571,6 +625,7 @@ int runCase(const std::string& c) {
     if (c == "load-default-png") return songChange("page6000.png", false);
     if (c == "load-default-png-alpha") return songChange("page6000-alpha.png", false);
     if (c == "load-default-webp-lossless") return songChange("page6000-lossless.webp", false);
+    if (c == "load-default-scan-profile") return profileCost(big);
     for (const char* f : {"scan600.jpg", "scan3000.jpg", "scan.jpg"}) {
         if (c == std::string("redraw-small-") + f) return redraw(f, 275, 116);
         if (c == std::string("redraw-large-") + f) return redraw(f, 1000, 800);
@@ -590,7 +645,7 @@ const char* const kCases[] = {
     "decode-scan", "decode-photo",
     "load-default-scan", "load-default-photo", "load-full-scan", "load-full-photo",
     "load-default-progressive", "load-full-progressive", "load-default-png", "load-default-png-alpha",
-    "load-default-webp-lossless",
+    "load-default-webp-lossless", "load-default-scan-profile",
     "redraw-small-scan600.jpg", "redraw-small-scan3000.jpg", "redraw-small-scan.jpg",
     "redraw-large-scan600.jpg", "redraw-large-scan3000.jpg", "redraw-large-scan.jpg",
     "steps", "same-folder", "nested-folders", "folder-2000", "cover-full", "host-repaint", "start", "zoom-pan",

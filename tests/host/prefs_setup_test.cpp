@@ -524,3 +524,40 @@ TEST_F(Prefs, SetupExifOrientationTurnsTheShownPictureAtOnce) {
     closePlayer(h);
     EXPECT_EQ(pluginIniValue("exif orientation"), "1");
 }
+
+// A scan saved with an Adobe RGB profile: drawn in its own colours, the
+// numbers Little CMS makes of it in sRGB, and with the box cleared in the
+// stored numbers, at once.
+TEST_F(Prefs, SetupColourManagementShowsAScanInItsOwnColoursAtOnce) {
+    constexpr uint32_t kStored = 0xC83C28; // (200, 60, 40) as the scanner wrote it
+    const std::vector<uint8_t> profile = folvane::imagewrite::adobeRgbLikeProfile();
+    const uint32_t asMade = folvane::imagewrite::srgbThrough(profile, kStored);
+    ASSERT_GT(colourDistance(asMade, kStored), 30) << std::hex << asMade;
+    std::vector<uint32_t> colours(120 * 90, kStored);
+    std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+    folvane::imagewrite::JpegOptions options;
+    options.quality = 100;
+    options.app2 = folvane::imagewrite::iccApp2Payloads(profile, 2);
+    std::vector<uint8_t> jpeg;
+    std::string error;
+    ASSERT_TRUE(folvane::imagewrite::encodeJpeg({120, 90, 3, rows.data()}, options, jpeg, error)) << error;
+    std::string album = tempFolder("prefs-colour");
+    ASSERT_TRUE(writeFile(album + "\\scan.jpg", std::string(jpeg.begin(), jpeg.end())));
+    makeSong(album + "\\s.mp3");
+    writePluginIni(placedAt(600, 300, {{"fit image", "1"}}));
+    TestHost h;
+    h.playlist = {{album + "\\s.mp3", "s"}};
+    ASSERT_TRUE(h.loadPlugin());
+    ASSERT_TRUE(playAndWait(h, 0));
+    const auto centre = [] { return captureViewer().at(137, 60); };
+    EXPECT_LT(colourDistance(centre(), asMade), 6) << std::hex << centre() << " want " << asMade;
+    HWND p = openPreferences(h, "Setup");
+    ASSERT_TRUE(ticked(p, IDC_SETUP_COLOUR_MANAGEMENT));
+    clickOn(p, IDC_SETUP_COLOUR_MANAGEMENT);
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(centre(), kStored) < 6; })) << std::hex << centre();
+    clickOn(p, IDC_SETUP_COLOUR_MANAGEMENT);
+    EXPECT_TRUE(TestHost::pumpUntil([&] { return colourDistance(centre(), asMade) < 6; })) << std::hex << centre();
+    closePreferencesDialog();
+    closePlayer(h);
+    EXPECT_EQ(pluginIniValue("colour management"), "1");
+}

@@ -577,3 +577,41 @@ TEST(Probe, AgreesWithTheViewerOnAReducedScanATurnedPictureAndASongsOwnImage) {
     }
     removeFile(pluginIniPath());
 }
+
+TEST(Probe, SaysWhatColourProfileTheShownPictureHad) {
+    const std::vector<uint8_t> profile = folvane::imagewrite::adobeRgbLikeProfile();
+    std::vector<std::vector<uint8_t>> cut = folvane::imagewrite::iccApp2Payloads(profile, 3);
+    cut.erase(cut.begin() + 1);
+    const struct {
+        int line;
+        std::vector<std::vector<uint8_t>> app2;
+        const char* management;
+        const char* says;
+    } kCases[] = {
+        {__LINE__, folvane::imagewrite::iccApp2Payloads(profile, 2), "1", "  colour: Adobe RGB (1998) to sRGB"},
+        {__LINE__, cut, "1", "  colour: profile ignored: a part of it is missing"},
+        {__LINE__, {}, "1", "  colour: none"},
+        {__LINE__, folvane::imagewrite::iccApp2Payloads(profile, 1), "0", "  colour: off (colour management)"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        const std::string album = tempFolder("probe-colour");
+        std::vector<uint32_t> colours(40 * 30, 0xC83C28);
+        std::vector<uint8_t> rows = folvane::imagewrite::rgbBytes(colours.data(), colours.size());
+        folvane::imagewrite::JpegOptions options;
+        options.app2 = c.app2;
+        std::vector<uint8_t> jpeg;
+        std::string error;
+        ASSERT_TRUE(folvane::imagewrite::encodeJpeg({40, 30, 3, rows.data()}, options, jpeg, error)) << error;
+        ASSERT_TRUE(writeFile(album + "\\cover.jpg", std::string(jpeg.begin(), jpeg.end())));
+        ASSERT_TRUE(makeSong(album + "\\01.mp3", "T", "A"));
+        const std::string ini = album + "\\plugin.ini";
+        WritePrivateProfileStringA("QUENTARO Folvane", "colour management", c.management, ini.c_str());
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+        const std::string out = runProbe("\"" + album + "\\01.mp3\" \"" + ini + "\"");
+        EXPECT_NE(out.find(std::string(c.says) + "\r\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("colour management: ") + (c.management[0] == '1' ? "on" : "off")),
+                  std::string::npos)
+            << out;
+    }
+}
