@@ -296,6 +296,24 @@ TEST(ColourStage, APngsIccpAndAWebpsIccpAreApplied) {
     expectManaged(imagewrite::withWebpChunk(webp, 96, 64, "ICCP", profile), webp, profile, "Adobe RGB (1998) to sRGB");
 }
 
+TEST(ColourStage, AGreyPngWithAnRgbProfileIsShownAsStored) {
+    std::vector<uint8_t> grey(size_t(64) * 48);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i * 5);
+    const std::vector<uint8_t> png = imagewrite::encodePng({64, 48, 1, grey.data()});
+    const std::vector<uint8_t> tagged =
+        imagewrite::withPngChunk(png, "iCCP", imagewrite::pngIccpData(adobeRgbLikeProfile()));
+    std::optional<ScaledPixels> shown = decodePictureBytesFor(tagged, areaFor(1), {});
+    std::optional<ScaledPixels> plain = decodePictureBytesFor(png, areaFor(1), {});
+    ASSERT_TRUE(shown && plain);
+    EXPECT_EQ(bytesOf(shown->pixels), bytesOf(plain->pixels));
+    // And a grey profile on it is applied.
+    std::optional<ScaledPixels> linear = decodePictureBytesFor(
+        imagewrite::withPngChunk(png, "iCCP", imagewrite::pngIccpData(linearGreyProfile())), areaFor(1), {});
+    ASSERT_TRUE(linear);
+    EXPECT_EQ(linear->colour, "Linear grey to sRGB");
+    EXPECT_GT(largestDifference(linear->pixels, plain->pixels), 10);
+}
+
 TEST(ColourStage, APngsGammaWithoutAProfileIsHonouredAndSrgbsLeftAlone) {
     const std::vector<uint8_t> rows = bandRows(96, 64);
     const std::vector<uint8_t> png = imagewrite::encodePng({96, 64, 3, rows.data()});
