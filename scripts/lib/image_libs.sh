@@ -11,7 +11,8 @@
 # and calls build_image_libs KIND (mingw or fuzz): the folders are
 # build/deps/KIND-zlib, KIND-libpng, KIND-giflib and KIND-libwebp. Little CMS,
 # the colour management library, is apart from them: build_lcms2_lib KIND
-# makes build/deps/KIND-lcms2 with the same compilers.
+# makes build/deps/KIND-lcms2 with the same compilers, lib_lcms2_cflags added
+# to its files' flags.
 #
 # Each folder is laid out beside its place and moved in whole, so that a
 # half-made one never exists, and holds a VERSION file with the Debian
@@ -157,14 +158,15 @@ build_image_libs() { # KIND
 # With lib_xp_objdump set (the i686 build), the whole archive is first linked
 # into a throwaway DLL, whose imports must all be in Windows XP SP3 whatever
 # part of the library the plug-in comes to call; IMPORTS keeps their list.
+# CFLAGS holds the flags it was compiled with: other flags build it anew.
 build_lcms2() { # WORK PREFIX
   local work=$1 prefix=$2 src f files=()
   src=$(fetch_deb_source lcms2 "$work") || fail "apt-get source lcms2"
   for f in "$src"/src/*.c; do [ -f "$f" ] && files+=("${f##*/}"); done
   [ ${#files[@]} -gt 0 ] || fail "lcms2's source package has no src/*.c"
   local stage="$work/stage-lcms2"
-  lib_extra_includes="-I$src/include" compile_archive "$src/src" "$stage" liblcms2 "${files[@]}" \
-    || fail "building lcms2"
+  lib_cflags="$lib_cflags ${lib_lcms2_cflags:-}" lib_extra_includes="-I$src/include" \
+    compile_archive "$src/src" "$stage" liblcms2 "${files[@]}" || fail "building lcms2"
   if [ -n "${lib_xp_objdump:-}" ]; then
     $lib_cc -shared -static-libgcc -o "$work/lcms2-whole.dll" \
       -Wl,--whole-archive "$stage/lib/liblcms2.a" -Wl,--no-whole-archive >>"$stage/build.log" 2>&1 \
@@ -175,12 +177,18 @@ build_lcms2() { # WORK PREFIX
   fi
   mkdir -p "$stage/include"
   cp "$src/include/lcms2.h" "$src/include/lcms2_plugin.h" "$stage/include/"
+  lcms2_flags >"$stage/CFLAGS"
   install_stage "$stage" "$prefix" "$(cat "$work/lcms2.version")"
 }
 
+lcms2_flags() { printf '%s\n' "$lib_cflags ${lib_lcms2_cflags:-}"; }
+
 build_lcms2_lib() { # KIND
   local kind=$1 prefix="$deps/$1-lcms2"
-  have_lcms2() { image_lib_ready "$prefix" liblcms2.a lcms2.h && [ -f "$prefix/include/lcms2_plugin.h" ]; }
+  have_lcms2() {
+    image_lib_ready "$prefix" liblcms2.a lcms2.h && [ -f "$prefix/include/lcms2_plugin.h" ] &&
+      [ "$(cat "$prefix/CFLAGS" 2>/dev/null)" = "$(lcms2_flags)" ]
+  }
   if have_lcms2; then
     say "lcms2 ($kind): cached in $prefix"
     return 0
