@@ -623,7 +623,7 @@ TEST_F(Prefs, EveryControlOfEveryPageHasATipOfItsOwnAboutPictures) {
         }
         seen += controls.ids.size();
     }
-    EXPECT_EQ(seen, 16u + 6u + 13u + 6u + 1u); // Setup, Advanced, Substitutions, Fonts, Information
+    EXPECT_EQ(seen, 17u + 6u + 13u + 6u + 1u); // Setup, Advanced, Substitutions, Fonts, Information
 }
 
 namespace {
