@@ -54,9 +54,10 @@ bool makeAlbum(const std::filesystem::path& out, std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: folvane-album <outdir>\n");
-        return 2;
+    // An option is no folder: "--help" once made an album of that name.
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(argc == 2 && std::string(argv[1]) == "--help" ? stdout : stderr, "usage: folvane-album <outdir>\n");
+        return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 2;
     }
     std::string error;
     bool ok = false;
