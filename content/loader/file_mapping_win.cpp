@@ -20,6 +20,7 @@ public:
     MappedFileBytes(const MappedFileBytes&) = delete;
     MappedFileBytes& operator=(const MappedFileBytes&) = delete;
     std::span<const uint8_t> bytes() const override { return {static_cast<const uint8_t*>(view_), size_}; }
+    bool pagedFromFile() const override { return true; }
 
 private:
     HANDLE file_;

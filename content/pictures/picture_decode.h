@@ -104,6 +104,10 @@ class FileBytes {
 public:
     virtual ~FileBytes() = default;
     virtual std::span<const uint8_t> bytes() const = 0;
+    // The bytes are the file's own pages, which the system reads in and
+    // lets go of as they are used (a mapped view), not memory of the
+    // process's: they are not counted toward a decode's budget.
+    virtual bool pagedFromFile() const { return false; }
 };
 
 // How a file's bytes are had: none when it cannot be opened or read or

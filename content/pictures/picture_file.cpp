@@ -192,13 +192,12 @@ PictureFormat sniffFormat(std::FILE* file) {
                                               : PictureFormat::Unknown;
 }
 
-} // namespace
-
-std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes, const DecodeTarget& target,
-                                                  const DecodeErrorReport& report, const DecodeStop& stop) {
+// The picture of bytes of which `held` are in the process's memory for the
+// decode: those are part of what it holds.
+std::optional<ScaledPixels> decodeHeldBytes(std::span<const uint8_t> bytes, uint64_t held, const DecodeTarget& target,
+                                            const DecodeErrorReport& report, const DecodeStop& stop) {
     PictureFormat format = pictureFormatOf(bytes);
-    // The bytes held are part of what the decode holds.
-    const uint64_t budget = DECODE_BUDGET - std::min<uint64_t>(bytes.size(), DECODE_BUDGET);
+    const uint64_t budget = DECODE_BUDGET - std::min<uint64_t>(held, DECODE_BUDGET);
     if (format == PictureFormat::Jpeg) return decodeJpegUpright(bytes, target, report, budget, stop);
     const Upright upright =
         uprightFor(target, target.exifOrientation != 0 ? pictureOrientation(bytes) : ORIENTATION_AS_STORED);
@@ -212,6 +211,13 @@ std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes
             turnedUpright(std::move(picture->pixels), picture->fullWidth, picture->fullHeight, upright), colour,
             target, stop);
     return withColour(heldCopy(std::move(*picture), target, upright), colour, target, stop);
+}
+
+} // namespace
+
+std::optional<ScaledPixels> decodePictureBytesFor(std::span<const uint8_t> bytes, const DecodeTarget& target,
+                                                  const DecodeErrorReport& report, const DecodeStop& stop) {
+    return decodeHeldBytes(bytes, bytes.size(), target, report, stop);
 }
 
 PictureFormat pictureFormatOfExtension(const char* extension) noexcept {
@@ -249,10 +255,12 @@ std::optional<ScaledPixels> readAs(PictureFormat sniffed, PictureFormat named, s
     case PictureFormat::Png:
     case PictureFormat::Gif:
     case PictureFormat::Webp: {
-        // Held whole, the file is part of what the decode holds.
+        // Held whole in memory, the file is part of what the decode holds;
+        // a mapped view of it is the system's to page.
         std::unique_ptr<FileBytes> bytes = read(path, DECODE_BUDGET);
         if (!bytes) return std::nullopt;
-        return decodePictureBytesFor(bytes->bytes(), target, report, stop);
+        return decodeHeldBytes(bytes->bytes(), bytes->pagedFromFile() ? 0 : bytes->bytes().size(), target, report,
+                               stop);
     }
     case PictureFormat::Jpeg:
     case PictureFormat::Unknown:

@@ -284,6 +284,135 @@ void RowReducer::addRow(const uint8_t* row) {
     }
 }
 
+namespace {
+
+// The destination pixels a source pixel of one axis falls in, at most two
+// for a reduction, with the weights axisWeights gives them.
+struct Share {
+    int32_t first = -1;
+    float firstWeight = 0;
+    int32_t second = -1;
+    float secondWeight = 0;
+};
+
+std::vector<Share> sharesOf(int32_t src, int32_t dst) {
+    const Axis axis = axisWeights(src, dst);
+    std::vector<Share> shares(static_cast<size_t>(src));
+    for (int32_t d = 0; d < dst; ++d) {
+        const AxisSpan& span = axis.spans[size_t(d)];
+        for (int32_t k = 0; k < span.count; ++k) {
+            Share& sh = shares[size_t(span.first + k)];
+            const float w = float(axis.weights[span.weights + size_t(k)]) / float(WEIGHT_ONE);
+            if (sh.first < 0)
+                sh.first = d, sh.firstWeight = w;
+            else
+                sh.second = d, sh.secondWeight = w;
+        }
+    }
+    return shares;
+}
+
+} // namespace
+
+struct PixelReducer::State {
+    int32_t srcWidth, srcHeight, dstWidth, dstHeight;
+    uint8_t* dst;
+    bool average;
+    std::vector<Share> across, down; // averaging: the source column's and row's (from the bottom) shares
+    std::vector<float> sums;          // averaging: 4 a destination pixel
+    std::vector<int32_t> column, row; // the nearest pixel: the destination column of a source column, -1 none; rows from the bottom
+};
+
+PixelReducer::PixelReducer() = default;
+PixelReducer::~PixelReducer() = default;
+
+uint64_t PixelReducer::heldBytes(int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight,
+                                 bool average) {
+    const uint64_t tables = (uint64_t(srcWidth) + uint64_t(srcHeight)) * (average ? sizeof(Share) : sizeof(int32_t)) +
+                            (uint64_t(dstWidth) + uint64_t(dstHeight)) * 2 * sizeof(uint32_t) + uint64_t(srcWidth) * 4;
+    return tables + (average ? uint64_t(dstWidth) * uint64_t(dstHeight) * 4 * sizeof(float) : 0) + 4096;
+}
+
+bool PixelReducer::start(int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth, int32_t dstHeight,
+                         bool average) {
+    state_.reset();
+    constexpr int32_t LARGEST = 1 << 24;
+    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0 || srcWidth > LARGEST ||
+        srcHeight > LARGEST || dstWidth > srcWidth || dstHeight > srcHeight)
+        return false;
+    try {
+        auto s = std::make_unique<State>();
+        s->srcWidth = srcWidth;
+        s->srcHeight = srcHeight;
+        s->dstWidth = dstWidth;
+        s->dstHeight = dstHeight;
+        s->dst = dst;
+        s->average = average;
+        if (average) {
+            s->across = sharesOf(srcWidth, dstWidth);
+            s->down = sharesOf(srcHeight, dstHeight);
+            s->sums.assign(size_t(dstWidth) * size_t(dstHeight) * 4, 0.0f);
+        } else {
+            // As RowReducer and resizePixels choose them.
+            const double widthRatio = static_cast<double>(srcWidth) / dstWidth;
+            const double heightRatio = static_cast<double>(srcHeight) / dstHeight;
+            s->column.assign(size_t(srcWidth), -1);
+            s->row.assign(size_t(srcHeight), -1);
+            for (int32_t i = 0; i < dstWidth; ++i) s->column[size_t(copyIndex(i, widthRatio, srcWidth, srcWidth))] = i;
+            for (int32_t j = 0; j < dstHeight; ++j) s->row[size_t(copyIndex(j, heightRatio, srcHeight, srcHeight))] = j;
+        }
+        state_ = std::move(s);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void PixelReducer::addPixels(int32_t y, int32_t x0, int32_t dx, const uint8_t* pixels, int32_t count) {
+    State* s = state_.get();
+    if (!s || y < 0 || y >= s->srcHeight || x0 < 0 || dx <= 0) return;
+    const int32_t fromBottom = s->srcHeight - 1 - y;
+    if (!s->average) {
+        const int32_t j = s->row[size_t(fromBottom)];
+        if (j < 0) return;
+        uint8_t* out = s->dst + size_t(j) * size_t(s->dstWidth) * 4;
+        for (int32_t k = 0, x = x0; k < count && x < s->srcWidth; ++k, x += dx) {
+            const int32_t i = s->column[size_t(x)];
+            if (i >= 0) std::memcpy(out + size_t(i) * 4, pixels + size_t(k) * 4, 4);
+        }
+        return;
+    }
+    const Share& down = s->down[size_t(fromBottom)];
+    const size_t rowValues = size_t(s->dstWidth) * 4;
+    float* rows[2] = {s->sums.data() + size_t(down.first) * rowValues,
+                      down.second >= 0 ? s->sums.data() + size_t(down.second) * rowValues : nullptr};
+    for (int32_t k = 0, x = x0; k < count && x < s->srcWidth; ++k, x += dx) {
+        const Share& across = s->across[size_t(x)];
+        const uint8_t* p = pixels + size_t(k) * 4;
+        for (int r = 0; r < 2; ++r) {
+            if (!rows[r]) continue;
+            const float wy = r == 0 ? down.firstWeight : down.secondWeight;
+            for (int c = 0; c < 2; ++c) {
+                const int32_t d = c == 0 ? across.first : across.second;
+                if (d < 0) continue;
+                const float w = wy * (c == 0 ? across.firstWeight : across.secondWeight);
+                float* sum = rows[r] + size_t(d) * 4;
+                sum[0] += w * p[0];
+                sum[1] += w * p[1];
+                sum[2] += w * p[2];
+                sum[3] += w * p[3];
+            }
+        }
+    }
+}
+
+void PixelReducer::finish() {
+    State* s = state_.get();
+    if (!s || !s->average) return;
+    for (size_t v = 0; v < s->sums.size(); ++v)
+        s->dst[v] = static_cast<uint8_t>(std::min(255.0f, s->sums[v] + 0.5f));
+}
+
 std::optional<PixelBuffer> resizePixels(const PixelBuffer& src, int32_t width, int32_t height) {
     if (!src.data || pixelArrayBytes(src.width, src.height) == 0)
         return std::nullopt;

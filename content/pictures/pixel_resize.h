@@ -64,6 +64,33 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The same reductions made of pixels that arrive in any order, each once
+// (an interlaced PNG's passes): each pixel goes at once to the destination
+// pixels it falls in, so that nothing of the picture at its own size is
+// held. Averaging keeps a sum for every destination pixel (16 bytes each)
+// and gives what averagePixels gives, within a step of rounding; the
+// nearest pixel gives what resizePixels gives.
+class PixelReducer {
+public:
+    PixelReducer();
+    ~PixelReducer();
+    PixelReducer(const PixelReducer&) = delete;
+    PixelReducer& operator=(const PixelReducer&) = delete;
+    // The bytes start holds for a reduction (the sums and the tables).
+    static uint64_t heldBytes(int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight, bool average);
+    // As RowReducer::start: a destination no larger than the source.
+    bool start(int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth, int32_t dstHeight, bool average);
+    // count pixels of source row y (counted from the top), at columns x0,
+    // x0 + dx, ...
+    void addPixels(int32_t y, int32_t x0, int32_t dx, const uint8_t* pixels, int32_t count);
+    // Writes the averages into dst (the nearest pixels are there already).
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // None when a size is not positive or too large, or memory is short.
 std::optional<PixelBuffer> resizePixels(const PixelBuffer& src, int32_t width, int32_t height);
 std::optional<PixelBuffer> averagePixels(const PixelBuffer& src, int32_t width, int32_t height);

@@ -32,6 +32,7 @@ struct PngJob {
     uint8_t* pixels;
     uint8_t* row;          // one row at the full size, when reducing as the rows come
     RowReducer* reducer;
+    PixelReducer* passReducer; // an interlaced picture reduced as its passes come
     uint32_t width;        // the picture's own size
     uint32_t height;
     uint32_t outWidth;     // the array's
@@ -152,6 +153,8 @@ void readColourChunks(PngJob* job) {
 void releaseRows(PngJob* job) {
     delete job->reducer;
     job->reducer = nullptr;
+    delete job->passReducer;
+    job->passReducer = nullptr;
     std::free(job->row);
     job->row = nullptr;
 }
@@ -173,6 +176,7 @@ bool decodeRaw(PngJob* job) {
     job->pixels = nullptr;
     job->row = nullptr;
     job->reducer = nullptr;
+    job->passReducer = nullptr;
     job->message[0] = '\0';
     job->stopped = false;
     job->libraryHeld = 0;
@@ -227,19 +231,31 @@ bool decodeRaw(PngJob* job) {
     if (bytes == 0) failWith(job, "Image too large to be shown");
 
     requestBgra(job->png, job->info);
-    const int passes = png_set_interlace_handling(job->png);
+    RowReduction reduction;
+    const bool smaller = wantsReduction(job, reduction);
+    // An interlaced file's rows are whole only after its last pass. Reduced,
+    // each pass's pixels go into the size drawn as they come, which the
+    // library hands over as the pass's own small picture; else it is read
+    // whole, the passes filling in each other's rows.
+    const bool byPasses = smaller && png_get_interlace_type(job->png, job->info) == PNG_INTERLACE_ADAM7 &&
+                          uint32_t(reduction.width) <= job->width && uint32_t(reduction.height) <= job->height;
+    const int passes = byPasses ? 1 : png_set_interlace_handling(job->png);
     png_read_update_info(job->png, job->info);
     const size_t rowBytes = size_t(job->width) * 4;
     if (png_get_rowbytes(job->png, job->info) != rowBytes) failWith(job, "Unsupported PNG output format");
 
     job->outWidth = job->width;
     job->outHeight = job->height;
-    RowReduction reduction;
-    // An interlaced file's rows are whole only after its last pass: it is
-    // read whole, and reduced afterwards if at all.
-    const bool byRows = passes == 1 && wantsReduction(job, reduction);
+    const bool byRows = !byPasses && passes == 1 && smaller;
     size_t outBytes = 0;
     uint64_t ours = bytes;
+    if (byPasses) {
+        outBytes = pixelArrayBytes(reduction.width, reduction.height);
+        if (outBytes == 0) failWith(job, "Image too large to be shown");
+        ours = uint64_t{rowBytes} + outBytes +
+               PixelReducer::heldBytes(int32_t(job->width), int32_t(job->height), reduction.width, reduction.height,
+                                       reduction.average);
+    }
     if (byRows) {
         outBytes = pixelArrayBytes(reduction.width, reduction.height);
         if (outBytes == 0) failWith(job, "Image too large to be shown");
@@ -252,6 +268,34 @@ bool decodeRaw(PngJob* job) {
     }
     job->libraryLimit = job->budget - ours;
 
+    if (byPasses) {
+        job->row = static_cast<uint8_t*>(std::malloc(rowBytes));
+        job->passReducer = new (std::nothrow) PixelReducer;
+        job->pixels = static_cast<uint8_t*>(std::malloc(outBytes));
+        if (!job->row || !job->passReducer || !job->pixels ||
+            !job->passReducer->start(int32_t(job->width), int32_t(job->height), job->pixels, reduction.width,
+                                     reduction.height, reduction.average))
+            failWith(job, "Not enough memory for the image");
+        job->outWidth = uint32_t(reduction.width);
+        job->outHeight = uint32_t(reduction.height);
+        // The library skips a pass without pixels, as here.
+        for (int pass = 0; pass < 7; ++pass) {
+            const uint32_t columns = PNG_PASS_COLS(job->width, pass), rows = PNG_PASS_ROWS(job->height, pass);
+            if (columns == 0 || rows == 0) continue;
+            for (uint32_t r = 0; r < rows; ++r) {
+                checkStop(job);
+                png_read_row(job->png, job->row, nullptr);
+                composeOverBackground(job->row, columns, job->request->background);
+                job->passReducer->addPixels(int32_t(PNG_PASS_START_ROW(pass) + r * PNG_PASS_ROW_OFFSET(pass)),
+                                            int32_t(PNG_PASS_START_COL(pass)), int32_t(PNG_PASS_COL_OFFSET(pass)),
+                                            job->row, int32_t(columns));
+            }
+        }
+        job->passReducer->finish();
+        releaseRows(job);
+        png_destroy_read_struct(&job->png, &job->info, nullptr);
+        return true;
+    }
     if (byRows) {
         job->row = static_cast<uint8_t*>(std::malloc(rowBytes));
         job->reducer = new (std::nothrow) RowReducer;

@@ -1,7 +1,8 @@
 // PNG files to pixels with libpng: every colour type and depth (palettes,
 // grey, 16-bit samples scaled to 8, transparency by alpha or by a tRNS
 // chunk), interlaced or not, composed over a background; at the picture's
-// own size, or reduced row by row as the request asks (not interlaced).
+// own size, or reduced as the request asks: row by row, or an interlaced
+// one pass by pass.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace folvane {
 // or with a reduction one row of it and the reduced array), and everything
 // the library allocates (rows, zlib's window, chunks), counted by our
 // allocator and refused past what the arrays leave. An interlaced picture
-// is only whole after its last pass, so it is held whole whatever the size drawn.
+// reduced holds a row and a sum for each pixel drawn, never itself whole.
 constexpr uint64_t PNG_DECODE_BUDGET = DECODE_BUDGET;
 
 // None, reported, when the file is damaged, cut short, not a PNG, or needs

@@ -17,6 +17,7 @@
 #include <webp/encode.h>
 #include <zlib.h>
 
+#include "content/pictures/webp_decode.h"
 #include "tests/unit/heap_peak.h"
 #include "tests/unit/picture_test_support.h"
 #include "tools/imagewrite/image_write.h"
@@ -358,6 +359,50 @@ TEST_F(PictureFileTest, TheFirstBytesChooseTheDecoderWhateverTheExtension) {
             break;
         }
     }
+}
+
+// The reader's bytes, held in memory or paged from the file by the system.
+std::vector<uint8_t> readerBytes;
+bool readerPages = false;
+class TestBytes final : public FileBytes {
+public:
+    std::span<const uint8_t> bytes() const override { return readerBytes; }
+    bool pagedFromFile() const override { return readerPages; }
+};
+std::unique_ptr<FileBytes> testReader(const char*, uint64_t maxBytes) {
+    if (readerBytes.size() > maxBytes) return nullptr;
+    return std::make_unique<TestBytes>();
+}
+
+// A lossless WebP whose file is larger than half the budget: what the
+// decode takes fits the budget, but not beside the file held in memory. A
+// file the system pages from the disk is not counted as held, and shows.
+TEST_F(PictureFileTest, AMappedFileIsNotCountedAgainstTheBudgetAsMemoryHeld) {
+    constexpr int W = 3000, H = 2000;
+    const uint64_t needed = webpDecodeBytes(W, H, true, false, 120, 80);
+    const size_t fileBytes = size_t(110) << 20; // the picture, then the rest of a large file
+    ASSERT_GT(needed + fileBytes, DECODE_BUDGET);
+    ASSERT_LE(needed, DECODE_BUDGET);
+    std::vector<uint8_t> bgra(size_t(W) * H * 4, 0x60);
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeLosslessBGRA(bgra.data(), W, H, W * 4, &out);
+    ASSERT_GT(size, 0u);
+    readerBytes.assign(out, out + size);
+    WebPFree(out);
+    readerBytes.resize(fileBytes, 0);
+    const char* path = write({'R', 'I', 'F', 'F'}); // a WebP by its name; the reader gives its bytes
+    for (const bool paged : {true, false}) {
+        SCOPED_TRACE(paged);
+        readerPages = paged;
+        std::string said;
+        std::optional<ScaledPixels> shown = decodePictureFileFor(
+            path, "WEBP", smallArea(), [&](const char* m) { said = m; }, testReader);
+        EXPECT_EQ(shown.has_value(), paged) << said;
+        if (!paged) {
+            EXPECT_EQ(said.rfind("Image too large to be decoded", 0), 0u) << said;
+        }
+    }
+    readerBytes = {};
 }
 
 TEST(PictureFormatOfExtension, TheListsExtensionsAndNoOther) {

@@ -279,6 +279,23 @@ TEST(PngDecodeTest, HoldsNoMoreThanItsBudget) {
     EXPECT_LE(heap.peak(), budget + (16 << 10));
 }
 
+// An interlaced picture reduced holds a row of it and a sum for each pixel
+// drawn: a small share of the picture decoded whole (the heap is counted,
+// not timed).
+TEST(PngDecodeTest, AnInterlacedPictureReducedHoldsFarLessThanItself) {
+    PngSource s{1600, 1200, PNG_COLOR_TYPE_RGB, 8, true};
+    const std::vector<uint8_t> file = encodePng(s);
+    DecodeRequest request{BACKGROUND};
+    request.reduceFor = [](int32_t, int32_t) { return RowReduction{160, 120, true}; };
+    Reports reports;
+    testing_heap::HeapPeak heap;
+    const std::optional<DecodedPicture> picture = decodePngPicture(file, request, reports.fn());
+    const size_t peak = heap.peak();
+    ASSERT_TRUE(picture) << reports.last;
+    EXPECT_EQ(picture->pixels.width, 160);
+    EXPECT_LT(peak, size_t(1600) * 1200 * 4 / 8) << peak; // whole, it is 7.3 MiB
+}
+
 // The file's bytes as an open file, read from its start.
 std::FILE* openBytes(const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::tmpfile();
@@ -326,8 +343,15 @@ TEST(PngDecodeTest, RowByRowFromAFileAsTheWholePictureReduced) {
         {__LINE__, {30, 10, PNG_COLOR_TYPE_PALETTE, 8, false, 12, 5}, {7, 23, false}},
         // Averaging to a taller picture is not made by rows: whole, as before.
         {__LINE__, {30, 10, PNG_COLOR_TYPE_RGB, 8}, {12, 23, true}},
-        // Interlaced: whole, reduced afterwards by the caller.
+        // Interlaced: each pass's pixels into the size drawn as they come,
+        // averaged (a fifth of each side, where the passes' grids meet the
+        // destination's borders unevenly) or the nearest; not reduced when
+        // the destination is larger on one side.
         {__LINE__, {61, 47, PNG_COLOR_TYPE_RGB_ALPHA, 8, true}, {20, 15, true}},
+        {__LINE__, {103, 71, PNG_COLOR_TYPE_RGB, 8, true}, {21, 14, true}},
+        {__LINE__, {33, 21, PNG_COLOR_TYPE_GRAY_ALPHA, 16, true}, {1, 1, true}},
+        {__LINE__, {61, 47, PNG_COLOR_TYPE_PALETTE, 8, true, 12, 5}, {20, 15, false}},
+        {__LINE__, {30, 10, PNG_COLOR_TYPE_RGB, 8, true}, {12, 23, false}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
@@ -350,11 +374,12 @@ TEST(PngDecodeTest, RowByRowFromAFileAsTheWholePictureReduced) {
             EXPECT_EQ(h, s.height);
             return c.reduction;
         };
-        const bool rows = !s.interlace && (!c.reduction.average || c.reduction.height <= s.height);
+        const bool rows = s.interlace ? c.reduction.width <= s.width && c.reduction.height <= s.height
+                                      : !c.reduction.average || c.reduction.height <= s.height;
         std::optional<DecodedPicture> fromFile = decodeFromFile(file, byRows, reports.fn());
         std::optional<DecodedPicture> fromMemory = decodePngPicture(file, byRows, reports.fn());
         EXPECT_EQ(reports.count, 0) << reports.last;
-        EXPECT_EQ(asked, s.interlace ? 0 : 2); // an interlaced file is read whole without asking
+        EXPECT_EQ(asked, 2);
         for (std::optional<DecodedPicture>* got : {&fromFile, &fromMemory}) {
             ASSERT_TRUE(*got);
             const DecodedPicture& p = **got;
@@ -363,9 +388,12 @@ TEST(PngDecodeTest, RowByRowFromAFileAsTheWholePictureReduced) {
             const PixelBuffer& expected = rows ? *want : full->pixels;
             ASSERT_EQ(p.pixels.width, expected.width);
             ASSERT_EQ(p.pixels.height, expected.height);
-            // The same sums in another order: the same bytes.
-            EXPECT_EQ(std::memcmp(p.pixels.data.get(), expected.data.get(), expected.rowBytes() * size_t(expected.height)),
-                      0);
+            // The same sums in another order: the same bytes; by the passes,
+            // summed in another way, within a step.
+            int most = 0;
+            for (size_t i = 0; i < expected.rowBytes() * size_t(expected.height); ++i)
+                most = std::max(most, std::abs(int(p.pixels.data.get()[i]) - int(expected.data.get()[i])));
+            EXPECT_LE(most, s.interlace && rows && c.reduction.average ? 1 : 0);
         }
     }
 }
