@@ -71,7 +71,7 @@ constexpr TextKey kTextKeys[FIELD_COUNT] = {
     {"%TRK", "TRK -", "UNTRK", "? -"},
 };
 
-constexpr const char* ALTERNATIVE_TEXT_DEFAULT = "%ART %YEAR %ALB %SNG %CMT\\n\\nFolvane is not available";
+constexpr const char* ALTERNATIVE_TEXT_DEFAULT = "%ART %YEAR %ALB %SNG %CMT\\n\\nNo picture for this song";
 
 int32_t clampTo32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));

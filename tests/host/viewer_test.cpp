@@ -534,7 +534,7 @@ TEST_F(Viewer, PopupMenuResourceAndCheckMarks) {
     GetMenuStringA(popup, 2, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "&Slide Show");
     GetMenuStringA(popup, 40015, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "Fullsceen\tCTrl+F");
+    EXPECT_STREQ(text, "Full screen\tCtrl+F");
     SendMessageA(viewer(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(fitting), 3);
     EXPECT_EQ(GetMenuState(fitting, 40006, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
     EXPECT_EQ(GetMenuState(fitting, 40007, MF_BYCOMMAND) & MF_CHECKED, 0u);

@@ -172,7 +172,7 @@ TEST(SettingsLoad, MissingFileGivesTheDefaults) {
     EXPECT_STREQ(s.fieldText[FIELD_ALBUM], "ALB - ");
     EXPECT_STREQ(s.fieldText[FIELD_YEAR], "YEAR - ");
     EXPECT_STREQ(s.fallbackText[FIELD_YEAR], "???? -");
-    EXPECT_STREQ(s.alternativeText, "%ART %YEAR %ALB %SNG %CMT\r\n\r\nFolvane is not available");
+    EXPECT_STREQ(s.alternativeText, "%ART %YEAR %ALB %SNG %CMT\r\n\r\nNo picture for this song");
 }
 
 TEST(SettingsLoad, APlaceIsStoredWithEitherCoordinate) {
