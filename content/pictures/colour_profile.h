@@ -37,6 +37,9 @@ struct ColourSource {
     std::optional<PngChromaticities> pngChromaticities;
     HeldColour held = HeldColour::Rgb;
     bool inksInverted = false; // with Cmyk: an Adobe marker, 255 means no ink
+    // The decoder ran the stage itself as its rows came (a 16-bit PNG's,
+    // before they were cut to 8 bits): what it did; "" when it did not.
+    std::string applied;
 };
 
 // The colour space an ICC profile's header names, as its four letters

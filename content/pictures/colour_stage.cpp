@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include <lcms2.h>
 
@@ -44,17 +46,18 @@ uint64_t fnv1a(const void* data, size_t size, uint64_t h = 1469598103934665603ul
     return h;
 }
 
-cmsUInt32Number inputFormat(HeldColour held, bool inverted) {
+// The held pixels as Little CMS reads them; wide: 16-bit samples.
+cmsUInt32Number inputFormat(HeldColour held, bool inverted, bool wide) {
     switch (held) {
     case HeldColour::Grey:
-        // The first of the widened pixel's equal bytes; the others passed over.
-        return COLORSPACE_SH(PT_GRAY) | EXTRA_SH(3) | CHANNELS_SH(1) | BYTES_SH(1);
+        // The first of the widened pixel's equal samples; the others passed over.
+        return COLORSPACE_SH(PT_GRAY) | EXTRA_SH(3) | CHANNELS_SH(1) | BYTES_SH(wide ? 2 : 1);
     case HeldColour::Cmyk:
         return inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8;
     case HeldColour::Rgb:
         break;
     }
-    return TYPE_BGRA_8;
+    return wide ? TYPE_BGRA_16 : TYPE_BGRA_8;
 }
 
 // A profile's colour space and class as its header's numbers: a damaged
@@ -117,7 +120,7 @@ std::string descriptionOf(cmsHPROFILE p) {
 
 // The transform from the profile into sRGB for the held pixels; the
 // profile is let go of once it is made.
-Made makeTransform(cmsHPROFILE in, ProfileKind kind, HeldColour held, bool inverted) {
+Made makeTransform(cmsHPROFILE in, ProfileKind kind, HeldColour held, cmsUInt32Number format) {
     Made m;
     if (!in) {
         m.why = "it is damaged";
@@ -132,7 +135,7 @@ Made makeTransform(cmsHPROFILE in, ProfileKind kind, HeldColour held, bool inver
     } else if (held == HeldColour::Rgb && namesSrgb(m.description)) {
         m.alreadySrgb = true;
     } else if (cmsHPROFILE out = cmsCreate_sRGBProfile()) {
-        m.transform = cmsCreateTransform(in, inputFormat(held, inverted), out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+        m.transform = cmsCreateTransform(in, format, out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
         cmsCloseProfile(out);
         if (!m.transform) m.why = "it is damaged"; // its tags, read only now, do not hold
     } else {
@@ -239,47 +242,45 @@ void leaveUnmanaged(PixelBuffer& pixels, const ColourSource& source) {
         cmykRowToBgrx(pixels.data.get() + size_t(y) * pixels.rowBytes(), uint32_t(pixels.width), source.inksInverted);
 }
 
-ColourOutcome applyColourStage(PixelBuffer& pixels, const ColourSource& source, const DecodeStop& stop) {
-    ColourOutcome outcome;
-    const bool byGamma = source.profile.empty() && source.pngGamma != 0 && !source.pngSrgb;
-    if (source.profile.empty() && !byGamma) {
-        leaveUnmanaged(pixels, source);
-        outcome.note = source.pngSrgb          ? "sRGB"
-                       : source.ignored.empty() ? "none"
-                                                : "profile ignored: " + source.ignored;
-        return outcome;
-    }
-    if (byGamma && isSrgbLike(source)) {
-        outcome.note = "sRGB (by its gamma)";
-        return outcome;
-    }
-    if (!pixels.data) {
-        outcome.note = "none";
-        return outcome;
-    }
-    cmsSetLogErrorHandler(nullptr); // a damaged profile is said in the note, not logged
-    const cmsUInt32Number format = inputFormat(source.held, source.inksInverted);
-    uint64_t key = fnv1a(&format, sizeof format);
-    if (byGamma) {
-        const PngChromaticities c = source.pngChromaticities.value_or(PngChromaticities{});
-        key = fnv1a(&source.pngGamma, sizeof source.pngGamma, fnv1a(&c, sizeof c, key ^ 1));
-    } else {
-        key = fnv1a(source.profile.data(), source.profile.size(), key);
-    }
-    const bool kept = keptTransforms.take();
-    const KeptTransform* found = kept ? keptTransforms.find(key) : nullptr;
-    cmsHTRANSFORM own = nullptr;
-    std::string description;
-    cmsHTRANSFORM transform = nullptr;
-    if (found) {
-        transform = found->transform;
-        description = found->description;
-    } else {
+namespace {
+
+bool byGammaOf(const ColourSource& s) { return s.profile.empty() && s.pngGamma != 0 && !s.pngSrgb; }
+
+// What the stage says of a source that needs no transform; none when it does.
+std::optional<std::string> nothingToTurn(const ColourSource& source) {
+    if (source.profile.empty() && !byGammaOf(source))
+        return source.pngSrgb ? "sRGB" : source.ignored.empty() ? "none" : "profile ignored: " + source.ignored;
+    if (byGammaOf(source) && isSrgbLike(source)) return std::string("sRGB (by its gamma)");
+    return std::nullopt;
+}
+
+// The transform for the source's pixels as `format` gives them, from the
+// kept ones or made now (and then kept, unless they are in use: then its
+// own, let go of with the lease).
+class TransformLease {
+public:
+    TransformLease(const ColourSource& source, cmsUInt32Number format) {
+        cmsSetLogErrorHandler(nullptr); // a damaged profile is said in the note, not logged
+        const bool byGamma = byGammaOf(source);
+        uint64_t key = fnv1a(&format, sizeof format);
+        if (byGamma) {
+            const PngChromaticities c = source.pngChromaticities.value_or(PngChromaticities{});
+            key = fnv1a(&source.pngGamma, sizeof source.pngGamma, fnv1a(&c, sizeof c, key ^ 1));
+        } else {
+            key = fnv1a(source.profile.data(), source.profile.size(), key);
+        }
+        kept_ = keptTransforms.take();
+        if (const KeptTransform* found = kept_ ? keptTransforms.find(key) : nullptr) {
+            transform_ = found->transform;
+            description_ = found->description;
+            return;
+        }
         cmsHPROFILE in = byGamma ? profileFromGamma(source)
                                  : cmsOpenProfileFromMem(source.profile.data(),
                                                          static_cast<cmsUInt32Number>(source.profile.size()));
-        const ProfileKind kind = byGamma ? ProfileKind{heldSpace(source.held), cmsSigDisplayClass} : kindOf(source.profile);
-        Made made = makeTransform(in, kind, source.held, source.inksInverted);
+        const ProfileKind kind =
+            byGamma ? ProfileKind{heldSpace(source.held), cmsSigDisplayClass} : kindOf(source.profile);
+        Made made = makeTransform(in, kind, source.held, format);
         if (byGamma) {
             // Said as the display gamma that the file's exponent undoes.
             char gamma[32];
@@ -287,20 +288,59 @@ ColourOutcome applyColourStage(PixelBuffer& pixels, const ColourSource& source, 
             made.description = gamma;
         }
         if (made.alreadySrgb || !made.transform) {
-            if (kept) keptTransforms.giveBack();
+            note_ = made.alreadySrgb ? made.description : "profile ignored: " + made.why;
+            return;
+        }
+        description_ = made.description.empty() ? "the picture's profile" : made.description;
+        if (kept_)
+            transform_ = keptTransforms.keep(key, made.transform, description_)->transform;
+        else
+            transform_ = own_ = made.transform;
+    }
+    ~TransformLease() {
+        if (own_) cmsDeleteTransform(own_);
+        if (kept_) keptTransforms.giveBack();
+    }
+    TransformLease(const TransformLease&) = delete;
+    TransformLease& operator=(const TransformLease&) = delete;
+
+    // None: the pixels stay as they are, as note() says.
+    cmsHTRANSFORM transform() const { return transform_; }
+    const std::string& note() const { return note_; }
+    std::string turnedNote() const { return description_ + " to sRGB"; }
+
+private:
+    bool kept_ = false;
+    cmsHTRANSFORM transform_ = nullptr;
+    cmsHTRANSFORM own_ = nullptr;
+    std::string description_;
+    std::string note_;
+};
+
+} // namespace
+
+ColourOutcome applyColourStage(PixelBuffer& pixels, const ColourSource& source, const DecodeStop& stop) {
+    ColourOutcome outcome;
+    if (std::optional<std::string> note = nothingToTurn(source)) {
+        leaveUnmanaged(pixels, source);
+        outcome.note = std::move(*note);
+        return outcome;
+    }
+    if (!pixels.data) {
+        outcome.note = "none";
+        return outcome;
+    }
+    bool done = false;
+    {
+        TransformLease lease(source, inputFormat(source.held, source.inksInverted, false));
+        if (!lease.transform()) {
             leaveUnmanaged(pixels, source);
-            outcome.note = made.alreadySrgb ? made.description : "profile ignored: " + made.why;
+            outcome.note = lease.note();
             return outcome;
         }
-        description = made.description.empty() ? "the picture's profile" : made.description;
-        if (kept)
-            transform = keptTransforms.keep(key, made.transform, description)->transform;
-        else
-            transform = own = made.transform;
+        done = transformRows(pixels, lease.transform(), stop);
+        outcome.note = lease.turnedNote();
     }
-    const bool done = transformRows(pixels, transform, stop);
-    if (own) cmsDeleteTransform(own);
-    if (kept) keptTransforms.giveBack();
     if (!done) {
         if (decodeStopped(&stop)) {
             outcome.stopped = true;
@@ -308,10 +348,56 @@ ColourOutcome applyColourStage(PixelBuffer& pixels, const ColourSource& source, 
         }
         leaveUnmanaged(pixels, source);
         outcome.note = "profile ignored: not enough memory";
-        return outcome;
     }
-    outcome.note = description + " to sRGB";
     return outcome;
+}
+
+struct WideRowColour::Lease {
+    Lease(const ColourSource& source, cmsUInt32Number format) : lease(source, format) {}
+    TransformLease lease;
+};
+
+WideRowColour::WideRowColour() = default;
+WideRowColour::~WideRowColour() = default;
+
+std::unique_ptr<WideRowColour> WideRowColour::make(const ColourSource& source, std::string& note) {
+    if (source.held == HeldColour::Cmyk) return nullptr;
+    if (std::optional<std::string> nothing = nothingToTurn(source)) {
+        note = std::move(*nothing);
+        return nullptr;
+    }
+    try {
+        std::unique_ptr<WideRowColour> wide(new WideRowColour);
+        wide->lease_ = std::make_unique<Lease>(source, inputFormat(source.held, false, true));
+        if (!wide->lease_->lease.transform()) {
+            note = wide->lease_->lease.note();
+            return nullptr;
+        }
+        wide->bgr_.resize(0);
+        note = wide->lease_->lease.turnedNote();
+        return wide;
+    } catch (...) {
+        note = "profile ignored: not enough memory";
+        return nullptr;
+    }
+}
+
+bool WideRowColour::turn(const uint16_t* in, uint8_t* out, int32_t width) {
+    if (width <= 0) return true;
+    try {
+        if (bgr_.size() < size_t(width) * 3) bgr_.resize(size_t(width) * 3);
+    } catch (...) {
+        return false;
+    }
+    cmsDoTransform(lease_->lease.transform(), in, bgr_.data(), static_cast<cmsUInt32Number>(width));
+    for (size_t x = 0; x < size_t(width); ++x) {
+        out[4 * x] = bgr_[3 * x];
+        out[4 * x + 1] = bgr_[3 * x + 1];
+        out[4 * x + 2] = bgr_[3 * x + 2];
+        // The alpha as the library cuts a sample to 8 bits.
+        out[4 * x + 3] = uint8_t((uint32_t(in[4 * x + 3]) * 255 + 32767) / 65535);
+    }
+    return true;
 }
 
 } // namespace folvane

@@ -5,7 +5,10 @@
 // holds, already reduced to the size drawn, row by row.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "content/pictures/colour_profile.h"
 #include "content/pictures/decode_limits.h"
@@ -32,5 +35,28 @@ ColourOutcome applyColourStage(PixelBuffer& pixels, const ColourSource& source, 
 // The same without a profile to apply: inks turned as the JPEG readers do;
 // other pixels are left as they are.
 void leaveUnmanaged(PixelBuffer& pixels, const ColourSource& source);
+
+// The stage for a decoder whose rows carry more than 8 bits a sample (a
+// 16-bit PNG): each row is turned as it is read, before it is cut to 8 bits
+// and reduced, so that no precision is lost before the profile is applied.
+class WideRowColour {
+public:
+    ~WideRowColour();
+    WideRowColour(const WideRowColour&) = delete;
+    WideRowColour& operator=(const WideRowColour&) = delete;
+    // For RGB or widened grey pixels of 16-bit blue, green, red, alpha in
+    // the machine's order. None when nothing is to be turned or the profile
+    // cannot serve; note says what the stage did or will do, as after
+    // "colour: ".
+    static std::unique_ptr<WideRowColour> make(const ColourSource& source, std::string& note);
+    // width pixels into 8-bit blue, green, red, alpha; false when memory is short.
+    bool turn(const uint16_t* in, uint8_t* out, int32_t width);
+
+private:
+    WideRowColour();
+    struct Lease;
+    std::unique_ptr<Lease> lease_;
+    std::vector<uint8_t> bgr_;
+};
 
 } // namespace folvane

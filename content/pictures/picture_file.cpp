@@ -100,6 +100,10 @@ std::optional<ScaledPixels> withColour(std::optional<ScaledPixels> decoded, cons
         decoded->colour = "off (colour management)";
         return decoded;
     }
+    if (!source.applied.empty()) {
+        decoded->colour = source.applied;
+        return decoded;
+    }
     ColourOutcome outcome = applyColourStage(decoded->pixels, source, stop);
     if (outcome.stopped) return std::nullopt;
     decoded->colour = std::move(outcome.note);

@@ -9,6 +9,7 @@
 
 #include <png.h>
 
+#include "content/pictures/colour_stage.h"
 #include "content/pictures/pixel_resize.h"
 
 namespace folvane {
@@ -33,6 +34,8 @@ struct PngJob {
     uint8_t* row;          // one row at the full size, when reducing as the rows come
     RowReducer* reducer;
     PixelReducer* passReducer; // an interlaced picture reduced as its passes come
+    WideRowColour* wide;       // 16-bit rows turned by their profile before they are cut to 8 bits
+    uint16_t* wideRow;         // one such row as the library gives it
     uint32_t width;        // the picture's own size
     uint32_t height;
     uint32_t outWidth;     // the array's
@@ -150,6 +153,38 @@ void readColourChunks(PngJob* job) {
         c.pngChromaticities = PngChromaticities{wx, wy, rx, ry, gx, gy, bx, by};
 }
 
+// The 16-bit picture's colour stage, run on its rows as they come, when
+// its profile can serve; otherwise the stage runs on the 8-bit pixels after.
+void takeWideColour(PngJob* job) {
+    if (!job->request->colourProfiles || png_get_bit_depth(job->png, job->info) != 16) return;
+    std::string note;
+    std::unique_ptr<WideRowColour> wide = WideRowColour::make(*job->colour, note);
+    if (!wide) return;
+    try {
+        job->colour->applied = note;
+    } catch (...) {
+        return;
+    }
+    job->wide = wide.release();
+}
+
+void releaseWide(PngJob* job) {
+    delete job->wide;
+    job->wide = nullptr;
+    std::free(job->wideRow);
+    job->wideRow = nullptr;
+}
+
+// The next row, cut to 8-bit samples, into out (columns pixels).
+void readRow(PngJob* job, uint8_t* out, uint32_t columns) {
+    if (!job->wide) {
+        png_read_row(job->png, out, nullptr);
+        return;
+    }
+    png_read_row(job->png, reinterpret_cast<png_bytep>(job->wideRow), nullptr);
+    if (!job->wide->turn(job->wideRow, out, int32_t(columns))) failWith(job, "Not enough memory for the image");
+}
+
 void releaseRows(PngJob* job) {
     delete job->reducer;
     job->reducer = nullptr;
@@ -160,14 +195,18 @@ void releaseRows(PngJob* job) {
 }
 
 // Asks the library for 4-byte blue, green, red, alpha rows of 8-bit samples
-// whatever the file holds.
-void requestBgra(png_structp png, png_infop info) {
+// whatever the file holds; wide: of a 16-bit file's samples as they are, in
+// the machine's order, for the colour stage to cut.
+void requestBgra(png_structp png, png_infop info, bool wide) {
     const int colourType = png_get_color_type(png, info);
     png_set_expand(png); // palette to colours, grey under 8 bits to 8, tRNS to alpha
-    png_set_scale_16(png);
+    if (wide)
+        png_set_swap(png);
+    else
+        png_set_scale_16(png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_bgr(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER); // only where the file has none
+    png_set_add_alpha(png, wide ? 0xFFFF : 0xFF, PNG_FILLER_AFTER); // only where the file has none
 }
 
 bool decodeRaw(PngJob* job) {
@@ -177,6 +216,8 @@ bool decodeRaw(PngJob* job) {
     job->row = nullptr;
     job->reducer = nullptr;
     job->passReducer = nullptr;
+    job->wide = nullptr;
+    job->wideRow = nullptr;
     job->message[0] = '\0';
     job->stopped = false;
     job->libraryHeld = 0;
@@ -224,15 +265,25 @@ bool decodeRaw(PngJob* job) {
         png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, kDropped, 6);
 
     png_read_info(job->png, job->info);
-    if (job->request->colourProfiles) readColourChunks(job);
+    if (job->request->colourProfiles) {
+        readColourChunks(job);
+        takeWideColour(job);
+    }
     job->width = png_get_image_width(job->png, job->info);
     job->height = png_get_image_height(job->png, job->info);
     const size_t bytes = pixelArrayBytes(job->width, job->height);
     if (bytes == 0) failWith(job, "Image too large to be shown");
 
-    requestBgra(job->png, job->info);
+    const bool wide = job->wide != nullptr;
+    requestBgra(job->png, job->info, wide);
     RowReduction reduction;
-    const bool smaller = wantsReduction(job, reduction);
+    bool smaller = wantsReduction(job, reduction);
+    // Wide rows are cut as each comes, never held whole: an interlaced
+    // picture goes pass by pass into its own size.
+    if (wide && !smaller && png_get_interlace_type(job->png, job->info) == PNG_INTERLACE_ADAM7) {
+        reduction = {int32_t(job->width), int32_t(job->height), false};
+        smaller = true;
+    }
     // An interlaced file's rows are whole only after its last pass. Reduced,
     // each pass's pixels go into the size drawn as they come, which the
     // library hands over as the pass's own small picture; else it is read
@@ -242,7 +293,11 @@ bool decodeRaw(PngJob* job) {
     const int passes = byPasses ? 1 : png_set_interlace_handling(job->png);
     png_read_update_info(job->png, job->info);
     const size_t rowBytes = size_t(job->width) * 4;
-    if (png_get_rowbytes(job->png, job->info) != rowBytes) failWith(job, "Unsupported PNG output format");
+    const size_t wideBytes = wide ? size_t(job->width) * 8 : 0;
+    if (png_get_rowbytes(job->png, job->info) != (wide ? wideBytes : rowBytes))
+        failWith(job, "Unsupported PNG output format");
+    if (wide && !(job->wideRow = static_cast<uint16_t*>(std::malloc(wideBytes))))
+        failWith(job, "Not enough memory for the image");
 
     job->outWidth = job->width;
     job->outHeight = job->height;
@@ -262,6 +317,7 @@ bool decodeRaw(PngJob* job) {
         // The row, the reduced array and the reducer's own rows and weights.
         ours = uint64_t{rowBytes} + outBytes + uint64_t(reduction.width) * 64 + uint64_t{job->width} * 16 + 4096;
     }
+    ours += wideBytes;
     if (ours > job->budget || job->libraryHeld > job->budget - ours) {
         formatOverBudget(job->message, sizeof job->message, ours + job->libraryHeld, job->budget);
         png_longjmp(job->png, 1);
@@ -284,7 +340,7 @@ bool decodeRaw(PngJob* job) {
             if (columns == 0 || rows == 0) continue;
             for (uint32_t r = 0; r < rows; ++r) {
                 checkStop(job);
-                png_read_row(job->png, job->row, nullptr);
+                readRow(job, job->row, columns);
                 composeOverBackground(job->row, columns, job->request->background);
                 job->passReducer->addPixels(int32_t(PNG_PASS_START_ROW(pass) + r * PNG_PASS_ROW_OFFSET(pass)),
                                             int32_t(PNG_PASS_START_COL(pass)), int32_t(PNG_PASS_COL_OFFSET(pass)),
@@ -308,7 +364,7 @@ bool decodeRaw(PngJob* job) {
             // Each row composed as the whole picture would be, then reduced.
             for (uint32_t y = 0; y < job->height; ++y) {
                 checkStop(job);
-                png_read_row(job->png, job->row, nullptr);
+                readRow(job, job->row, job->width);
                 composeOverBackground(job->row, job->width, job->request->background);
                 job->reducer->addRow(job->row);
             }
@@ -321,11 +377,11 @@ bool decodeRaw(PngJob* job) {
         std::free(job->pixels);
         job->pixels = nullptr;
         releaseRows(job);
-        if (bytes > job->budget || job->libraryHeld > job->budget - bytes) {
-            formatOverBudget(job->message, sizeof job->message, bytes + job->libraryHeld, job->budget);
+        if (bytes + wideBytes > job->budget || job->libraryHeld > job->budget - bytes - wideBytes) {
+            formatOverBudget(job->message, sizeof job->message, bytes + wideBytes + job->libraryHeld, job->budget);
             png_longjmp(job->png, 1);
         }
-        job->libraryLimit = job->budget - bytes;
+        job->libraryLimit = job->budget - bytes - wideBytes;
     }
     job->pixels = static_cast<uint8_t*>(std::malloc(bytes));
     if (job->pixels == nullptr) failWith(job, "Not enough memory for the image");
@@ -334,7 +390,7 @@ bool decodeRaw(PngJob* job) {
     for (int pass = 0; pass < passes; ++pass)
         for (uint32_t y = 0; y < job->height; ++y) {
             checkStop(job);
-            png_read_row(job->png, job->pixels + size_t(job->height - 1 - y) * rowBytes, nullptr);
+            readRow(job, job->pixels + size_t(job->height - 1 - y) * rowBytes, job->width);
         }
     composeOverBackground(job->pixels, size_t(job->width) * job->height, job->request->background);
     // What follows the image (texts, the end chunk) is not needed to show it.
@@ -346,7 +402,9 @@ std::optional<DecodedPicture> decodeWith(PngJob& job, const DecodeErrorReport& r
     if (decodeStopped(&job.request->stop)) return std::nullopt;
     ColourSource colour;
     job.colour = &colour;
-    if (!decodeRaw(&job)) {
+    const bool decoded = decodeRaw(&job);
+    releaseWide(&job);
+    if (!decoded) {
         if (report && !job.stopped) report(job.message);
         return std::nullopt;
     }

@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include <lcms2.h>
 #include <png.h>
 #include <zlib.h>
 
 #include "content/pictures/pixel_resize.h"
 #include "tests/unit/heap_peak.h"
 #include "tests/unit/picture_test_support.h"
+#include "tools/imagewrite/image_write.h"
 
 namespace folvane {
 namespace {
@@ -294,6 +296,44 @@ TEST(PngDecodeTest, AnInterlacedPictureReducedHoldsFarLessThanItself) {
     ASSERT_TRUE(picture) << reports.last;
     EXPECT_EQ(picture->pixels.width, 160);
     EXPECT_LT(peak, size_t(1600) * 1200 * 4 / 8) << peak; // whole, it is 7.3 MiB
+}
+
+// A 16-bit picture with a profile is turned by it before its samples are
+// cut to 8 bits: what Little CMS makes of the 16-bit samples themselves,
+// interlaced or not.
+TEST(PngDecodeTest, ASixteenBitPictureIsTurnedByItsProfileBeforeItIsCutTo8Bits) {
+    const std::vector<uint8_t> profile = imagewrite::adobeRgbLikeProfile();
+    cmsHPROFILE in = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+    cmsHPROFILE out = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_16, out, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    ASSERT_NE(t, nullptr);
+    for (const bool interlace : {false, true}) {
+        SCOPED_TRACE(interlace);
+        PngSource s{37, 23, PNG_COLOR_TYPE_RGB, 16, interlace};
+        const std::vector<uint8_t> file =
+            imagewrite::withPngChunk(encodePng(s), "iCCP", imagewrite::pngIccpData(profile));
+        DecodeRequest request{BACKGROUND};
+        request.colourProfiles = true;
+        Reports reports;
+        const std::optional<DecodedPicture> picture = decodePngPicture(file, request, reports.fn());
+        ASSERT_TRUE(picture) << reports.last;
+        EXPECT_EQ(picture->colour.applied, "Adobe RGB (1998) to sRGB");
+        int most = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const uint16_t rgb[3] = {uint16_t(sampleAt(s, x, y, 0)), uint16_t(sampleAt(s, x, y, 1)),
+                                         uint16_t(sampleAt(s, x, y, 2))};
+                uint8_t want[3];
+                cmsDoTransform(t, rgb, want, 1);
+                const uint8_t* got = picture->pixels.data.get() + (size_t(s.height - 1 - y) * size_t(s.width) + x) * 4;
+                for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(got[c]) - int(want[c])));
+                EXPECT_EQ(got[3], 255);
+            }
+        EXPECT_EQ(most, 0);
+    }
+    cmsDeleteTransform(t);
+    cmsCloseProfile(out);
+    cmsCloseProfile(in);
 }
 
 // The file's bytes as an open file, read from its start.
