@@ -259,6 +259,10 @@ std::optional<ScaledPixels> readAs(PictureFormat sniffed, PictureFormat named, s
     case PictureFormat::Png:
     case PictureFormat::Gif:
     case PictureFormat::Webp: {
+        // Named so, but its first bytes are no picture of any kind: its
+        // reader would refuse it without a word, so it is not read at all.
+        // An album may hold thousands of such files.
+        if (sniffed == PictureFormat::Unknown) return std::nullopt;
         // Held whole in memory, the file is part of what the decode holds;
         // a mapped view of it is the system's to page.
         std::unique_ptr<FileBytes> bytes = read(path, DECODE_BUDGET);

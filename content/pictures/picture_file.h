@@ -30,8 +30,9 @@ using BmpFileReader = std::function<std::optional<ScaledPixels>(const char* path
 
 // A picture file, read by the decoder that its first bytes call for (a JPEG,
 // PNG, GIF, WebP or BMP under any of the extensions); a file whose bytes are
-// none of them goes to its extension's reader, which refuses it as that
-// reader does (a JPEG's message, a PNG's silence). A JPEG and a PNG are read
+// none of them is refused as its extension's reader refuses it (a JPEG's
+// message; a PNG's, GIF's or WebP's silence, without reading more than its
+// first bytes). A JPEG and a PNG are read
 // from the file as their libraries ask; a GIF or WebP is decoded from its
 // bytes in place, as `read` has them; a BMP by readBmp, and without one it
 // gives none, unreported. A JPEG named as one is opened once. None when it

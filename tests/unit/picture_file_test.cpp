@@ -87,8 +87,10 @@ TEST_F(PictureFileTest, AWebpIsDecodedFromTheReadersBytesInPlace) {
     readerLog = {0, std::vector<uint8_t>(out, out + size)};
     WebPFree(out);
     const DecodeTarget target = smallArea();
-    // The file itself holds no picture: the reader's bytes are what is decoded.
-    std::optional<ScaledPixels> viaReader = decodePictureFileFor(write({'x'}), "WEBP", target, {}, loggedReader);
+    // The file itself holds only the picture's start, by which it is known:
+    // the reader's bytes are what is decoded.
+    const std::vector<uint8_t> start(readerLog.bytes.begin(), readerLog.bytes.begin() + 16);
+    std::optional<ScaledPixels> viaReader = decodePictureFileFor(write(start), "WEBP", target, {}, loggedReader);
     EXPECT_EQ(readerLog.calls, 1);
     std::optional<ScaledPixels> inMemory = decodePictureBytesFor(readerLog.bytes, target, {});
     ASSERT_TRUE(viaReader && inMemory);
@@ -390,7 +392,8 @@ TEST_F(PictureFileTest, AMappedFileIsNotCountedAgainstTheBudgetAsMemoryHeld) {
     readerBytes.assign(out, out + size);
     WebPFree(out);
     readerBytes.resize(fileBytes, 0);
-    const char* path = write({'R', 'I', 'F', 'F'}); // a WebP by its name; the reader gives its bytes
+    // A WebP by its first bytes; the reader gives the rest.
+    const char* path = write(std::vector<uint8_t>(readerBytes.begin(), readerBytes.begin() + 16));
     for (const bool paged : {true, false}) {
         SCOPED_TRACE(paged);
         readerPages = paged;
@@ -403,6 +406,30 @@ TEST_F(PictureFileTest, AMappedFileIsNotCountedAgainstTheBudgetAsMemoryHeld) {
         }
     }
     readerBytes = {};
+}
+
+int readerCalls = 0;
+std::unique_ptr<FileBytes> countingReader(const char* path, uint64_t maxBytes) {
+    ++readerCalls;
+    return readFileBytes(path, maxBytes);
+}
+
+// A file named as a PNG, GIF or WebP whose first bytes are no picture is
+// refused, unreported as before, from those bytes alone: the file is not
+// read whole for a decoder to refuse it.
+TEST_F(PictureFileTest, ADamagedFileIsToldFromItsFirstBytesAlone) {
+    std::vector<uint8_t> damaged(256 << 10);
+    for (size_t i = 0; i < damaged.size(); ++i) damaged[i] = uint8_t(i * 37 + 11);
+    const char* path = write(damaged);
+    for (const char* extension : {"PNG", "GIF", "WEBP"}) {
+        SCOPED_TRACE(extension);
+        readerCalls = 0;
+        int reports = 0;
+        EXPECT_FALSE(decodePictureFileFor(path, extension, smallArea(), [&](const char*) { ++reports; },
+                                          countingReader));
+        EXPECT_EQ(readerCalls, 0);
+        EXPECT_EQ(reports, 0);
+    }
 }
 
 TEST(PictureFormatOfExtension, TheListsExtensionsAndNoOther) {
