@@ -286,7 +286,7 @@ void startReadAhead() {
     const uint32_t generation = readAheadSlot.ask();
     if (imageList.count < 2 || !imageList.bitmap || viewer().state.textMode != 0) return;
     const uint16_t next = static_cast<uint16_t>(imageList.current + 1 >= imageList.count ? 0 : imageList.current + 1);
-    char name[MAX_ENTRY_BYTES + 1];
+    std::string name;
     const std::string& path = imageList.paths[next];
     const char* extension = copyEntryForLoading(path, name);
     if (!extension) return;

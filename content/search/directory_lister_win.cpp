@@ -1,5 +1,7 @@
-// Folder listings by full paths, in UTF-8, through the wide functions. The process's current folder is never
-// changed: the host shares it and may rely on it.
+// Folder listings by full paths, in UTF-8, through the wide functions, which
+// are given a long path in its \\?\ form (systemPathFromUtf8), so that a
+// folder is reached however deep it lies. The process's current folder is
+// never changed: the host shares it and may rely on it.
 #include "content/search/directory_lister_win.h"
 
 #include <windows.h>
@@ -18,7 +20,7 @@ std::optional<FolderId> idOfFolder(const std::string& folder) {
     // No access rights are asked for, only the handle's identity; backup
     // semantics is what lets CreateFileW open a folder at all. A link or
     // junction is followed, so it gets the id of its target.
-    std::u16string wide = utf16FromUtf8(folder);
+    std::u16string wide = systemPathFromUtf8(folder);
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
@@ -65,11 +67,16 @@ std::optional<std::string> Win32DirectoryLister::fullPath(const std::string& fol
     if (folder.empty())
         return std::nullopt;
     std::u16string wide = utf16FromUtf8(folder);
-    wchar_t buffer[MAX_PATH];
-    DWORD n = GetFullPathNameW(reinterpret_cast<LPCWSTR>(wide.c_str()), MAX_PATH, buffer, nullptr);
-    if (n == 0 || n >= MAX_PATH)
+    const auto* name = reinterpret_cast<LPCWSTR>(wide.c_str());
+    const DWORD need = GetFullPathNameW(name, 0, nullptr, nullptr);
+    if (need == 0 || need > MAX_PATH_CHARS + 1)
         return std::nullopt;
-    return utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), n));
+    std::u16string full(need, u'\0');
+    const DWORD n = GetFullPathNameW(name, need, reinterpret_cast<LPWSTR>(full.data()), nullptr);
+    if (n == 0 || n >= need)
+        return std::nullopt;
+    full.resize(n);
+    return utf8FromUtf16(full);
 }
 
 std::unique_ptr<DirectoryListing> Win32DirectoryLister::open(const std::string& folder) {
@@ -77,9 +84,7 @@ std::unique_ptr<DirectoryListing> Win32DirectoryLister::open(const std::string& 
     if (pattern.empty() || pattern.back() != '\\')
         pattern += '\\';
     pattern += '*';
-    std::u16string wide = utf16FromUtf8(pattern);
-    if (wide.size() > MAX_PATH_CHARS)
-        return nullptr;
+    std::u16string wide = systemPathFromUtf8(pattern);
     std::string path = folder; // copied before the handle exists, so nothing can throw after
     WIN32_FIND_DATAW first;
     HANDLE find = FindFirstFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), &first);

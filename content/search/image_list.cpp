@@ -287,27 +287,30 @@ const char* entryExtension(char* entry) {
     return isImageFileName(entry);
 }
 
-const char* copyEntryForLoading(const std::string& path, char (&name)[MAX_ENTRY_BYTES + 1]) {
+const char* copyEntryForLoading(const std::string& path, std::string& name) {
     if (path.size() > MAX_ENTRY_BYTES || path.find('\0') != std::string::npos)
         return nullptr;
-    // The extension is read from a scratch copy that it may upper-case; the
-    // name handed on stays as written.
-    char scratch[MAX_ENTRY_BYTES + 1];
-    std::memcpy(scratch, path.c_str(), path.size() + 1);
-    const char* extension = entryExtension(scratch);
-    if (!extension)
-        return nullptr;
-    std::memcpy(name, path.c_str(), path.size() + 1);
-    if (extension == EMBEDDED_EXTENSION)
-        return EMBEDDED_EXTENSION;
-    for (const char* known : IMAGE_EXTENSIONS)
-        if (std::strcmp(extension, known) == 0)
-            return known;
+    try {
+        // The extension is read from a scratch copy that it may upper-case;
+        // the name handed on stays as written.
+        std::string scratch = path;
+        const char* extension = entryExtension(scratch.data());
+        if (!extension)
+            return nullptr;
+        name = path;
+        if (extension == EMBEDDED_EXTENSION)
+            return EMBEDDED_EXTENSION;
+        for (const char* known : IMAGE_EXTENSIONS)
+            if (std::strcmp(extension, known) == 0)
+                return known;
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the entry does not load.
+    }
     return nullptr;
 }
 
 int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader) {
-    char name[MAX_ENTRY_BYTES + 1];
+    std::string name;
     const char* extension = copyEntryForLoading(path, name);
     if (!extension)
         return 0;
@@ -315,7 +318,7 @@ int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader)
         loader.release(list.bitmap);
         list.bitmap = nullptr;
     }
-    std::optional<LoadedImage> image = loader.load(name, extension);
+    std::optional<LoadedImage> image = loader.load(name.c_str(), extension);
     if (!image || !image->handle)
         return 0;
     list.bitmap = image->handle;

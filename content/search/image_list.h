@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/search/directory_lister.h"
+#include "core/utf8.h"
 
 namespace folvane {
 
@@ -24,9 +25,9 @@ using ImageHandle = void*;
 constexpr uint16_t NEXT_IMAGE = 0xFFFF;
 constexpr uint16_t MAX_IMAGES = 0xFFFF;
 constexpr uint16_t IMAGE_CAPACITY_STEP = 50;
-// The platform's 260-character path buffer without its terminating zero,
-// counted in UTF-16 units (paths are held in UTF-8).
-constexpr size_t MAX_PATH_CHARS = 259;
+// The longest path held, counted in UTF-16 units (paths are held in UTF-8):
+// as long as the system's wide functions reach.
+constexpr size_t MAX_PATH_CHARS = MAX_LONG_PATH_CHARS;
 // The most bytes an entry takes: such a path in UTF-8, and for a picture
 // inside the song its number and type.
 constexpr size_t MAX_ENTRY_BYTES = 3 * MAX_PATH_CHARS + 24;
@@ -94,7 +95,7 @@ const char* entryExtension(char* entry);
 // returns its extension upper-cased (a constant that outlives the call), as
 // entryExtension gives it; nullptr when the entry is too long, holds a zero
 // byte or is not loadable.
-const char* copyEntryForLoading(const std::string& path, char (&name)[MAX_ENTRY_BYTES + 1]);
+const char* copyEntryForLoading(const std::string& path, std::string& name);
 
 // Stores a copy of path (at most MAX_PATH_CHARS, at most MAX_IMAGES entries;
 // the surplus is skipped).

@@ -130,11 +130,17 @@ TEST(AddImagePath, StopsAtTheSixteenBitLimitAndAtLongPaths) {
     EXPECT_EQ(list.paths.size(), 65535u);
     EXPECT_EQ(list.paths.back(), imagePath(65534));
 
+    // As long as the system's wide functions reach, counted in UTF-16 units:
+    // U+00E9 takes two bytes and one unit.
     ImageList paths;
-    addImagePath(paths, std::string(259, 'a'));
-    addImagePath(paths, std::string(260, 'b'));
-    ASSERT_EQ(paths.count, 1);
-    EXPECT_EQ(paths.paths[0], std::string(259, 'a'));
+    addImagePath(paths, std::string(260, 'a'));
+    addImagePath(paths, std::string(MAX_PATH_CHARS + 1, 'b'));
+    std::string accented;
+    for (size_t i = 0; i < MAX_PATH_CHARS; ++i) accented += "\xC3\xA9";
+    addImagePath(paths, accented);
+    ASSERT_EQ(paths.count, 2);
+    EXPECT_EQ(paths.paths[0], std::string(260, 'a'));
+    EXPECT_EQ(paths.paths[1], accented);
 }
 
 TEST(ClearImages, FreesThePathsAndKeepsTheShownImage) {

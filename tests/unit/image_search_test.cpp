@@ -168,18 +168,21 @@ TEST(SearchImages, FoldersThatCannotBeListedAreEmpty) {
     EXPECT_EQ(list.bitmap, reinterpret_cast<ImageHandle>(uintptr_t{9}));
 }
 
-TEST(SearchImages, PathsLongerThan259CharactersAreSkipped) {
+TEST(SearchImages, PathsAsLongAsTheSystemReachesAreListedAndLongerOnesSkipped) {
     // "C:\" + padding: folder paths of chosen lengths.
     auto folderOf = [](size_t length) { return "C:\\" + std::string(length - 3, 'f'); };
+    const size_t limit = MAX_PATH_CHARS;
     struct Case {
         int line;
         size_t folderLength;
         const char* name;
         bool listed;
     } const kCases[] = {
-        {__LINE__, 250, "12345.jpg", false}, // 250 + 1 + 9 = 260
-        {__LINE__, 250, "1234.jpg", true},   // 259
-        {__LINE__, 259, "x.jpg", false},     // the folder itself is at the limit
+        {__LINE__, 250, "12345.jpg", true}, // 260: beyond the plain form's limit
+        {__LINE__, 650, "abcd.jpg", true},  // 659
+        {__LINE__, limit - 9, "12345.jpg", false}, // one more than the limit
+        {__LINE__, limit - 9, "1234.jpg", true},   // the limit
+        {__LINE__, limit, "x.jpg", false},         // the folder itself is at the limit
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.name);
@@ -190,14 +193,14 @@ TEST(SearchImages, PathsLongerThan259CharactersAreSkipped) {
         searchImages(list, folder, 0, fs);
         EXPECT_EQ(list.count, c.listed ? 1 : 0);
         if (c.listed) {
-            EXPECT_EQ(list.paths[0].size(), MAX_PATH_CHARS);
+            EXPECT_EQ(list.paths[0], folder + "\\" + c.name);
         }
     }
 
     // A subfolder whose own path is too long is not entered at all.
     FakeLister fs;
-    std::string parent = folderOf(255);
-    fs.add(parent, {dir("abcd"), dir("abc")});     // 260 and 259 characters
+    std::string parent = folderOf(limit - 4);
+    fs.add(parent, {dir("abcd"), dir("abc")}); // one beyond the limit, and the limit
     fs.add(parent + "\\abcd", {file("x.jpg")});
     fs.add(parent + "\\abc", {});
     ImageList list;
@@ -205,9 +208,20 @@ TEST(SearchImages, PathsLongerThan259CharactersAreSkipped) {
     EXPECT_EQ(fs.opened, (std::vector<std::string>{parent, parent + "\\abc"}));
 
     FakeLister tooLong;
-    tooLong.add(folderOf(260), {file("x.jpg")});
-    EXPECT_EQ(searchImages(list, folderOf(260), -1, tooLong), 0);
+    tooLong.add(folderOf(limit + 1), {file("x.jpg")});
+    EXPECT_EQ(searchImages(list, folderOf(limit + 1), -1, tooLong), 0);
     EXPECT_TRUE(tooLong.opened.empty());
+
+    // 320 folders down, 655 characters and more: the walk reaches the bottom.
+    FakeLister deep;
+    std::string folder = "C:\\deep";
+    for (int i = 0; i < 320; ++i) {
+        deep.add(folder, {dir("d")});
+        folder += "\\d";
+    }
+    deep.add(folder, {file("cover.jpg")});
+    EXPECT_EQ(searchImages(list, "C:\\deep", -1, deep), 1);
+    EXPECT_EQ(list.paths[0], folder + "\\cover.jpg");
 }
 
 TEST(SearchImages, NeverEntersAFolderItHasWalkedAgain) {
