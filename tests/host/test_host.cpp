@@ -576,22 +576,27 @@ std::string readIniString(const std::string& file, const char* section, const ch
 }
 
 namespace {
-void removeTree(const std::string& folder) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+// Through the wide functions in the \\?\ form, so that a tree deeper than
+// the plain form reaches goes too; a link or junction is removed, never
+// followed, so that what it leads to stays.
+void removeTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = fd.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string full = folder + "\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring full = folder + L"\\" + name;
+            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 removeTree(full);
+            else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveDirectoryW(full.c_str());
             else
-                DeleteFileA(full.c_str());
-        } while (FindNextFileA(h, &fd));
+                DeleteFileW(full.c_str());
+        } while (FindNextFileW(h, &fd));
         FindClose(h);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 } // namespace
 
@@ -599,9 +604,14 @@ std::string tempFolder(const std::string& name) {
     std::string base = hostFolder() + "\\tmp";
     CreateDirectoryA(base.c_str(), nullptr);
     std::string folder = base + "\\" + name;
-    removeTree(folder);
+    removeTree(longPath(folder));
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
+}
+
+std::wstring longPath(const std::string& path) {
+    std::wstring wide(path.begin(), path.end());
+    return L"\\\\?\\" + wide;
 }
 
 bool writeFile(const std::string& path, const std::string& bytes) {

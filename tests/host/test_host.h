@@ -161,6 +161,9 @@ void writeHostIni(const std::vector<std::pair<std::string, std::string>>& keys);
 void removeFile(const std::string& path);
 std::string readIniString(const std::string& file, const char* section, const char* key, const char* def = "");
 std::string tempFolder(const std::string& name); // a fresh empty folder
+// The \\?\ form of one of the tests' own full paths (ASCII, on a drive),
+// which the wide functions take at any length.
+std::wstring longPath(const std::string& path);
 bool writeFile(const std::string& path, const std::string& bytes);
 
 // Bitmap capture of a window's on-screen pixels (top-down 0x00RRGGBB rows).
