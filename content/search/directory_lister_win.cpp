@@ -16,21 +16,28 @@ namespace folvane {
 
 namespace {
 
-std::optional<FolderId> idOfFolder(const std::string& folder) {
+// What the system tells of a folder's identity: its volume and, where the
+// file system has one, its file index.
+struct FolderIdentity {
+    std::optional<uint64_t> volume;
+    std::optional<FolderId> id;
+};
+
+FolderIdentity identityOf(const std::string& folder) {
     // No access rights are asked for, only the handle's identity; backup
     // semantics is what lets CreateFileW open a folder at all. A link or
-    // junction is followed, so it gets the id of its target.
+    // junction is followed, so it gets the identity of its target.
     std::u16string wide = systemPathFromUtf8(folder);
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return std::nullopt;
+        return {};
     BY_HANDLE_FILE_INFORMATION info;
     BOOL ok = GetFileInformationByHandle(h, &info);
     CloseHandle(h);
     if (!ok)
-        return std::nullopt;
-    return folderIdOf(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+        return {};
+    return {info.dwVolumeSerialNumber, folderIdOf(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow)};
 }
 
 class FindListing final : public DirectoryListing {
@@ -52,13 +59,24 @@ public:
         return true;
     }
 
-    std::optional<FolderId> folderId() override { return idOfFolder(folder_); }
+    std::optional<FolderId> folderId() override { return identity().id; }
+    std::optional<uint64_t> volume() override { return identity().volume; }
 
 private:
+    // Asked once: a walk that wants both pays one opening.
+    const FolderIdentity& identity() {
+        if (!identityAsked_)
+            identity_ = identityOf(folder_);
+        identityAsked_ = true;
+        return identity_;
+    }
+
     HANDLE find_;
     WIN32_FIND_DATAW data_;
     std::string folder_;
     bool havePending_ = true;
+    bool identityAsked_ = false;
+    FolderIdentity identity_;
 };
 
 } // namespace
@@ -96,6 +114,8 @@ std::unique_ptr<DirectoryListing> Win32DirectoryLister::open(const std::string& 
     return listing;
 }
 
-std::optional<FolderId> Win32DirectoryLister::folderIdAt(const std::string& folder) { return idOfFolder(folder); }
+std::optional<FolderId> Win32DirectoryLister::folderIdAt(const std::string& folder) { return identityOf(folder).id; }
+
+std::optional<uint64_t> Win32DirectoryLister::volumeAt(const std::string& folder) { return identityOf(folder).volume; }
 
 } // namespace folvane
