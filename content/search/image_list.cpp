@@ -497,6 +497,24 @@ std::string imageDisplayName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+void takeGrownPaths(ImageList& list, std::vector<std::string>&& paths) {
+    if (paths.size() > MAX_IMAGES)
+        paths.resize(MAX_IMAGES);
+    const uint16_t count = static_cast<uint16_t>(paths.size());
+    uint16_t current = count; // a list with no entry loaded stays so
+    if (list.current < list.count) {
+        const std::string& shown = list.paths[list.current];
+        const auto at = std::find(paths.begin(), paths.end(), shown);
+        current = at != paths.end() ? static_cast<uint16_t>(at - paths.begin()) : std::min(list.current, count);
+    }
+    list.paths.swap(paths);
+    list.count = count;
+    list.current = current;
+    list.capacity = static_cast<uint16_t>(
+        std::min<uint32_t>((uint32_t{count} + IMAGE_CAPACITY_STEP - 1) / IMAGE_CAPACITY_STEP * IMAGE_CAPACITY_STEP,
+                           MAX_IMAGES));
+}
+
 void swapImageLists(ImageList& a, ImageList& b) noexcept {
     std::swap(a.capacity, b.capacity);
     a.paths.swap(b.paths);

@@ -166,6 +166,11 @@ std::string imageDisplayName(const std::string& path);
 // path without a backslash (a CD track's title) is taken whole.
 std::string songFolder(const std::string& path);
 
+// The list of a load whose image is up already, grown as its search went
+// on, takes the new paths (at most MAX_IMAGES): the image held and its size
+// stay, and current follows its entry to its new place.
+void takeGrownPaths(ImageList& list, std::vector<std::string>&& paths);
+
 // Hand-over of a freshly built list: exchanges everything, bitmaps included.
 void swapImageLists(ImageList& a, ImageList& b) noexcept;
 
