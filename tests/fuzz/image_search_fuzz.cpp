@@ -69,6 +69,12 @@ public:
         return std::make_unique<Listing>(folders[*f], *f);
     }
 
+    // One volume for the whole system, told by a folder's handle as the
+    // system tells it: no listing is opened for it.
+    std::optional<uint64_t> volumeAt(const std::string& folder) override {
+        return resolve(folder) ? std::optional<uint64_t>(7) : std::nullopt;
+    }
+
     // The folder a full path names, if any.
     std::optional<size_t> resolve(const std::string& path) const {
         if (path == root) return 0;
@@ -105,6 +111,7 @@ private:
             if (!folder_.hasId) return std::nullopt;
             return FolderId{7, index_ + 1};
         }
+        std::optional<uint64_t> volume() override { return 7; } // known where the file index is not
 
     private:
         const Folder& folder_;
