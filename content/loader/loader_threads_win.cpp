@@ -125,9 +125,9 @@ private:
 };
 
 // Everything a full load decides, built off to the side. False when the load
-// was superseded on the way.
-// With progress, the song's own folder's image goes ahead as it is found
-// (progress->shown, its fitted copy made), and r.content.shownEarly says so.
+// was superseded on the way. With progress, the song's own folder's image
+// goes ahead as it is found (progress->shown, its fitted copy made), and
+// r.content.shownEarly says so.
 bool buildFullResult(ContentResult& r, const std::string& path, const PluginSettings& s, const DecodeTarget& target,
                      const StopCheck& stop, DecodeFailures& failures, DecodedImage** reuse = nullptr,
                      const LoadProgress* progress = nullptr) {

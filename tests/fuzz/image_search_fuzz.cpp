@@ -69,8 +69,13 @@ public:
         return std::make_unique<Listing>(folders[*f], *f);
     }
 
-    // One volume for the whole system, told by a folder's handle as the
-    // system tells it: no listing is opened for it.
+    // A folder's id and volume (one for the whole system) as the system
+    // tells them, by the folder's handle: no listing is opened for them.
+    std::optional<FolderId> folderIdAt(const std::string& folder) override {
+        const std::optional<size_t> f = resolve(folder);
+        if (!f || !folders[*f].hasId) return std::nullopt;
+        return FolderId{7, *f + 1};
+    }
     std::optional<uint64_t> volumeAt(const std::string& folder) override {
         return resolve(folder) ? std::optional<uint64_t>(7) : std::nullopt;
     }
