@@ -174,6 +174,7 @@ TEST_F(SearchBounds, ALinkToALargeTreeIsSearchedSoFarWithTheAlbumsCoverUpFirst) 
         const DWORD start = GetTickCount();
         h.play(0);
         ASSERT_TRUE(TestHost::pumpUntil([] { return colourDistance(viewerCentre(), kCoverColour) < 30; }, 10000));
+        const DWORD coverUp = GetTickCount() - start;
         EXPECT_FALSE(work.done()) << "the search had ended before the cover was up";
         std::vector<size_t> counts;
         EXPECT_TRUE(withJumpDialog([&] {
@@ -192,7 +193,8 @@ TEST_F(SearchBounds, ALinkToALargeTreeIsSearchedSoFarWithTheAlbumsCoverUpFirst) 
         EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
         EXPECT_LT(counts.front(), counts.back()) << "the list did not grow as the search went";
         EXPECT_LT(colourDistance(viewerCentre(), kCoverColour), 30); // the cover stays up
-        std::printf("[ bounds   ] the whole bounded search: %lu ms; the Jump list counted", whole);
+        std::printf("[ bounds   ] the cover up after %lu ms, the whole bounded search %lu ms; the Jump list counted",
+                    coverUp, whole);
         for (size_t n : counts) std::printf(" %zu", n);
         std::printf("\n");
 
