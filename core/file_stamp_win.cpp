@@ -20,7 +20,7 @@ void fill(FileStamp& stamp, DWORD sizeHigh, DWORD sizeLow, const FILETIME& writt
 
 bool stampOfFile(const char* utf8Path, FileStamp& stamp) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    std::u16string wide = utf16FromUtf8(utf8Path);
+    std::u16string wide = systemPathFromUtf8(utf8Path);
     if (!GetFileAttributesExW(reinterpret_cast<LPCWSTR>(wide.c_str()), GetFileExInfoStandard, &data)) return false;
     fill(stamp, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
     return true;

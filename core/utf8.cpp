@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -107,11 +109,42 @@ size_t utf16Length(std::string_view text) {
     return n;
 }
 
+std::u16string longPathForm(std::u16string_view path) {
+    const auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+    const bool drive = path.size() >= 3 && ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) &&
+                       path[1] == u':' && separator(path[2]);
+    if (drive) return u"\\\\?\\" + std::u16string(path);
+    // \\?\ and \\.\ are prefixes already; a share is \\server\share.
+    const bool prefixed = path.size() >= 4 && (path[2] == u'?' || path[2] == u'.') && separator(path[3]);
+    const bool share = path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]) && !prefixed;
+    if (share) return u"\\\\?\\UNC\\" + std::u16string(path.substr(2));
+    return std::u16string(path);
+}
+
+std::u16string systemPathFromUtf8(std::string_view path) {
+    std::u16string wide = utf16FromUtf8(path);
+#ifdef _WIN32
+    if (wide.size() < LONG_PATH_FROM) return wide;
+    // The \\?\ form is taken as it is written: whatever the plain form
+    // would resolve is resolved here first.
+    const auto* name = reinterpret_cast<LPCWSTR>(wide.c_str());
+    const DWORD need = GetFullPathNameW(name, 0, nullptr, nullptr);
+    if (need == 0) return wide;
+    std::u16string full(need, u'\0');
+    const DWORD n = GetFullPathNameW(name, need, reinterpret_cast<LPWSTR>(full.data()), nullptr);
+    if (n == 0 || n >= need) return wide;
+    full.resize(n);
+    return longPathForm(full);
+#else
+    return wide;
+#endif
+}
+
 // Only a regular file is read: a device (NUL, or /dev/zero under another
 // name) would give bytes for ever, and a pipe would wait for a writer.
 std::FILE* openForReading(const char* utf8Path) {
 #ifdef _WIN32
-    std::u16string wide = utf16FromUtf8(utf8Path);
+    std::u16string wide = systemPathFromUtf8(utf8Path);
     std::FILE* f = _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
     struct _stat st;
     if (f && (_fstat(_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
+#include "core/utf8.h"
 #include "ground/host_plugin_record_win.h"
 #include "res/version.h"
 
@@ -41,8 +42,8 @@ struct ViewerPlace {
     int32_t visible;      // the viewer window (setViewerVisible)
 };
 
-// A song's path of up to MAX_PATH - 1 UTF-16 units, in UTF-8.
-constexpr size_t SONG_PATH_BYTES = 3 * (MAX_PATH - 1) + 1;
+// A song's path in UTF-8, as long as the system's wide functions reach.
+constexpr size_t SONG_PATH_BYTES = 3 * MAX_LONG_PATH_CHARS + 1;
 
 struct ViewerState {
     ViewerPlace place;                     // as ViewerPlace says

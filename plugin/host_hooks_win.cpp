@@ -47,7 +47,7 @@ Docking* viewerDocking() {
 }
 
 void onSongChange(UINT msg) {
-    char path[SONG_PATH_BYTES];
+    std::string path;
     bool copyData = msg == WM_COPYDATA;
     if (!querySongPath(path)) {
         if (copyData) loadedByTitleChange = 0;
@@ -62,7 +62,7 @@ void onSongChange(UINT msg) {
     } else if (!copyData) {
         loadedByTitleChange = 1;
     }
-    lstrcpynA(context->state.currentSongPath, path, SONG_PATH_BYTES);
+    lstrcpynA(context->state.currentSongPath, path.c_str(), SONG_PATH_BYTES);
     startContentLoad(context->state.currentSongPath);
     if (copyData) loadedByTitleChange = 0;
 }
@@ -271,15 +271,16 @@ void removeMessageHook() {
     messageHook = nullptr;
 }
 
-// The entry's path in UTF-8: the wide form on players that give it, else the
-// ANSI one; the title for a CD track. At most MAX_PATH - 1 characters each.
-int querySongPath(char* buffer) {
+// The entry's path in UTF-8: the wide form on players that give it, as long
+// as the system's paths reach, else the ANSI one, of at most MAX_PATH - 1
+// characters; the title for a CD track, likewise.
+int querySongPath(std::string& path) {
     WPARAM pos = static_cast<WPARAM>(askPlayer(IPC_GET_POSITION));
     // Each text is copied before the next question: up to 2.x the file name
     // and the title come in the same static buffer.
     std::string file;
     if (const wchar_t* wide = askPlayerForWideText(IPC_GET_WIDE_FILE_NAME, pos)) {
-        file = utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide), wcsnlen(wide, MAX_PATH - 1)));
+        file = utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide), wcsnlen(wide, MAX_LONG_PATH_CHARS)));
     } else {
         const char* name = askPlayerForText(IPC_GET_FILE_NAME, pos);
         if (!name) return 0;
@@ -293,7 +294,7 @@ int querySongPath(char* buffer) {
     bool cdTrack = CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, file.c_str(),
                                   static_cast<int>(strnlen(file.c_str(), 6)), "cda://", 6) == CSTR_EQUAL ||
                    (dot != std::string::npos && lstrcmpiA(file.c_str() + dot, ".cda") == 0);
-    lstrcpynA(buffer, cdTrack ? titleText.c_str() : file.c_str(), SONG_PATH_BYTES);
+    path = cdTrack ? titleText : file; // each within SONG_PATH_BYTES by its count of units
     return 1;
 }
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "ground/shell_state_win.h"
 
 namespace folvane {
@@ -13,7 +15,7 @@ void restoreHostWindows(); // ours left in a chain it cannot leave keeps the mod
 void installMessageHook();
 void removeMessageHook();
 
-int querySongPath(char* buffer); // SONG_PATH_BYTES, UTF-8
+int querySongPath(std::string& path); // UTF-8, at most SONG_PATH_BYTES - 1 bytes
 int toggleVisibility(WPARAM wParam, LPARAM lParam); // Alt+B; 1 when it was that key
 void cycleWindows(HWND from);                       // Ctrl+Tab
 void applyAutoHide();

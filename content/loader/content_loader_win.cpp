@@ -2,7 +2,9 @@
 // them shows. A song change builds the whole result on a loader thread of its
 // own; F5 and a drop build it on a thread too, while the window thread waits
 // (loader_threads_win.cpp). Every load carries a generation number and only
-// the newest one's result is ever installed (result_handover_win.cpp).
+// the newest one's result is ever installed (result_handover_win.cpp). A
+// song change whose own folder holds a picture installs it at once, and then
+// the list as the search behind it grows it, the shown image kept.
 //
 // This file holds what the viewer shows, the shared list and text, and puts a
 // result in their place. The window thread installs a result when the shared
@@ -14,6 +16,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/loader/content_pipeline.h"
 #include "content/loader/image_decode_win.h"
@@ -44,6 +48,10 @@ bool quitting;
 // decoder's box never opens inside another one. File-scope: they nest on
 // the one window thread, each unaware of the others.
 int contentBusy;
+
+// The load whose result the shared list holds: the list it goes on growing
+// is taken for that one alone. Window thread.
+uint32_t installedGeneration;
 
 // Handed in once, at init, by the entry.
 ViewerContext* context; // the entry's record: the loader writes textMode
@@ -92,12 +100,34 @@ void installSharperImage() {
 // Installs the waiting result when it is the newest and the list is free.
 void installReadyResult() {
     if (contentBusy > 0) return;
-    ContentResult* r = readySlot.take(latestGeneration.load());
+    const uint32_t generation = latestGeneration.load();
+    ContentResult* r = readySlot.take(generation);
     if (!r) return;
     ++contentBusy; // drawing and the dialog's refill must not see a second install
     install(*r);
+    installedGeneration = generation;
     --contentBusy;
     freeResult(r);
+}
+
+// The list of the content shown, grown as its search went on, when the list
+// is free: the image shown stays, and the Jump list follows.
+void installGrownList() {
+    if (contentBusy > 0) return;
+    const uint32_t generation = latestGeneration.load();
+    if (generation != installedGeneration) return; // its early content is not up yet
+    std::vector<std::string> paths;
+    if (!growthSlot.take(generation, paths)) return;
+    auto nextPath = [] {
+        return imageList.count < 2 ? std::string()
+                                   : imageList.paths[imageList.current + 1 >= imageList.count ? 0 : imageList.current + 1];
+    };
+    const std::string nextBefore = nextPath();
+    takeGrownPaths(imageList, std::move(paths));
+    ++contentBusy;
+    notifyContentChanged(false);
+    --contentBusy;
+    if (nextPath() != nextBefore) startReadAhead(); // the read-ahead under way is of another entry now
 }
 
 void freeContentNow() {
@@ -118,6 +148,7 @@ ContentInUse::~ContentInUse() {
         return;
     }
     installReadyResult();
+    installGrownList();
     installSharperImage();
 }
 
@@ -127,6 +158,7 @@ DecodeTarget decodeTargetNow() { return targetNow ? targetNow() : DecodeTarget{}
 
 void contentLoadingAttach() {
     readySlot.attach();
+    growthSlot.attach();
     readAheadSlot.attach();
     sharperSlot.attach();
 }
@@ -134,6 +166,7 @@ void contentLoadingAttach() {
 void contentLoadingDetach() {
     readySlot.clear();
     readySlot.detach();
+    growthSlot.detach();
     readAheadSlot.detach();
     sharperSlot.detach();
     forgetSongPictures();
@@ -148,6 +181,7 @@ void startContentLoading(ViewerContext& viewerContext, DecodeTarget (*decodeTarg
 void onContentReady(WPARAM generation) {
     if (static_cast<uint32_t>(generation) != latestGeneration.load()) return;
     installReadyResult();
+    installGrownList();
     installSharperImage();
 }
 

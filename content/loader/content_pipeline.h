@@ -52,6 +52,23 @@ struct SongContent {
     ImageList images;
     int32_t textMode = 1; // 0: images.bitmap is shown; 1: text is
     ContentText text;     // built only when textMode is 1
+    SearchReport search;  // how the search of the song's folders ended
+    // The image went ahead with the early content (LoadProgress::shown):
+    // images holds the whole list alone, no bitmap, and textMode is 0.
+    bool shownEarly = false;
+};
+
+// What a load tells before its content is whole (a song change's load):
+// the song's own folder can be up while the rest of the search goes on.
+struct LoadProgress {
+    // The song's own folder has been read and one of its entries (or of the
+    // song's pictures) loaded: early holds that list so far, in stepping
+    // order, with the image; it is to be taken (swapped out) whole.
+    std::function<void(SongContent& early)> shown;
+    // Asked after each folder that added images; when it says so, grown is
+    // told the list as it stands, in stepping order, paths only.
+    std::function<bool()> due;
+    std::function<void(ImageList& grown)> grown;
 };
 
 // The song's entries in stepping order, into a list that holds none yet.
@@ -59,12 +76,17 @@ struct SongContent {
 bool buildSongImageList(ImageList& list, const std::string& song, const PluginSettings& s, ContentSources& sources,
                         const StopCheck& stop = {});
 
-// Fills content, fresh, for the song: its list, and the first entry that
-// loads through sources.loader (which may be the image in hand already, as
-// the loader decides) or else the text. False when stop fired on the way:
+// Fills content, fresh, for the song: its list, and the image shown, loaded
+// through sources.loader (which may be the image in hand already, as the
+// loader decides): the first that loads of the song's own folder's images
+// and the song's pictures, in stepping order, tried as soon as that folder
+// is read; else the first that loads of the whole list; else the text. A
+// file that failed is not decoded twice. False when stop fired on the way:
 // nothing of it is to be shown, and the caller lets it go
-// (releaseImageList with the same loader).
+// (releaseImageList with the same loader). With progress, the image of the
+// song's own folder goes ahead (progress->shown) and content.shownEarly
+// says so.
 bool buildSongContent(SongContent& content, const std::string& song, const PluginSettings& s,
-                      ContentSources& sources, const StopCheck& stop = {});
+                      ContentSources& sources, const StopCheck& stop = {}, const LoadProgress* progress = nullptr);
 
 } // namespace folvane

@@ -33,7 +33,7 @@ private:
 
 std::unique_ptr<FileBytes> mapFileBytes(const char* path, uint64_t maxBytes) {
     if (path == nullptr || path[0] == '\0') return nullptr;
-    const std::u16string wide = utf16FromUtf8(path);
+    const std::u16string wide = systemPathFromUtf8(path);
     // Shared for reading only: a writer that holds the file already makes
     // this fail, and none can start while the view is held.
     HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr,

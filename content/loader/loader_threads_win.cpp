@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "content/loader/content_loader_win.h"
@@ -124,21 +125,39 @@ private:
 };
 
 // Everything a full load decides, built off to the side. False when the load
-// was superseded on the way.
+// was superseded on the way. With progress, the song's own folder's image
+// goes ahead as it is found (progress->shown, its fitted copy made), and
+// r.content.shownEarly says so.
 bool buildFullResult(ContentResult& r, const std::string& path, const PluginSettings& s, const DecodeTarget& target,
-                     const StopCheck& stop, DecodeFailures& failures, DecodedImage** reuse = nullptr) {
+                     const StopCheck& stop, DecodeFailures& failures, DecodedImage** reuse = nullptr,
+                     const LoadProgress* progress = nullptr) {
     Win32DirectoryLister lister;
     FullLoadLoader loader(target, &failures, stop, reuse);
     ContentSources sources{lister, loader,
                            [](const std::string& song) { return listSongPictures(song); },
                            unicodeTextCodec(), fixtitlesBits(), {}};
-    if (!buildSongContent(r.content, path, s, sources, stop)) return false;
     // Nobody else has a newly decoded image yet: its fitted copy is made
     // here, and the window thread only copies it.
-    if (r.content.textMode == 0 && !loader.isReused(r.content.images.bitmap))
-        fittedCopyFor(*static_cast<DecodedImage*>(r.content.images.bitmap), target);
+    const auto fitted = [&](ImageHandle shown) {
+        if (!loader.isReused(shown)) fittedCopyFor(*static_cast<DecodedImage*>(shown), target);
+    };
+    LoadProgress early;
+    if (progress) {
+        early = *progress;
+        early.shown = [&](SongContent& content) {
+            fitted(content.images.bitmap);
+            progress->shown(content);
+        };
+    }
+    if (!buildSongContent(r.content, path, s, sources, stop, progress ? &early : nullptr)) return false;
+    if (r.content.textMode == 0 && !r.content.shownEarly) fitted(r.content.images.bitmap);
     return true;
 }
+
+// How often a song's load hands over its list as the search grows it: often
+// enough that the Jump list is seen to follow, seldom enough that copying a
+// large list costs little beside the search.
+constexpr DWORD GROWTH_INTERVAL_MS = 250;
 
 DWORD WINAPI fullBuildThread(LPVOID param) {
     FullBuild* job = static_cast<FullBuild*>(param);
@@ -162,13 +181,43 @@ DWORD WINAPI loaderThread(LPVOID param) {
         DecodeFailures failures;
         // A viewer that is gone would never take the result: PostMessage to
         // no window posts to this thread's own queue and reports success.
-        if (buildFullResult(*result, job->path, job->settings, job->target, stop, failures, &job->reuse) &&
-            !stop() && IsWindow(job->viewer)) {
-            readySlot.offer(gen, result);
-            result = nullptr; // the slot owns it now; a result nobody takes is freed at quit
-            PostMessageA(job->viewer, WM_CONTENT_READY, gen, 0);
+        const HWND viewer = job->viewer;
+        const auto wanted = [&] { return !stop() && IsWindow(viewer); };
+        // The song's own folder's image goes to the screen at once; the
+        // list follows as the search grows it, then whole at its end.
+        LoadProgress progress;
+        progress.shown = [&](SongContent& early) {
+            if (!wanted()) return;
+            std::unique_ptr<ContentResult, void (*)(ContentResult*)> first(new ContentResult, freeResult);
+            first->forSongChange = true;
+            swapImageLists(first->content.images, early.images);
+            first->content.textMode = early.textMode;
+            readySlot.offer(gen, first.release());
+            PostMessageA(viewer, WM_CONTENT_READY, gen, 0);
+        };
+        progress.due = [last = GetTickCount()]() mutable {
+            const DWORD now = GetTickCount();
+            if (now - last < GROWTH_INTERVAL_MS) return false;
+            last = now;
+            return true;
+        };
+        progress.grown = [&](ImageList& grown) {
+            if (!wanted()) return;
+            growthSlot.offer(gen, std::move(grown.paths));
+            PostMessageA(viewer, WM_CONTENT_READY, gen, 0);
+        };
+        if (buildFullResult(*result, job->path, job->settings, job->target, stop, failures, &job->reuse, &progress) &&
+            wanted()) {
+            if (result->content.shownEarly) {
+                growthSlot.offer(gen, std::move(result->content.images.paths));
+            } else {
+                readySlot.offer(gen, result);
+                result = nullptr; // the slot owns it now; a result nobody takes is freed at quit
+            }
+            PostMessageA(viewer, WM_CONTENT_READY, gen, 0);
             // The song's content is on its way to the screen; the box says
-            // which of its files did not load. A newer load closes it.
+            // which of its files did not load, one box for the whole load.
+            // A newer load closes it.
             if (!stop()) showDecodeFailures(failures);
         }
     } catch (...) {
@@ -286,7 +335,7 @@ void startReadAhead() {
     const uint32_t generation = readAheadSlot.ask();
     if (imageList.count < 2 || !imageList.bitmap || viewer().state.textMode != 0) return;
     const uint16_t next = static_cast<uint16_t>(imageList.current + 1 >= imageList.count ? 0 : imageList.current + 1);
-    char name[MAX_ENTRY_BYTES + 1];
+    std::string name;
     const std::string& path = imageList.paths[next];
     const char* extension = copyEntryForLoading(path, name);
     if (!extension) return;
@@ -373,6 +422,7 @@ bool stopContentLoads() {
     // any, find an empty slot.
     if (allEnded) {
         readySlot.clear();
+        growthSlot.clear();
         cancelBackgroundDecodes();
     }
     return allEnded;

@@ -1,5 +1,6 @@
 // The loader's threads and what runs on them. A song change builds the whole
-// result on a loader thread of its own; F5 and a drop build theirs on a
+// result on a loader thread of its own, handing over the picture of the
+// song's own folder as soon as it is read and then the list as it grows; F5 and a drop build theirs on a
 // thread too, while the window thread handles its messages and waits. Beside
 // the loads run the background decodes: the read-ahead of the next image in
 // stepping order, which a step takes instead of decoding, and a sharper

@@ -16,6 +16,7 @@ std::atomic<uint32_t> latestGeneration;
 // One of each for the process, made and taken down with the module; the
 // window thread and the loader's threads meet in them.
 ReadySlot readySlot;
+GrowthSlot growthSlot;
 ImageSlot readAheadSlot;
 ImageSlot sharperSlot;
 
@@ -105,6 +106,43 @@ void ReadySlot::clear() {
     result_ = nullptr;
     LeaveCriticalSection(&lock_);
     freeResult(r);
+}
+
+void GrowthSlot::attach() { InitializeCriticalSection(&lock_); }
+void GrowthSlot::detach() {
+    clear();
+    DeleteCriticalSection(&lock_);
+}
+
+void GrowthSlot::offer(uint32_t generation, std::vector<std::string>&& paths) {
+    std::vector<std::string> dropped; // freed outside the lock
+    EnterCriticalSection(&lock_);
+    if (!held_ || generation >= generation_) {
+        dropped.swap(paths_);
+        paths_.swap(paths);
+        generation_ = generation;
+        held_ = true;
+    }
+    LeaveCriticalSection(&lock_);
+}
+
+bool GrowthSlot::take(uint32_t generation, std::vector<std::string>& paths) {
+    EnterCriticalSection(&lock_);
+    const bool taken = held_ && generation_ == generation;
+    if (taken) {
+        paths.swap(paths_);
+        held_ = false;
+    }
+    LeaveCriticalSection(&lock_);
+    return taken;
+}
+
+void GrowthSlot::clear() {
+    std::vector<std::string> dropped;
+    EnterCriticalSection(&lock_);
+    dropped.swap(paths_);
+    held_ = false;
+    LeaveCriticalSection(&lock_);
 }
 
 void ImageSlot::attach() {

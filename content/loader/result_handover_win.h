@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "content/loader/content_pipeline.h"
 #include "content/loader/image_decode_win.h"
@@ -64,6 +65,26 @@ private:
     uint32_t generation_ = 0;
 };
 
+// The list of a load whose early content is up, grown as its search goes
+// on: the newest one of the newest load waits here, paths only.
+class GrowthSlot {
+public:
+    void attach();
+    void detach();
+
+    // Keeps paths when they are at least as new as those held.
+    void offer(uint32_t generation, std::vector<std::string>&& paths);
+    // The paths held, if they are of the given generation.
+    bool take(uint32_t generation, std::vector<std::string>& paths);
+    void clear();
+
+private:
+    CRITICAL_SECTION lock_;
+    std::vector<std::string> paths_;
+    uint32_t generation_ = 0;
+    bool held_ = false;
+};
+
 // A decoded image waiting for the window thread. Only the result of the
 // request made last is taken in: asking anew drops what is held and refuses
 // whatever older decodes still offer. While the decode of the last request
@@ -104,6 +125,7 @@ private:
 };
 
 extern ReadySlot readySlot;     // a load's result
+extern GrowthSlot growthSlot;   // the list of a load shown early, grown since
 extern ImageSlot readAheadSlot; // the next image in stepping order
 extern ImageSlot sharperSlot;   // a sharper copy of the image shown
 

@@ -48,6 +48,13 @@ public:
     // None when the file system cannot say; a folder without an id is
     // never taken for one already walked.
     virtual std::optional<FolderId> folderId() = 0;
+    // The volume the folder lies on (its serial number on Win32), which a
+    // folder reached through a link shares with the song's folder when the
+    // link stays on its drive or share; none when it cannot be told.
+    virtual std::optional<uint64_t> volume() {
+        const std::optional<FolderId> id = folderId();
+        return id ? std::optional<uint64_t>(id->volume) : std::nullopt;
+    }
 };
 
 class DirectoryLister {
@@ -62,6 +69,11 @@ public:
     virtual std::optional<FolderId> folderIdAt(const std::string& folder) {
         std::unique_ptr<DirectoryListing> listing = open(folder);
         return listing ? listing->folderId() : std::nullopt;
+    }
+    // Likewise its volume.
+    virtual std::optional<uint64_t> volumeAt(const std::string& folder) {
+        std::unique_ptr<DirectoryListing> listing = open(folder);
+        return listing ? listing->volume() : std::nullopt;
     }
 };
 

@@ -1,5 +1,7 @@
-// Folder listings by full paths, in UTF-8, through the wide functions. The process's current folder is never
-// changed: the host shares it and may rely on it.
+// Folder listings by full paths, in UTF-8, through the wide functions, which
+// are given a long path in its \\?\ form (systemPathFromUtf8), so that a
+// folder is reached however deep it lies. The process's current folder is
+// never changed: the host shares it and may rely on it.
 #include "content/search/directory_lister_win.h"
 
 #include <windows.h>
@@ -14,21 +16,28 @@ namespace folvane {
 
 namespace {
 
-std::optional<FolderId> idOfFolder(const std::string& folder) {
+// What the system tells of a folder's identity: its volume and, where the
+// file system has one, its file index.
+struct FolderIdentity {
+    std::optional<uint64_t> volume;
+    std::optional<FolderId> id;
+};
+
+FolderIdentity identityOf(const std::string& folder) {
     // No access rights are asked for, only the handle's identity; backup
     // semantics is what lets CreateFileW open a folder at all. A link or
-    // junction is followed, so it gets the id of its target.
-    std::u16string wide = utf16FromUtf8(folder);
+    // junction is followed, so it gets the identity of its target.
+    std::u16string wide = systemPathFromUtf8(folder);
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return std::nullopt;
+        return {};
     BY_HANDLE_FILE_INFORMATION info;
     BOOL ok = GetFileInformationByHandle(h, &info);
     CloseHandle(h);
     if (!ok)
-        return std::nullopt;
-    return folderIdOf(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+        return {};
+    return {info.dwVolumeSerialNumber, folderIdOf(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow)};
 }
 
 class FindListing final : public DirectoryListing {
@@ -50,13 +59,24 @@ public:
         return true;
     }
 
-    std::optional<FolderId> folderId() override { return idOfFolder(folder_); }
+    std::optional<FolderId> folderId() override { return identity().id; }
+    std::optional<uint64_t> volume() override { return identity().volume; }
 
 private:
+    // Asked once: a walk that wants both pays one opening.
+    const FolderIdentity& identity() {
+        if (!identityAsked_)
+            identity_ = identityOf(folder_);
+        identityAsked_ = true;
+        return identity_;
+    }
+
     HANDLE find_;
     WIN32_FIND_DATAW data_;
     std::string folder_;
     bool havePending_ = true;
+    bool identityAsked_ = false;
+    FolderIdentity identity_;
 };
 
 } // namespace
@@ -65,11 +85,16 @@ std::optional<std::string> Win32DirectoryLister::fullPath(const std::string& fol
     if (folder.empty())
         return std::nullopt;
     std::u16string wide = utf16FromUtf8(folder);
-    wchar_t buffer[MAX_PATH];
-    DWORD n = GetFullPathNameW(reinterpret_cast<LPCWSTR>(wide.c_str()), MAX_PATH, buffer, nullptr);
-    if (n == 0 || n >= MAX_PATH)
+    const auto* name = reinterpret_cast<LPCWSTR>(wide.c_str());
+    const DWORD need = GetFullPathNameW(name, 0, nullptr, nullptr);
+    if (need == 0 || need > MAX_PATH_CHARS + 1)
         return std::nullopt;
-    return utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), n));
+    std::u16string full(need, u'\0');
+    const DWORD n = GetFullPathNameW(name, need, reinterpret_cast<LPWSTR>(full.data()), nullptr);
+    if (n == 0 || n >= need)
+        return std::nullopt;
+    full.resize(n);
+    return utf8FromUtf16(full);
 }
 
 std::unique_ptr<DirectoryListing> Win32DirectoryLister::open(const std::string& folder) {
@@ -77,9 +102,7 @@ std::unique_ptr<DirectoryListing> Win32DirectoryLister::open(const std::string& 
     if (pattern.empty() || pattern.back() != '\\')
         pattern += '\\';
     pattern += '*';
-    std::u16string wide = utf16FromUtf8(pattern);
-    if (wide.size() > MAX_PATH_CHARS)
-        return nullptr;
+    std::u16string wide = systemPathFromUtf8(pattern);
     std::string path = folder; // copied before the handle exists, so nothing can throw after
     WIN32_FIND_DATAW first;
     HANDLE find = FindFirstFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), &first);
@@ -91,6 +114,8 @@ std::unique_ptr<DirectoryListing> Win32DirectoryLister::open(const std::string& 
     return listing;
 }
 
-std::optional<FolderId> Win32DirectoryLister::folderIdAt(const std::string& folder) { return idOfFolder(folder); }
+std::optional<FolderId> Win32DirectoryLister::folderIdAt(const std::string& folder) { return identityOf(folder).id; }
+
+std::optional<uint64_t> Win32DirectoryLister::volumeAt(const std::string& folder) { return identityOf(folder).volume; }
 
 } // namespace folvane

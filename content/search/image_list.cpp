@@ -81,85 +81,231 @@ private:
     std::unordered_set<FolderId, FolderIdHash> seen_;
 };
 
-enum class WalkEnd { DONE, STOPPED, FULL };
+// One search: the folders walked, what the bounds have left, and the images
+// of the folder at the bottom of the walk that are known but not yet
+// reached, so that the list so far can be told in its final order.
+class Walk {
+public:
+    Walk(ImageList& list, DirectoryLister& lister, const StopCheck& shouldStop, const SearchProgress& progress,
+         const SearchBounds& bounds, SearchReport& report)
+        : list_(list), lister_(lister), visited_(lister), shouldStop_(shouldStop), progress_(progress),
+          bounds_(bounds), report_(report) {}
 
-// Depth-first through root (a full path) and its subfolders to depth
-// levels, adding what it finds to the list. With leaveOutDiscs the disc
-// folders right below root are passed over (an album folder whose discs
-// have songs of their own).
-WalkEnd walk(ImageList& list, const std::string& root, int32_t depth, DirectoryLister& lister,
-             VisitedFolders& visited, bool leaveOutDiscs, const StopCheck& shouldStop) {
-    std::unique_ptr<DirectoryListing> rootListing = lister.open(root);
-    if (!rootListing)
-        return WalkEnd::DONE;
+    // Depth-first through root (a full path) and its subfolders to depth
+    // levels, adding what it finds to the list. Root's own listing is read
+    // whole first, so that its images are known before any subfolder is
+    // entered (songFolder: the song's own folder, which progress is told
+    // of). With leaveOutDiscs the disc folders right below root are passed
+    // over (an album folder whose discs have songs of their own).
+    SearchEnd walk(const std::string& root, int32_t depth, bool leaveOutDiscs, bool songFolder) {
+        if (songFolder)
+            songRoot_ = root;
+        std::vector<OpenFolder> none;
+        SearchEnd end = SearchEnd::WHOLE;
+        std::unique_ptr<DirectoryListing> rootListing = enter(root, true, none, end);
+        if (!rootListing)
+            return end;
 
-    // The root counts as plain: only a link can lead back to it.
-    std::vector<OpenFolder> stack;
-    if (!visited.firstVisit(*rootListing, root, true, stack))
-        return WalkEnd::DONE;
-    stack.push_back({std::move(rootListing), root});
-    int32_t remaining = depth;
-    DirectoryEntry entry;
-
-    while (!stack.empty()) {
-        if (shouldStop && shouldStop())
-            return WalkEnd::STOPPED;
-        OpenFolder& top = stack.back();
-        if (!top.listing->next(entry)) {
-            stack.pop_back();
-            ++remaining;
-            continue;
-        }
-        if (entry.name == "." || entry.name == "..")
-            continue;
-        if (entry.isDirectory) {
-            if (remaining == 0)
+        std::vector<DirectoryEntry> entries;
+        DirectoryEntry entry;
+        while (end == SearchEnd::WHOLE) {
+            if (stopped())
+                return SearchEnd::STOPPED;
+            if (!rootListing->next(entry))
+                break;
+            if (entry.name == "." || entry.name == "..")
                 continue;
-            if (leaveOutDiscs && stack.size() == 1 && isDiscFolderName(entry.name))
+            if (!countEntry(end))
+                break;
+            entries.push_back(entry);
+        }
+        rootListing.reset();
+        pending_.clear();
+        nextPending_ = 0;
+        for (const DirectoryEntry& e : entries)
+            if (!e.isDirectory && isImage(e.name) && utf16Length(joinPath(root, e.name)) <= MAX_PATH_CHARS)
+                pending_.push_back(joinPath(root, e.name));
+        if (songFolder && progress_.songFolderRead)
+            progress_.songFolderRead(soFar());
+
+        for (const DirectoryEntry& e : entries) {
+            if (stopped())
+                return SearchEnd::STOPPED;
+            if (!e.isDirectory) {
+                if (nextPending_ == pending_.size() || pending_[nextPending_] != joinPath(root, e.name))
+                    continue; // no image, or one whose path is too long
+                addImagePath(list_, pending_[nextPending_++]);
+                if (list_.count == MAX_IMAGES)
+                    return SearchEnd::LIST_FULL;
+                continue;
+            }
+            if (depth == 0 || end != SearchEnd::WHOLE)
+                continue;
+            if (leaveOutDiscs && isDiscFolderName(e.name))
+                continue;
+            const SearchEnd below = walkBelow(joinPath(root, e.name), e.plainFolder, depth);
+            if (below != SearchEnd::WHOLE) {
+                if (below != SearchEnd::FOLDER_BOUND && below != SearchEnd::ENTRY_BOUND)
+                    return below;
+                end = below; // root's own images still go in
+            }
+        }
+        return end;
+    }
+
+private:
+    bool stopped() const { return shouldStop_ && shouldStop_(); }
+
+    bool countEntry(SearchEnd& end) {
+        if (report_.entries >= bounds_.entries) {
+            end = SearchEnd::ENTRY_BOUND;
+            return false;
+        }
+        ++report_.entries;
+        return true;
+    }
+
+    static bool isImage(const std::string& name) {
+        // The name first: a name without '.' must not take an extension
+        // from the folder part of the path. The extension is matched without
+        // regard to case, on a copy: the list keeps the name as written.
+        std::string probe = name;
+        return isImageFileName(probe.data()) != nullptr;
+    }
+
+    // The listing of a folder to be walked; none when it cannot be listed,
+    // leads off the song's volume, has been walked already, or a bound is
+    // reached (end says so).
+    std::unique_ptr<DirectoryListing> enter(const std::string& path, bool plain, const std::vector<OpenFolder>& open,
+                                            SearchEnd& end) {
+        if (utf16Length(path) > MAX_PATH_CHARS)
+            return nullptr;
+        if (report_.folders >= bounds_.folders) {
+            end = SearchEnd::FOLDER_BOUND;
+            return nullptr;
+        }
+        std::unique_ptr<DirectoryListing> listing = lister_.open(path);
+        if (!listing)
+            return nullptr;
+        ++report_.folders;
+        if (!plain && !onSongVolume(*listing)) {
+            ++report_.linksLeft;
+            return nullptr;
+        }
+        if (!visited_.firstVisit(*listing, path, plain, open))
+            return nullptr;
+        return listing;
+    }
+
+    // A link is followed only where it stays on the song's drive or share:
+    // one to another drive's root would walk all of that drive, and one
+    // whose volume cannot be told is taken for such a one.
+    bool onSongVolume(DirectoryListing& listing) {
+        if (!songVolumeAsked_)
+            songVolume_ = lister_.volumeAt(songRoot_);
+        songVolumeAsked_ = true;
+        const std::optional<uint64_t> volume = listing.volume();
+        return songVolume_ && volume && *volume == *songVolume_;
+    }
+
+    // Depth-first below one of a root's subfolders; depth is the root's.
+    SearchEnd walkBelow(std::string folder, bool plain, int32_t depth) {
+        std::vector<OpenFolder> stack;
+        SearchEnd end = SearchEnd::WHOLE;
+        std::unique_ptr<DirectoryListing> first = enter(folder, plain, stack, end);
+        if (!first)
+            return end;
+        stack.push_back({std::move(first), std::move(folder)});
+        int32_t remaining = depth - 1;
+        DirectoryEntry entry;
+        uint16_t toldAt = list_.count;
+
+        while (!stack.empty()) {
+            if (stopped())
+                return SearchEnd::STOPPED;
+            OpenFolder& top = stack.back();
+            if (!top.listing->next(entry)) {
+                stack.pop_back();
+                ++remaining;
+                if (list_.count != toldAt && progress_.grown && progress_.due && progress_.due()) {
+                    toldAt = list_.count;
+                    progress_.grown(soFar());
+                }
+                continue;
+            }
+            if (entry.name == "." || entry.name == "..")
+                continue;
+            if (!countEntry(end))
+                return end;
+            if (entry.isDirectory) {
+                if (remaining == 0)
+                    continue;
+                std::string path = joinPath(top.path, entry.name);
+                std::unique_ptr<DirectoryListing> sub = enter(path, entry.plainFolder, stack, end);
+                if (end != SearchEnd::WHOLE)
+                    return end;
+                if (!sub)
+                    continue;
+                stack.push_back({std::move(sub), std::move(path)});
+                --remaining;
+                continue;
+            }
+            if (!isImage(entry.name))
                 continue;
             std::string path = joinPath(top.path, entry.name);
             if (utf16Length(path) > MAX_PATH_CHARS)
                 continue;
-            std::unique_ptr<DirectoryListing> sub = lister.open(path);
-            if (!sub)
-                continue;
-            if (!visited.firstVisit(*sub, path, entry.plainFolder, stack))
-                continue;
-            stack.push_back({std::move(sub), std::move(path)});
-            --remaining;
-            continue;
+            addImagePath(list_, path);
+            if (list_.count == MAX_IMAGES)
+                return SearchEnd::LIST_FULL;
         }
-        // The name first: a name without '.' must not take an extension
-        // from the folder part of the path. The extension is matched without
-        // regard to case, on a copy: the list keeps the name as written.
-        std::string probe = entry.name;
-        if (!isImageFileName(probe.data()))
-            continue;
-        std::string path = joinPath(top.path, entry.name);
-        if (utf16Length(path) > MAX_PATH_CHARS)
-            continue;
-        addImagePath(list, path);
-        if (list.count == MAX_IMAGES)
-            return WalkEnd::FULL;
+        return SearchEnd::WHOLE;
     }
-    return WalkEnd::DONE;
-}
+
+    // The images found, then those of the root's listing not yet reached.
+    std::vector<std::string> soFar() const {
+        std::vector<std::string> paths;
+        const size_t more = std::min(pending_.size() - nextPending_, size_t{MAX_IMAGES} - list_.paths.size());
+        paths.reserve(list_.paths.size() + more);
+        paths = list_.paths;
+        paths.insert(paths.end(), pending_.begin() + static_cast<std::ptrdiff_t>(nextPending_),
+                     pending_.begin() + static_cast<std::ptrdiff_t>(nextPending_ + more));
+        return paths;
+    }
+
+    ImageList& list_;
+    DirectoryLister& lister_;
+    VisitedFolders visited_;
+    const StopCheck& shouldStop_;
+    const SearchProgress& progress_;
+    const SearchBounds& bounds_;
+    SearchReport& report_;
+    std::string songRoot_;
+    bool songVolumeAsked_ = false;
+    std::optional<uint64_t> songVolume_;
+    std::vector<std::string> pending_;
+    size_t nextPending_ = 0;
+};
 
 // The folder's images, then, with discFolders, those of its album folder
 // when it is a disc folder. One record of the folders walked serves both,
 // so that a link from the album folder back into the disc is not followed.
 void search(ImageList& list, const std::string& folder, int32_t depth, bool discFolders, DirectoryLister& lister,
-            const StopCheck& shouldStop) {
+            const StopCheck& shouldStop, const SearchProgress& progress, const SearchBounds& bounds,
+            SearchReport& report) {
     std::optional<std::string> root = lister.fullPath(folder);
     if (!root || root->empty() || utf16Length(*root) > MAX_PATH_CHARS)
         return;
-    VisitedFolders visited(lister);
-    if (walk(list, *root, depth, lister, visited, false, shouldStop) != WalkEnd::DONE || !discFolders)
+    Walk walk(list, lister, shouldStop, progress, bounds, report);
+    report.end = walk.walk(*root, depth, false, true);
+    if (report.end != SearchEnd::WHOLE || !discFolders)
         return;
-    if (shouldStop && shouldStop())
+    if (shouldStop && shouldStop()) {
+        report.end = SearchEnd::STOPPED;
         return;
+    }
     if (std::optional<std::string> album = albumFolderOf(*root))
-        walk(list, *album, depth, lister, visited, true, shouldStop);
+        report.end = walk.walk(*album, depth, true, false);
 }
 
 } // namespace
@@ -170,13 +316,17 @@ uint16_t searchImages(ImageList& list, const std::string& folder, int32_t depth,
 }
 
 uint16_t searchSongImages(ImageList& list, const std::string& folder, int32_t depth, bool discFolders,
-                          DirectoryLister& lister, const StopCheck& shouldStop) {
+                          DirectoryLister& lister, const StopCheck& shouldStop, const SearchProgress& progress,
+                          SearchReport* report, const SearchBounds& bounds) {
     clearImages(list);
+    SearchReport told;
     try {
-        search(list, folder, depth, discFolders, lister, shouldStop);
+        search(list, folder, depth, discFolders, lister, shouldStop, progress, bounds, told);
     } catch (const std::exception&) {
         // Out of memory or a failing listing: keep what was found so far.
     }
+    if (report)
+        *report = told;
     return list.count;
 }
 
@@ -287,27 +437,30 @@ const char* entryExtension(char* entry) {
     return isImageFileName(entry);
 }
 
-const char* copyEntryForLoading(const std::string& path, char (&name)[MAX_ENTRY_BYTES + 1]) {
+const char* copyEntryForLoading(const std::string& path, std::string& name) {
     if (path.size() > MAX_ENTRY_BYTES || path.find('\0') != std::string::npos)
         return nullptr;
-    // The extension is read from a scratch copy that it may upper-case; the
-    // name handed on stays as written.
-    char scratch[MAX_ENTRY_BYTES + 1];
-    std::memcpy(scratch, path.c_str(), path.size() + 1);
-    const char* extension = entryExtension(scratch);
-    if (!extension)
-        return nullptr;
-    std::memcpy(name, path.c_str(), path.size() + 1);
-    if (extension == EMBEDDED_EXTENSION)
-        return EMBEDDED_EXTENSION;
-    for (const char* known : IMAGE_EXTENSIONS)
-        if (std::strcmp(extension, known) == 0)
-            return known;
+    try {
+        // The extension is read from a scratch copy that it may upper-case;
+        // the name handed on stays as written.
+        std::string scratch = path;
+        const char* extension = entryExtension(scratch.data());
+        if (!extension)
+            return nullptr;
+        name = path;
+        if (extension == EMBEDDED_EXTENSION)
+            return EMBEDDED_EXTENSION;
+        for (const char* known : IMAGE_EXTENSIONS)
+            if (std::strcmp(extension, known) == 0)
+                return known;
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the entry does not load.
+    }
     return nullptr;
 }
 
 int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader) {
-    char name[MAX_ENTRY_BYTES + 1];
+    std::string name;
     const char* extension = copyEntryForLoading(path, name);
     if (!extension)
         return 0;
@@ -315,7 +468,7 @@ int loadImageFile(ImageList& list, const std::string& path, ImageLoader& loader)
         loader.release(list.bitmap);
         list.bitmap = nullptr;
     }
-    std::optional<LoadedImage> image = loader.load(name, extension);
+    std::optional<LoadedImage> image = loader.load(name.c_str(), extension);
     if (!image || !image->handle)
         return 0;
     list.bitmap = image->handle;
@@ -342,6 +495,24 @@ std::string imageDisplayName(const std::string& path) {
     }
     size_t slash = path.rfind('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void takeGrownPaths(ImageList& list, std::vector<std::string>&& paths) {
+    if (paths.size() > MAX_IMAGES)
+        paths.resize(MAX_IMAGES);
+    const uint16_t count = static_cast<uint16_t>(paths.size());
+    uint16_t current = count; // a list with no entry loaded stays so
+    if (list.current < list.count) {
+        const std::string& shown = list.paths[list.current];
+        const auto at = std::find(paths.begin(), paths.end(), shown);
+        current = at != paths.end() ? static_cast<uint16_t>(at - paths.begin()) : std::min(list.current, count);
+    }
+    list.paths.swap(paths);
+    list.count = count;
+    list.current = current;
+    list.capacity = static_cast<uint16_t>(
+        std::min<uint32_t>((uint32_t{count} + IMAGE_CAPACITY_STEP - 1) / IMAGE_CAPACITY_STEP * IMAGE_CAPACITY_STEP,
+                           MAX_IMAGES));
 }
 
 void swapImageLists(ImageList& a, ImageList& b) noexcept {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/search/directory_lister.h"
+#include "core/utf8.h"
 
 namespace folvane {
 
@@ -24,9 +25,9 @@ using ImageHandle = void*;
 constexpr uint16_t NEXT_IMAGE = 0xFFFF;
 constexpr uint16_t MAX_IMAGES = 0xFFFF;
 constexpr uint16_t IMAGE_CAPACITY_STEP = 50;
-// The platform's 260-character path buffer without its terminating zero,
-// counted in UTF-16 units (paths are held in UTF-8).
-constexpr size_t MAX_PATH_CHARS = 259;
+// The longest path held, counted in UTF-16 units (paths are held in UTF-8):
+// as long as the system's wide functions reach.
+constexpr size_t MAX_PATH_CHARS = MAX_LONG_PATH_CHARS;
 // The most bytes an entry takes: such a path in UTF-8, and for a picture
 // inside the song its number and type.
 constexpr size_t MAX_ENTRY_BYTES = 3 * MAX_PATH_CHARS + 24;
@@ -69,9 +70,53 @@ struct ImageList {
 // early (a newer song has superseded this load).
 using StopCheck = std::function<bool()>;
 
+// How far one search goes at most. A real album with its discs, scans and
+// booklets holds a few dozen folders and a few hundred files; a box set, or
+// a composer's works filed by work, performers and disc, some hundreds of
+// folders and a few thousand files. 4,096 folders and 65,536 entries cover
+// such trees many times over, and end within seconds a search that a link
+// has led into the whole of a drive (where nothing else would end it).
+constexpr uint32_t MAX_SEARCH_FOLDERS = 4096;
+constexpr uint32_t MAX_SEARCH_ENTRIES = 65536;
+
+struct SearchBounds {
+    uint32_t folders = MAX_SEARCH_FOLDERS; // listed, the song's own among them
+    uint32_t entries = MAX_SEARCH_ENTRIES; // of every kind, "." and ".." not counted
+};
+
+enum class SearchEnd : uint8_t {
+    WHOLE,        // every folder within the depth was searched
+    STOPPED,      // the stop check fired
+    LIST_FULL,    // MAX_IMAGES images found
+    FOLDER_BOUND, // the bounds' number of folders listed
+    ENTRY_BOUND,  // the bounds' number of entries listed
+};
+
+// How a search went, for those who tell it (the probe).
+struct SearchReport {
+    SearchEnd end = SearchEnd::WHOLE;
+    uint32_t folders = 0; // listed
+    uint32_t entries = 0; // listed
+    uint32_t linksLeft = 0; // links and junctions not followed, as they lead off the song's drive or share
+};
+
+// Told as the search goes, on its own thread. paths: every image found so
+// far, in the order that the whole search gives them.
+struct SearchProgress {
+    // Once, as soon as the song's own folder has been read: its images, in
+    // place; those of its subfolders are still to come.
+    std::function<void(const std::vector<std::string>& paths)> songFolderRead;
+    // Asked after each folder in which images were found; when it says so,
+    // grown is told the list as it stands.
+    std::function<bool()> due;
+    std::function<void(const std::vector<std::string>& paths)> grown;
+};
+
 // Empties the list and fills it depth-first with the image files of folder
-// and of its subfolders down to depth levels (negative: every level).
-// Never changes the process's current folder. Returns count.
+// and of its subfolders down to depth levels (negative: every level), within
+// the bounds. A link or junction is followed only to a folder on the drive
+// or share of folder itself. Never changes the process's current folder.
+// Returns count.
 uint16_t searchImages(ImageList& list, const std::string& folder, int32_t depth, DirectoryLister& lister,
                       const StopCheck& shouldStop = {});
 
@@ -79,9 +124,11 @@ uint16_t searchImages(ImageList& list, const std::string& folder, int32_t depth,
 // when the folder is a disc folder of an album ("CD1", "Disc 2", see
 // disc_folder.h), the album folder above it after it, to the same depth,
 // but without its disc folders (the other discs'). The disc's own images
-// come first.
+// come first. The bounds hold for both together.
 uint16_t searchSongImages(ImageList& list, const std::string& folder, int32_t depth, bool discFolders,
-                          DirectoryLister& lister, const StopCheck& shouldStop = {});
+                          DirectoryLister& lister, const StopCheck& shouldStop = {},
+                          const SearchProgress& progress = {}, SearchReport* report = nullptr,
+                          const SearchBounds& bounds = {});
 
 // Upper-cases the text after the last '.' of name in place; returns it when it
 // is "BMP", "JPG", "JPEG", "PNG", "GIF" or "WEBP", else nullptr.
@@ -94,7 +141,7 @@ const char* entryExtension(char* entry);
 // returns its extension upper-cased (a constant that outlives the call), as
 // entryExtension gives it; nullptr when the entry is too long, holds a zero
 // byte or is not loadable.
-const char* copyEntryForLoading(const std::string& path, char (&name)[MAX_ENTRY_BYTES + 1]);
+const char* copyEntryForLoading(const std::string& path, std::string& name);
 
 // Stores a copy of path (at most MAX_PATH_CHARS, at most MAX_IMAGES entries;
 // the surplus is skipped).
@@ -118,6 +165,11 @@ std::string imageDisplayName(const std::string& path);
 // backslash, which a root keeps (C:\song.mp3 gives C:\ and not C:). A
 // path without a backslash (a CD track's title) is taken whole.
 std::string songFolder(const std::string& path);
+
+// The list of a load whose image is up already, grown as its search went
+// on, takes the new paths (at most MAX_IMAGES): the image held and its size
+// stay, and current follows its entry to its new place.
+void takeGrownPaths(ImageList& list, std::vector<std::string>&& paths);
 
 // Hand-over of a freshly built list: exchanges everything, bitmaps included.
 void swapImageLists(ImageList& a, ImageList& b) noexcept;

@@ -69,6 +69,17 @@ public:
         return std::make_unique<Listing>(folders[*f], *f);
     }
 
+    // A folder's id and volume (one for the whole system) as the system
+    // tells them, by the folder's handle: no listing is opened for them.
+    std::optional<FolderId> folderIdAt(const std::string& folder) override {
+        const std::optional<size_t> f = resolve(folder);
+        if (!f || !folders[*f].hasId) return std::nullopt;
+        return FolderId{7, *f + 1};
+    }
+    std::optional<uint64_t> volumeAt(const std::string& folder) override {
+        return resolve(folder) ? std::optional<uint64_t>(7) : std::nullopt;
+    }
+
     // The folder a full path names, if any.
     std::optional<size_t> resolve(const std::string& path) const {
         if (path == root) return 0;
@@ -105,6 +116,7 @@ private:
             if (!folder_.hasId) return std::nullopt;
             return FolderId{7, index_ + 1};
         }
+        std::optional<uint64_t> volume() override { return 7; } // known where the file index is not
 
     private:
         const Folder& folder_;

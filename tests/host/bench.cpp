@@ -370,12 +370,15 @@ int nestedFolders(const std::string& file) {
     writeHostIni({});
     writePluginIni({{"subfolders to search", "999"}});
     std::string root = tempFolder("bench-nested");
-    std::string folder = root;
-    for (int i = 0; i < 320; ++i) {
-        folder += "\\d";
-        CreateDirectoryA(folder.c_str(), nullptr);
+    // Made through the long-path functions: the plain ones stop some 108
+    // folders down, at 260 characters.
+    const std::string folder = makeNestedFolders(root, 320, "d");
+    const std::string source = options.files + "\\" + file;
+    if (folder.empty() ||
+        !CopyFileW(std::wstring(source.begin(), source.end()).c_str(), longPath(folder + "\\page.jpg").c_str(), FALSE)) {
+        std::printf("320 nested folders: the tree could not be made\n");
+        return 1;
     }
-    CopyFileA((options.files + "\\" + file).c_str(), (folder + "\\page.jpg").c_str(), FALSE);
     makeSong(root + "\\s1.mp3");
     std::string text = tempFolder("bench-text");
     makeSong(text + "\\t.mp3");

@@ -150,4 +150,16 @@ std::vector<std::string> listedJpegs(const std::string& folder) {
     return out;
 }
 
+std::string makeNestedFolders(std::string folder, int levels, const std::string& name) {
+    for (int i = 0; i < levels; ++i) {
+        folder += "\\" + name;
+        if (!CreateDirectoryW(longPath(folder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return "";
+    }
+    return folder;
+}
+
+bool moveFileTo(const std::string& from, const std::string& to) {
+    return MoveFileW(longPath(from).c_str(), longPath(to).c_str()) != 0;
+}
+
 } // namespace host

@@ -45,6 +45,13 @@ folvane::Rect inkBounds(const Capture& shot, const folvane::Rect& area, bool (*i
 // Channel distance of two 0x00RRGGBB colours: the largest of the three.
 int colourDistance(uint32_t a, uint32_t b);
 
+// levels folders, each inside the one before, below folder, each named name,
+// made through the long-path functions; the deepest's path, or empty when
+// one could not be made.
+std::string makeNestedFolders(std::string folder, int levels, const std::string& name);
+// A file made at a short path moved to one of any length.
+bool moveFileTo(const std::string& from, const std::string& to);
+
 // The .jpg files of a folder in the order in which the file system lists
 // them, which is the order of the plug-in's image list.
 std::vector<std::string> listedJpegs(const std::string& folder);

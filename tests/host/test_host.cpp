@@ -576,22 +576,27 @@ std::string readIniString(const std::string& file, const char* section, const ch
 }
 
 namespace {
-void removeTree(const std::string& folder) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+// Through the wide functions in the \\?\ form, so that a tree deeper than
+// the plain form reaches goes too; a link or junction is removed, never
+// followed, so that what it leads to stays.
+void removeTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = fd.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string full = folder + "\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring full = folder + L"\\" + name;
+            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 removeTree(full);
+            else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeFolderLink(std::string(full.begin() + 4, full.end())); // ASCII, the prefix left out
             else
-                DeleteFileA(full.c_str());
-        } while (FindNextFileA(h, &fd));
+                DeleteFileW(full.c_str());
+        } while (FindNextFileW(h, &fd));
         FindClose(h);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 } // namespace
 
@@ -599,9 +604,53 @@ std::string tempFolder(const std::string& name) {
     std::string base = hostFolder() + "\\tmp";
     CreateDirectoryA(base.c_str(), nullptr);
     std::string folder = base + "\\" + name;
-    removeTree(folder);
+    removeTree(longPath(folder));
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
+}
+
+std::string unixPathOf(const std::string& path) {
+    using UnixFileName = char*(CDECL*)(LPCWSTR);
+    const FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    if (!found) return "";
+    const std::wstring wide(path.begin(), path.end());
+    char* name = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(found))(wide.c_str());
+    if (!name) return "";
+    std::string out = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+bool runUnixProgram(const std::string& name, const std::string& arguments) {
+    const std::string program = "Z:\\bin\\" + name;
+    if (unixPathOf(program).empty() || GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    std::string command = name + " " + arguments;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+void removeFolderLink(const std::string& link) {
+    // Wine's RemoveDirectory would remove the folder the link leads to, when
+    // empty, and leave the link: its own system removes the link alone.
+    const std::string unixLink = unixPathOf(link);
+    if (!unixLink.empty() && runUnixProgram("rm", "-f \"" + unixLink + "\"")) {
+        // Its handle may be signalled before the program has run.
+        for (int i = 0; i < 200 && GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
+        return;
+    }
+    RemoveDirectoryA(link.c_str()); // a junction goes as a folder, what it leads to stays
+}
+
+std::wstring longPath(const std::string& path) {
+    std::wstring wide(path.begin(), path.end());
+    return L"\\\\?\\" + wide;
 }
 
 bool writeFile(const std::string& path, const std::string& bytes) {

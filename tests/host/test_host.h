@@ -161,6 +161,17 @@ void writeHostIni(const std::vector<std::pair<std::string, std::string>>& keys);
 void removeFile(const std::string& path);
 std::string readIniString(const std::string& file, const char* section, const char* key, const char* def = "");
 std::string tempFolder(const std::string& name); // a fresh empty folder
+// The \\?\ form of one of the tests' own full paths (ASCII, on a drive),
+// which the wide functions take at any length.
+std::wstring longPath(const std::string& path);
+// Under Wine: the system's own path of a Windows one, and one of its own
+// programs (Z:\bin\name) run (Wine tells no exit code of such a program,
+// and may say it ended before it has run); elsewhere empty and false.
+std::string unixPathOf(const std::string& path);
+bool runUnixProgram(const std::string& name, const std::string& arguments);
+// Removes a folder link (a junction, or Wine's link of the system below it),
+// never what it leads to.
+void removeFolderLink(const std::string& link);
 bool writeFile(const std::string& path, const std::string& bytes);
 
 // Bitmap capture of a window's on-screen pixels (top-down 0x00RRGGBB rows).

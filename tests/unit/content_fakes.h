@@ -23,6 +23,7 @@ namespace folvane::testing_fakes {
 struct FakeFolder {
     std::vector<DirectoryEntry> entries;
     std::optional<FolderId> id;
+    std::optional<uint64_t> volume; // the id's, or 1 for a folder without one
 };
 
 class FakeLister final : public DirectoryLister {
@@ -35,13 +36,15 @@ public:
     int mostOpen = 0;
     int listed = 0; // entries handed out
     int idsAsked = 0;
+    int volumesAsked = 0;
 
     // Adds a folder; ids are unique unless given.
     void add(const std::string& path, std::vector<DirectoryEntry> entries, std::optional<FolderId> id = {}) {
-        folders[path] = {std::move(entries), id ? id : std::optional<FolderId>(FolderId{1, ++lastId_})};
+        const FolderId given = id ? *id : FolderId{1, ++lastId_};
+        folders[path] = {std::move(entries), given, given.volume};
     }
     void addWithoutId(const std::string& path, std::vector<DirectoryEntry> entries) {
-        folders[path] = {std::move(entries), std::nullopt};
+        folders[path] = {std::move(entries), std::nullopt, 1};
     }
 
     std::optional<std::string> fullPath(const std::string& folder) override {
@@ -67,6 +70,13 @@ public:
         return f == folders.end() ? std::nullopt : f->second.id;
     }
 
+    // As the system answers it, by the folder's handle: no listing.
+    std::optional<uint64_t> volumeAt(const std::string& folder) override {
+        ++volumesAsked;
+        auto f = folders.find(followLinks(folder));
+        return f == folders.end() ? std::nullopt : f->second.volume;
+    }
+
 private:
     class Listing final : public DirectoryListing {
     public:
@@ -88,6 +98,7 @@ private:
             ++owner_.idsAsked;
             return folder_.id;
         }
+        std::optional<uint64_t> volume() override { return folder_.volume; }
 
     private:
         FakeLister& owner_;

@@ -363,3 +363,88 @@ TEST(BuildSongContent, TheTextComesFromTheSongsTagWithTheFixtitlesBits) {
 
 } // namespace
 } // namespace folvane
+
+namespace folvane {
+namespace {
+
+// A song change's load: the song's own folder goes ahead, and what follows
+// keeps the order of a load that waited for the whole search.
+TEST(BuildSongContent, TheSongsFolderGoesAheadAndAFailedFileIsDecodedOnce) {
+    struct Case {
+        int line;
+        std::set<std::string> failing;
+        bool early;                    // shown before the subfolders were searched
+        std::vector<std::string> tried; // in order, each once
+        std::string shown;
+    } const kCases[] = {
+        {__LINE__, {"C:\\Album\\broken.jpg"}, true, {"C:\\Album\\broken.jpg", "C:\\Album\\b.jpg"}, "C:\\Album\\b.jpg"},
+        // Nothing of the song's folder loads: the whole list is tried after
+        // the search, the files that failed not again.
+        {__LINE__,
+         {"C:\\Album\\broken.jpg", "C:\\Album\\b.jpg"},
+         false,
+         {"C:\\Album\\broken.jpg", "C:\\Album\\b.jpg", "C:\\Album\\Artwork\\art.jpg"},
+         "C:\\Album\\Artwork\\art.jpg"},
+    };
+    const std::vector<std::string> whole = {"C:\\Album\\Artwork\\art.jpg", "C:\\Album\\Artwork\\more\\m.jpg",
+                                            "C:\\Album\\broken.jpg", "C:\\Album\\b.jpg"};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        SongRun run;
+        run.lister.add("C:\\Album", {dir("Artwork"), file("broken.jpg"), file("b.jpg"), file("01.mp3")});
+        run.lister.add("C:\\Album\\Artwork", {file("art.jpg"), dir("more")});
+        run.lister.add("C:\\Album\\Artwork\\more", {file("m.jpg")});
+        run.loader.failing = c.failing;
+        std::vector<std::string> early;
+        uint16_t earlyCurrent = 0;
+        size_t openedWhenShown = 0;
+        std::vector<std::vector<std::string>> grown;
+        LoadProgress progress;
+        progress.shown = [&](SongContent& content) {
+            early = content.images.paths;
+            earlyCurrent = content.images.current;
+            openedWhenShown = run.lister.opened.size();
+            EXPECT_EQ(content.textMode, 0);
+            EXPECT_NE(content.images.bitmap, nullptr);
+            releaseImageList(content.images, run.loader); // taken
+        };
+        progress.due = [] { return true; };
+        progress.grown = [&](ImageList& list) { grown.push_back(list.paths); };
+        ContentSources src = run.sources();
+        ASSERT_TRUE(buildSongContent(run.content, kSong, settingsWith(NO_DEPTH_LIMIT, true, true), src, {}, &progress));
+        EXPECT_EQ(run.content.shownEarly, c.early);
+        EXPECT_EQ(run.content.images.paths, whole);
+        EXPECT_EQ(run.loader.tried, c.tried);
+        EXPECT_EQ(run.content.textMode, 0);
+        if (c.early) {
+            EXPECT_EQ(early, (std::vector<std::string>{"C:\\Album\\broken.jpg", "C:\\Album\\b.jpg"}));
+            EXPECT_EQ(early[earlyCurrent], c.shown);
+            EXPECT_EQ(openedWhenShown, 1u); // before any subfolder was opened
+            EXPECT_EQ(run.content.images.bitmap, nullptr); // it went ahead
+            ASSERT_FALSE(grown.empty());
+            EXPECT_EQ(grown.back(), whole);
+        } else {
+            EXPECT_TRUE(early.empty());
+            EXPECT_TRUE(grown.empty());
+            EXPECT_EQ(run.content.images.paths[run.content.images.current], c.shown);
+        }
+        EXPECT_EQ(run.picturesAsked, 1); // the song is opened once for its pictures however often the list is ordered
+        EXPECT_TRUE(run.loader.live.size() <= 1);
+
+        // A load that waits for the whole list (F5, the probe) makes the same choice.
+        SongRun waited;
+        waited.lister = run.lister;
+        waited.loader.failing = c.failing;
+        waited.build(settingsWith(NO_DEPTH_LIMIT, true, true));
+        ASSERT_TRUE(waited.built);
+        EXPECT_FALSE(waited.content.shownEarly);
+        EXPECT_EQ(waited.content.images.paths, whole);
+        EXPECT_EQ(waited.loader.tried, c.tried);
+        EXPECT_EQ(waited.content.images.paths[waited.content.images.current], c.shown);
+        EXPECT_NE(waited.content.images.bitmap, nullptr);
+        EXPECT_EQ(waited.loader.live.size(), 1u);
+    }
+}
+
+} // namespace
+} // namespace folvane

@@ -130,11 +130,17 @@ TEST(AddImagePath, StopsAtTheSixteenBitLimitAndAtLongPaths) {
     EXPECT_EQ(list.paths.size(), 65535u);
     EXPECT_EQ(list.paths.back(), imagePath(65534));
 
+    // As long as the system's wide functions reach, counted in UTF-16 units:
+    // U+00E9 takes two bytes and one unit.
     ImageList paths;
-    addImagePath(paths, std::string(259, 'a'));
-    addImagePath(paths, std::string(260, 'b'));
-    ASSERT_EQ(paths.count, 1);
-    EXPECT_EQ(paths.paths[0], std::string(259, 'a'));
+    addImagePath(paths, std::string(260, 'a'));
+    addImagePath(paths, std::string(MAX_PATH_CHARS + 1, 'b'));
+    std::string accented;
+    for (size_t i = 0; i < MAX_PATH_CHARS; ++i) accented += "\xC3\xA9";
+    addImagePath(paths, accented);
+    ASSERT_EQ(paths.count, 2);
+    EXPECT_EQ(paths.paths[0], std::string(260, 'a'));
+    EXPECT_EQ(paths.paths[1], accented);
 }
 
 TEST(ClearImages, FreesThePathsAndKeepsTheShownImage) {
@@ -436,6 +442,56 @@ TEST(ImageListHandOver, SwapAndReleaseMoveTheBitmapWithThePaths) {
     releaseImageList(shown, loader);
     EXPECT_TRUE(loader.live.empty());
     EXPECT_EQ(loader.badReleases, 0);
+}
+
+} // namespace
+} // namespace folvane
+
+namespace folvane {
+namespace {
+
+TEST(TakeGrownPaths, TheShownImageStaysAndCurrentFollowsItsEntry) {
+    struct Case {
+        int line;
+        std::vector<std::string> before;
+        uint16_t current;
+        std::vector<std::string> grown;
+        uint16_t currentAfter;
+    } const kCases[] = {
+        // Entries of subfolders come in before and after the one shown.
+        {__LINE__, {"a", "b"}, 1, {"a", "s\\x", "s\\y", "b", "t\\z"}, 3},
+        {__LINE__, {"a", "b"}, 0, {"s\\x", "a", "b"}, 1},
+        {__LINE__, {"a"}, 0, {"a"}, 0},
+        // A list with nothing loaded keeps current at its count.
+        {__LINE__, {"a", "b"}, 2, {"a", "s\\x", "b"}, 3},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        ImageList list;
+        for (const std::string& p : c.before) addImagePath(list, p);
+        list.current = c.current;
+        list.bitmap = reinterpret_cast<ImageHandle>(uintptr_t{5});
+        list.width = 7;
+        list.height = 8;
+        takeGrownPaths(list, std::vector<std::string>(c.grown));
+        EXPECT_EQ(list.paths, c.grown);
+        EXPECT_EQ(list.count, c.grown.size());
+        EXPECT_EQ(list.current, c.currentAfter);
+        EXPECT_EQ(list.bitmap, reinterpret_cast<ImageHandle>(uintptr_t{5}));
+        EXPECT_EQ(list.width, 7);
+        EXPECT_EQ(list.height, 8);
+        list.bitmap = nullptr;
+    }
+    // Capacity in 50s, and the 16-bit limit.
+    ImageList list;
+    std::vector<std::string> many;
+    for (int i = 0; i < 70000; ++i) many.push_back(std::to_string(i));
+    takeGrownPaths(list, std::vector<std::string>(many.begin(), many.begin() + 51));
+    EXPECT_EQ(list.capacity, 100);
+    takeGrownPaths(list, std::move(many));
+    EXPECT_EQ(list.count, MAX_IMAGES);
+    EXPECT_EQ(list.capacity, MAX_IMAGES);
+    EXPECT_EQ(list.paths.back(), "65534");
 }
 
 } // namespace

@@ -74,18 +74,20 @@ TEST(SearchImages, RemainingDepthGoesDownOnEntryAndBackUpOnLeaving) {
         std::vector<std::string> names; // below C:\r
         int mostOpen;
     } const kCases[] = {
+        // The song's folder is read whole and closed before its subfolders
+        // are entered: at most one listing for each level below it is open.
         {__LINE__, 0, {"r.jpg", "z.jpg"}, 1},
         // s2 is entered with the depth that s1 had: leaving s1 gives it back.
-        {__LINE__, 1, {"s1\\x.jpg", "r.jpg", "s2\\w.jpg", "z.jpg"}, 2},
-        {__LINE__, 2, {"s1\\x.jpg", "s1\\deep\\y.jpg", "r.jpg", "s2\\deep2\\u.jpg", "s2\\w.jpg", "z.jpg"}, 3},
+        {__LINE__, 1, {"s1\\x.jpg", "r.jpg", "s2\\w.jpg", "z.jpg"}, 1},
+        {__LINE__, 2, {"s1\\x.jpg", "s1\\deep\\y.jpg", "r.jpg", "s2\\deep2\\u.jpg", "s2\\w.jpg", "z.jpg"}, 2},
         {__LINE__, 3,
          {"s1\\x.jpg", "s1\\deep\\y.jpg", "s1\\deep\\deeper\\v.jpg", "r.jpg", "s2\\deep2\\u.jpg", "s2\\w.jpg",
           "z.jpg"},
-         4},
+         3},
         {__LINE__, -1,
          {"s1\\x.jpg", "s1\\deep\\y.jpg", "s1\\deep\\deeper\\v.jpg", "r.jpg", "s2\\deep2\\u.jpg", "s2\\w.jpg",
           "z.jpg"},
-         4},
+         3},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line << ": depth " << c.depth);
@@ -168,18 +170,21 @@ TEST(SearchImages, FoldersThatCannotBeListedAreEmpty) {
     EXPECT_EQ(list.bitmap, reinterpret_cast<ImageHandle>(uintptr_t{9}));
 }
 
-TEST(SearchImages, PathsLongerThan259CharactersAreSkipped) {
+TEST(SearchImages, PathsAsLongAsTheSystemReachesAreListedAndLongerOnesSkipped) {
     // "C:\" + padding: folder paths of chosen lengths.
     auto folderOf = [](size_t length) { return "C:\\" + std::string(length - 3, 'f'); };
+    const size_t limit = MAX_PATH_CHARS;
     struct Case {
         int line;
         size_t folderLength;
         const char* name;
         bool listed;
     } const kCases[] = {
-        {__LINE__, 250, "12345.jpg", false}, // 250 + 1 + 9 = 260
-        {__LINE__, 250, "1234.jpg", true},   // 259
-        {__LINE__, 259, "x.jpg", false},     // the folder itself is at the limit
+        {__LINE__, 250, "12345.jpg", true}, // 260: beyond the plain form's limit
+        {__LINE__, 650, "abcd.jpg", true},  // 659
+        {__LINE__, limit - 9, "12345.jpg", false}, // one more than the limit
+        {__LINE__, limit - 9, "1234.jpg", true},   // the limit
+        {__LINE__, limit, "x.jpg", false},         // the folder itself is at the limit
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.name);
@@ -190,14 +195,14 @@ TEST(SearchImages, PathsLongerThan259CharactersAreSkipped) {
         searchImages(list, folder, 0, fs);
         EXPECT_EQ(list.count, c.listed ? 1 : 0);
         if (c.listed) {
-            EXPECT_EQ(list.paths[0].size(), MAX_PATH_CHARS);
+            EXPECT_EQ(list.paths[0], folder + "\\" + c.name);
         }
     }
 
     // A subfolder whose own path is too long is not entered at all.
     FakeLister fs;
-    std::string parent = folderOf(255);
-    fs.add(parent, {dir("abcd"), dir("abc")});     // 260 and 259 characters
+    std::string parent = folderOf(limit - 4);
+    fs.add(parent, {dir("abcd"), dir("abc")}); // one beyond the limit, and the limit
     fs.add(parent + "\\abcd", {file("x.jpg")});
     fs.add(parent + "\\abc", {});
     ImageList list;
@@ -205,9 +210,20 @@ TEST(SearchImages, PathsLongerThan259CharactersAreSkipped) {
     EXPECT_EQ(fs.opened, (std::vector<std::string>{parent, parent + "\\abc"}));
 
     FakeLister tooLong;
-    tooLong.add(folderOf(260), {file("x.jpg")});
-    EXPECT_EQ(searchImages(list, folderOf(260), -1, tooLong), 0);
+    tooLong.add(folderOf(limit + 1), {file("x.jpg")});
+    EXPECT_EQ(searchImages(list, folderOf(limit + 1), -1, tooLong), 0);
     EXPECT_TRUE(tooLong.opened.empty());
+
+    // 320 folders down, 655 characters and more: the walk reaches the bottom.
+    FakeLister deep;
+    std::string folder = "C:\\deep";
+    for (int i = 0; i < 320; ++i) {
+        deep.add(folder, {dir("d")});
+        folder += "\\d";
+    }
+    deep.add(folder, {file("cover.jpg")});
+    EXPECT_EQ(searchImages(list, "C:\\deep", -1, deep), 1);
+    EXPECT_EQ(list.paths[0], folder + "\\cover.jpg");
 }
 
 TEST(SearchImages, NeverEntersAFolderItHasWalkedAgain) {
@@ -354,9 +370,10 @@ TEST(SearchImages, StopCheckEndsTheWalkAndClosesEveryListing) {
         int allowedChecks;
         size_t found;
     } const kCases[] = {
-        {__LINE__, 0, 0},  // stopped before the first entry
-        {__LINE__, 1, 1},  // after 1.jpg
-        {__LINE__, 3, 2},  // inside a, after 2.jpg
+        {__LINE__, 0, 0},   // stopped before the first entry
+        {__LINE__, 4, 0},   // the song's folder read, nothing taken from it yet
+        {__LINE__, 5, 1},   // after 1.jpg
+        {__LINE__, 7, 2},   // inside a, after 2.jpg
         {__LINE__, 100, 4}, // never stops
     };
     for (const Case& c : kCases) {
@@ -389,6 +406,163 @@ TEST(SearchImages, CapacityAndTheSixteenBitLimit) {
     EXPECT_EQ(searchImages(list, "C:\\many", -1, fs), 65535);
     EXPECT_EQ(list.paths.back(), "C:\\many\\65534.bmp");
     EXPECT_EQ(fs.opened, std::vector<std::string>{"C:\\many"}); // a full list ends the walk
+}
+
+} // namespace
+} // namespace folvane
+
+namespace folvane {
+namespace {
+
+// C:\album: cover.jpg, a link "all" to C:\drive (a tree of `folders` folders
+// of `files` images each, below one another in tens), then back.jpg.
+FakeLister albumWithALinkToATree(int folders, int files) {
+    FakeLister fs;
+    fs.add("C:\\album", {file("cover.jpg"), dir("all"), file("back.jpg")});
+    fs.links["C:\\album\\all"] = "C:\\drive";
+    std::vector<DirectoryEntry> top;
+    for (int i = 0; i < folders; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        std::vector<DirectoryEntry> inside;
+        for (int k = 0; k < files; ++k)
+            inside.push_back({"p" + std::to_string(k) + ".jpg", false});
+        fs.add("C:\\drive\\" + name, inside);
+        top.push_back({name, true});
+    }
+    fs.add("C:\\drive", top);
+    return fs;
+}
+
+TEST(SearchImages, BoundsEndTheSearchAndTheSongsFolderKeepsItsImages) {
+    struct Case {
+        int line;
+        SearchBounds bounds;
+        SearchEnd end;
+        uint32_t folders, entries;
+        size_t images;
+    } const kCases[] = {
+        // album, the drive and 8 of its folders; the 11th is not opened.
+        // Entries: album's 3, and for each folder its entry in the drive and its 5.
+        {__LINE__, {10, 100000}, SearchEnd::FOLDER_BOUND, 10, 3 + 8 * 6 + 1, 2 + 8 * 5},
+        // 17 folders whole, 4 images of the 18th.
+        {__LINE__, {1000, 110}, SearchEnd::ENTRY_BOUND, 20, 110, 2 + 17 * 5 + 4},
+        // Bounds that the tree just fits in.
+        {__LINE__, {102, 100000}, SearchEnd::WHOLE, 102, 3 + 100 + 100 * 5, 2 + 100 * 5},
+        {__LINE__, {1000, 3 + 100 + 100 * 5}, SearchEnd::WHOLE, 102, 3 + 100 + 100 * 5, 2 + 100 * 5},
+        {__LINE__, {}, SearchEnd::WHOLE, 102, 3 + 100 + 100 * 5, 2 + 100 * 5},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        FakeLister fs = albumWithALinkToATree(100, 5);
+        ImageList list;
+        SearchReport report;
+        searchSongImages(list, "C:\\album", -1, false, fs, {}, {}, &report, c.bounds);
+        EXPECT_EQ(report.end, c.end);
+        EXPECT_EQ(report.folders, c.folders);
+        EXPECT_EQ(report.entries, c.entries);
+        EXPECT_EQ(list.count, c.images);
+        // The song's own images stay in their places, the one after the link too.
+        ASSERT_GE(list.count, 2);
+        EXPECT_EQ(list.paths.front(), "C:\\album\\cover.jpg");
+        EXPECT_EQ(list.paths.back(), "C:\\album\\back.jpg");
+        EXPECT_LE(fs.opened.size(), c.folders);
+        EXPECT_EQ(fs.openListings, 0);
+    }
+}
+
+TEST(SearchImages, TheBoundsHoldForTheDiscAndItsAlbumTogether) {
+    FakeLister fs;
+    fs.add("C:\\Album\\CD1", {file("d.jpg"), dir("a"), dir("b")});
+    fs.add("C:\\Album\\CD1\\a", {file("a.jpg")});
+    fs.add("C:\\Album\\CD1\\b", {file("b.jpg")});
+    fs.add("C:\\Album", {file("cover.jpg"), dir("CD1"), dir("scans")});
+    fs.add("C:\\Album\\scans", {file("s.jpg")});
+    struct Case {
+        int line;
+        uint32_t folders;
+        std::vector<std::string> paths;
+        SearchEnd end;
+    } const kCases[] = {
+        {__LINE__, 5, {"CD1\\d.jpg", "CD1\\a\\a.jpg", "CD1\\b\\b.jpg", "cover.jpg", "scans\\s.jpg"}, SearchEnd::WHOLE},
+        {__LINE__, 4, {"CD1\\d.jpg", "CD1\\a\\a.jpg", "CD1\\b\\b.jpg", "cover.jpg"}, SearchEnd::FOLDER_BOUND},
+        // Bounded within the disc: the album folder is not searched.
+        {__LINE__, 2, {"CD1\\d.jpg", "CD1\\a\\a.jpg"}, SearchEnd::FOLDER_BOUND},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        ImageList list;
+        SearchReport report;
+        searchSongImages(list, "C:\\Album\\CD1", -1, true, fs, {}, {}, &report, {c.folders, 1000});
+        std::vector<std::string> want;
+        for (const std::string& p : c.paths) want.push_back("C:\\Album\\" + p);
+        EXPECT_EQ(list.paths, want);
+        EXPECT_EQ(report.end, c.end);
+    }
+}
+
+TEST(SearchImages, LinksAreFollowedOnlyWhereTheyStayOnTheSongsVolume) {
+    FakeLister fs;
+    fs.add("C:\\r", {dir("same"), dir("other"), dir("unknown"), dir("plain"), file("r.jpg")});
+    fs.add("C:\\t", {file("t.jpg")});                       // volume 1, as the song's folder
+    fs.add("D:\\x", {file("x.jpg")}, FolderId{2, 1000});    // another drive
+    fs.folders["E:\\y"] = {{file("y.jpg")}, std::nullopt, std::nullopt}; // a volume nobody can tell
+    fs.add("C:\\r\\plain", {file("p.jpg")});
+    fs.links = {{"C:\\r\\same", "C:\\t"}, {"C:\\r\\other", "D:\\x"}, {"C:\\r\\unknown", "E:\\y"}};
+    ImageList list;
+    SearchReport report;
+    searchSongImages(list, "C:\\r", -1, false, fs, {}, {}, &report);
+    EXPECT_EQ(list.paths, (std::vector<std::string>{"C:\\r\\same\\t.jpg", "C:\\r\\plain\\p.jpg", "C:\\r\\r.jpg"}));
+    EXPECT_EQ(report.linksLeft, 2u);
+    EXPECT_EQ(fs.volumesAsked, 1); // the song's folder's, once
+
+    // A tree without links never asks.
+    FakeLister plain;
+    plain.add("C:\\r", {dir("a"), file("r.jpg")});
+    plain.add("C:\\r\\a", {dir("b")});
+    plain.add("C:\\r\\a\\b", {file("b.jpg")});
+    searchSongImages(list, "C:\\r", -1, false, plain, {}, {}, &report);
+    EXPECT_EQ(list.count, 2);
+    EXPECT_EQ(plain.volumesAsked, 0);
+}
+
+TEST(SearchImages, TheSongsFolderIsToldFirstThenTheListAsItGrowsInItsFinalOrder) {
+    FakeLister fs;
+    fs.add("C:\\r", {file("a.jpg"), dir("s"), file("b.jpg"), dir("t"), file("notes.txt")});
+    fs.add("C:\\r\\s", {file("x.jpg"), dir("deeper")});
+    fs.add("C:\\r\\s\\deeper", {file("y.jpg")});
+    fs.add("C:\\r\\t", {file("z.jpg"), dir("empty")});
+    fs.add("C:\\r\\t\\empty", {});
+    const std::vector<std::string> whole = {"C:\\r\\a.jpg", "C:\\r\\s\\x.jpg", "C:\\r\\s\\deeper\\y.jpg",
+                                            "C:\\r\\b.jpg", "C:\\r\\t\\z.jpg"};
+    for (bool due : {true, false}) {
+        SCOPED_TRACE(due ? "told as it grows" : "never due");
+        std::vector<std::vector<std::string>> told;
+        std::vector<size_t> openedWhenTold;
+        SearchProgress progress{[&](const std::vector<std::string>& paths) {
+                                    told.push_back(paths);
+                                    openedWhenTold.push_back(fs.opened.size());
+                                },
+                                [&] { return due; },
+                                [&](const std::vector<std::string>& paths) { told.push_back(paths); }};
+        fs.opened.clear();
+        ImageList list;
+        searchSongImages(list, "C:\\r", -1, false, fs, {}, progress);
+        EXPECT_EQ(list.paths, whole);
+        ASSERT_FALSE(told.empty());
+        // The song's own images, before any subfolder is opened.
+        EXPECT_EQ(told[0], (std::vector<std::string>{"C:\\r\\a.jpg", "C:\\r\\b.jpg"}));
+        EXPECT_EQ(openedWhenTold[0], 1u);
+        if (due) {
+            // Told once for each folder that added images, each in the order of the whole.
+            EXPECT_EQ(told, (std::vector<std::vector<std::string>>{
+                                told[0],
+                                {whole[0], whole[1], whole[2], whole[3]},
+                                whole,
+                            }));
+        } else {
+            EXPECT_EQ(told.size(), 1u);
+        }
+    }
 }
 
 } // namespace

@@ -64,3 +64,33 @@ TEST(Utf8, OpensOnlyRegularFiles) {
     EXPECT_EQ(openForReading((dir / "cover.png").string().c_str()), nullptr);
     std::filesystem::remove_all(dir);
 }
+
+TEST(Utf8, LongPathFormOfDrivesAndSharesOnly) {
+    struct Case {
+        int line;
+        std::u16string path;
+        std::u16string form;
+    } const kCases[] = {
+        {__LINE__, u"C:\\Music\\a.jpg", u"\\\\?\\C:\\Music\\a.jpg"},
+        {__LINE__, u"d:\\", u"\\\\?\\d:\\"},
+        {__LINE__, u"\\\\server\\share\\a.jpg", u"\\\\?\\UNC\\server\\share\\a.jpg"},
+        // Prefixed already, or a device: as it is.
+        {__LINE__, u"\\\\?\\C:\\a.jpg", u"\\\\?\\C:\\a.jpg"},
+        {__LINE__, u"\\\\?\\UNC\\s\\x\\a.jpg", u"\\\\?\\UNC\\s\\x\\a.jpg"},
+        {__LINE__, u"\\\\.\\pipe\\x", u"\\\\.\\pipe\\x"},
+        // A server whose name starts like a prefix is still a server.
+        {__LINE__, u"\\\\.hidden\\x", u"\\\\?\\UNC\\.hidden\\x"},
+        // Forms the prefix would change the meaning of: as they are.
+        {__LINE__, u"C:a.jpg", u"C:a.jpg"},
+        {__LINE__, u"\\Music\\a.jpg", u"\\Music\\a.jpg"},
+        {__LINE__, u"Music\\a.jpg", u"Music\\a.jpg"},
+        {__LINE__, u"\\\\\\x", u"\\\\\\x"},
+        {__LINE__, u"", u""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        EXPECT_EQ(longPathForm(c.path), c.form);
+    }
+    // The limit leaves room for the longest prefix within the system's 32,767.
+    EXPECT_EQ(longPathForm(u"\\\\" + std::u16string(MAX_LONG_PATH_CHARS - 2, u'x')).size() + 1, 32767u);
+}

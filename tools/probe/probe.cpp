@@ -210,6 +210,16 @@ int run(int argc, char** argv, Platform& platform, FILE* out, FILE* err) {
 
     const ImageList& list = content.images;
     std::fprintf(out, "images: %u\n", static_cast<unsigned>(list.count));
+    const SearchReport& search = content.search;
+    if (search.end == SearchEnd::FOLDER_BOUND)
+        std::fprintf(out, "search: stopped by a bound: %u folders listed, the most one search lists\n",
+                     static_cast<unsigned>(search.folders));
+    else if (search.end == SearchEnd::ENTRY_BOUND)
+        std::fprintf(out, "search: stopped by a bound: %u entries listed, the most one search lists\n",
+                     static_cast<unsigned>(search.entries));
+    if (search.linksLeft > 0)
+        std::fprintf(out, "links not followed: %u (they lead off the song's drive or share)\n",
+                     static_cast<unsigned>(search.linksLeft));
     for (uint16_t i = 0; i < list.count; ++i)
         std::fprintf(out, "  %u. %s  (%s)\n", static_cast<unsigned>(i + 1), imageDisplayName(list.paths[i]).c_str(),
                      entryDetail(list.paths[i], pictures).c_str());
