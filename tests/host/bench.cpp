@@ -736,7 +736,9 @@ int closeTimes(bool bare) {
     };
     double alone[2] = {-1, -1}; // by file: small, shared
     for (const Run& run : runs) {
-        if (bare && (run.otherMiB > 0 || !run.ourSection || run.scenario == CloseScenario::DECODING)) continue;
+        if (bare && (run.otherMiB > 0 || run.scenario == CloseScenario::DECODING ||
+                     (!run.ourSection && run.scenario != CloseScenario::ALONE)))
+            continue;
         const CloseScenarioName* n = nullptr;
         for (const CloseScenarioName& c : kCloseScenarios)
             if (c.scenario == run.scenario) n = &c;
