@@ -21,27 +21,54 @@ struct Line {
     std::string_view text; // without the blanks around it
 };
 
-// Lines end at a line feed; a file without any more of them, at a carriage
+// Lines end at a line feed; past the file's last one, at a carriage
 // return, as the reader splits them.
 class Lines {
 public:
-    explicit Lines(std::string_view file, size_t from = 0) : file_(file), at_(from) {}
+    explicit Lines(std::string_view file, size_t from = 0)
+        : file_(file), at_(from), lastFeed_(file.rfind('\n')) {}
     bool next(Line& line) {
         if (at_ >= file_.size()) return false;
-        size_t end = file_.find('\n', at_);
-        if (end == std::string_view::npos) end = file_.find('\r', at_);
-        end = end == std::string_view::npos ? file_.size() : end + 1;
-        size_t a = at_, b = end;
-        while (a < b && isProfileSpace(file_[a])) ++a;
-        while (b > a && isProfileSpace(file_[b - 1])) --b;
-        line = {at_, end, file_.substr(a, b - a)};
-        at_ = end;
+        take(at_, line);
         return true;
+    }
+    // The next line whose first character past its blanks is '[', found by
+    // the brackets alone: the lines of a large file are passed over unread.
+    bool nextBracketLine(Line& line) {
+        for (;;) {
+            const size_t bracket = file_.find('[', at_);
+            if (bracket == std::string_view::npos) {
+                at_ = file_.size();
+                return false;
+            }
+            size_t start = bracket;
+            while (start > at_ && !endsLineAt(start - 1) && isProfileSpace(file_[start - 1])) --start;
+            const bool first = start == at_ || endsLineAt(start - 1);
+            take(start, line);
+            if (first) return true;
+        }
     }
 
 private:
+    bool endsLineAt(size_t i) const {
+        return file_[i] == '\n' || (file_[i] == '\r' && (lastFeed_ == std::string_view::npos || i > lastFeed_));
+    }
+    // The line from start (a line's start, or a place inside it past which
+    // no line ends) on; the next begins after it.
+    void take(size_t start, Line& line) {
+        size_t end = file_.find('\n', start);
+        if (end == std::string_view::npos) end = file_.find('\r', start);
+        end = end == std::string_view::npos ? file_.size() : end + 1;
+        size_t a = start, b = end;
+        while (a < b && isProfileSpace(file_[a])) ++a;
+        while (b > a && isProfileSpace(file_[b - 1])) --b;
+        line = {start, end, file_.substr(a, b - a)};
+        at_ = end;
+    }
+
     std::string_view file_;
     size_t at_;
+    size_t lastFeed_;
 };
 
 // A section's header: '[', its name and the line's last ']'. False for
@@ -88,7 +115,7 @@ ProfileMerge mergeProfileSection(std::string_view file, std::string_view section
     bool found = false;
     size_t headerEnd = 0;
     Line line;
-    for (Lines lines(file); lines.next(line);) {
+    for (Lines lines(file); lines.nextBracketLine(line);) {
         std::string_view name;
         if (!headerName(line.text, name)) continue;
         if (found) {

@@ -128,6 +128,9 @@ namespace {
 // as it was loaded, with the viewer's place once the viewer has taken it,
 // and as the last save wrote it.
 PluginSettings settingsInFile;
+// The file held every key a save writes: a close that changed nothing
+// need not look at it.
+bool everyKeyInFile;
 
 // The record a save writes: the settings with the viewer's place as it
 // runs (while full screen, its place before).
@@ -160,28 +163,55 @@ Rect workAreaAt(const Rect& r) {
 // The 32-bit process takes no more than this much of a shared file in memory.
 constexpr uint64_t LARGEST_SETTINGS_FILE = 512u << 20;
 
-// The whole file; false when it cannot be read (another program holds it
-// open for writing), so that nothing is written over it.
-bool readWholeFile(const char* path, std::string& text) {
-    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                           nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(f, &size) && static_cast<uint64_t>(size.QuadPart) <= LARGEST_SETTINGS_FILE;
-    try {
-        if (ok) text.resize(static_cast<size_t>(size.QuadPart));
-    } catch (...) {
-        ok = false;
+// The whole file, seen through a mapping of it rather than copied: it may
+// be large. Held open, it cannot be changed by another program meanwhile.
+// Not read when it cannot be (another program holds it open for writing),
+// so that nothing is written over it; no file (a null path) is an empty one.
+class FileView {
+public:
+    explicit FileView(const char* path) {
+        if (!path) {
+            read_ = true;
+            return;
+        }
+        file_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                            nullptr);
+        if (file_ == INVALID_HANDLE_VALUE) return;
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file_, &size) || static_cast<uint64_t>(size.QuadPart) > LARGEST_SETTINGS_FILE) return;
+        if (size.QuadPart == 0) {
+            read_ = true; // nothing to map
+            return;
+        }
+        mapping_ = CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (mapping_) view_ = static_cast<const char*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
+        if (view_) {
+            size_ = static_cast<size_t>(size.QuadPart);
+            read_ = true;
+        }
     }
-    for (size_t done = 0; ok && done < text.size();) {
-        DWORD got = 0;
-        const DWORD ask = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 24));
-        ok = ReadFile(f, text.data() + done, ask, &got, nullptr) && got > 0;
-        done += got;
+    // The file can be replaced only once nothing holds it.
+    ~FileView() { close(); }
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+    void close() {
+        if (view_) UnmapViewOfFile(view_);
+        if (mapping_) CloseHandle(mapping_);
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+        view_ = nullptr;
+        mapping_ = nullptr;
+        file_ = INVALID_HANDLE_VALUE;
     }
-    CloseHandle(f);
-    return ok;
-}
+    bool read() const { return read_; }
+    std::string_view text() const { return {view_ ? view_ : "", size_}; }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE mapping_ = nullptr;
+    const char* view_ = nullptr;
+    size_t size_ = 0;
+    bool read_ = false;
+};
 
 bool writeAll(HANDLE f, const char* data, size_t size) {
     while (size > 0) {
@@ -195,19 +225,57 @@ bool writeAll(HANDLE f, const char* data, size_t size) {
 }
 
 // A file in UTF-16 or UTF-8 is read by the profile functions as such: it
-// is left to them, key by key, rather than written over as ANSI.
-bool readAsUnicode(const std::string& text) {
+// is left to them rather than written over as ANSI.
+bool readAsUnicode(std::string_view text) {
     return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || text.starts_with("\xEF\xBB\xBF");
 }
 
+// The section as the profile functions read it: "key=value" entries, each
+// ended by a zero. False when it is longer than their largest answer.
+bool readSectionEntries(std::string& entries) {
+    for (DWORD size = 16384; size <= 1u << 20; size *= 4) {
+        entries.assign(size, '\0');
+        const DWORD n = GetPrivateProfileSectionA(SETTINGS_SECTION, entries.data(), size, settingsFilePath);
+        if (n < size - 2) {
+            entries.resize(n);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Through the profile functions, for a file they read otherwise than we
+// would: the section's entries merged as a file's lines would be and
+// written in one call, or key by key when the section is too long for them.
 bool writeThroughProfile(const std::vector<ProfileEdit>& edits) {
-    PrivateProfile profile(settingsFilePath, SETTINGS_SECTION);
-    profile.readKeyList();
-    for (const ProfileEdit& e : edits)
-        if (!e.keepPresent || !profile.hasKey(e.key.c_str()))
-            if (!WritePrivateProfileStringA(SETTINGS_SECTION, e.key.c_str(), e.value.c_str(), settingsFilePath))
-                return false;
-    return true;
+    std::string entries;
+    if (!readSectionEntries(entries)) {
+        PrivateProfile profile(settingsFilePath, SETTINGS_SECTION);
+        profile.readKeyList();
+        for (const ProfileEdit& e : edits)
+            if (!e.keepPresent || !profile.hasKey(e.key.c_str()))
+                if (!WritePrivateProfileStringA(SETTINGS_SECTION, e.key.c_str(), e.value.c_str(), settingsFilePath))
+                    return false;
+        return true;
+    }
+    std::string lines = std::string("[") + SETTINGS_SECTION + "]\r\n";
+    for (char c : entries) {
+        if (c == '\0')
+            lines += "\r\n";
+        else
+            lines += c;
+    }
+    const ProfileMerge merged = mergeProfileSection(lines, SETTINGS_SECTION, edits);
+    if (!merged.changed) return true;
+    std::string section;
+    const size_t body = merged.section.find('\n') + 1; // after the header
+    for (size_t i = body; i < merged.section.size(); ++i) {
+        const char c = merged.section[i];
+        if (c == '\n') section += '\0';
+        else if (c != '\r') section += c;
+    }
+    section += '\0';
+    return WritePrivateProfileSectionA(SETTINGS_SECTION, section.data(), settingsFilePath) != FALSE;
 }
 
 // Our section set in the file in one step: the new text goes to a file of
@@ -217,17 +285,23 @@ bool writeThroughProfile(const std::vector<ProfileEdit>& edits) {
 // it (read-only, held by another program, no room).
 bool writeSettingsSection(const std::vector<ProfileEdit>& edits) {
     const char* path = settingsFilePath;
-    std::string text;
     const DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
-        if (!readWholeFile(path, text)) return false;
+    const bool there = attributes != INVALID_FILE_ATTRIBUTES;
+    if (there && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
+    FileView file(there ? path : nullptr);
+    if (!file.read()) return false;
+    const std::string_view text = file.text();
+    if (readAsUnicode(text)) {
+        file.close();
+        return writeThroughProfile(edits);
     }
-    if (readAsUnicode(text)) return writeThroughProfile(edits);
     char temp[MAX_PATH];
     lstrcpynA(temp, path, MAX_PATH);
     replaceFileName(temp, "folvane.tmp");
-    if (std::strlen(temp) + 1 >= MAX_PATH) return writeThroughProfile(edits); // no room for the name
+    if (std::strlen(temp) + 1 >= MAX_PATH) { // no room for the name
+        file.close();
+        return writeThroughProfile(edits);
+    }
     ProfileMerge merged;
     try {
         merged = mergeProfileSection(text, SETTINGS_SECTION, edits);
@@ -241,6 +315,7 @@ bool writeSettingsSection(const std::vector<ProfileEdit>& edits) {
               writeAll(f, merged.section.data(), merged.section.size()) &&
               writeAll(f, text.data() + merged.sectionEnd, text.size() - merged.sectionEnd) && FlushFileBuffers(f);
     CloseHandle(f);
+    file.close();
     ok = ok && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) DeleteFileA(temp);
     return ok;
@@ -253,21 +328,19 @@ bool writeSettingsSection(const std::vector<ProfileEdit>& edits) {
 // read key by key, as before.
 void loadSettingsFromFile() {
     settings = {};
-    std::vector<char> buf;
-    bool read = false;
-    for (DWORD size = 16384; size <= 1u << 20 && !read; size *= 4) {
-        buf.assign(size, '\0');
-        DWORD n = GetPrivateProfileSectionA(SETTINGS_SECTION, buf.data(), size, settingsFilePath);
-        if (n < size - 2) {
-            ProfileSection section(std::string_view(buf.data(), n));
-            loadSettings(settings, section);
-            read = true;
-        }
-    }
-    if (!read) {
+    std::string entries;
+    everyKeyInFile = true;
+    if (readSectionEntries(entries)) {
+        ProfileSection section(entries);
+        loadSettings(settings, section);
+        for (const SettingsEntry& e : settingsEntries(settings))
+            if (section.getString(e.key, "\x01") == "\x01") everyKeyInFile = false;
+    } else {
         PrivateProfile profile(settingsFilePath, SETTINGS_SECTION);
         profile.readKeyList();
         loadSettings(settings, profile);
+        for (const SettingsEntry& e : settingsEntries(settings))
+            if (!profile.hasKey(e.key)) everyKeyInFile = false;
     }
     // A hand-edited size larger than the screen: as large as it allows.
     settings.windowRect = fitToWorkArea(settings.windowRect, workAreaAt(settings.windowRect));
@@ -286,14 +359,20 @@ void saveSettingsToFile() {
         const std::vector<SettingsEntry> now = settingsEntries(saved), before = settingsEntries(settingsInFile);
         std::vector<ProfileEdit> edits;
         edits.reserve(now.size());
+        bool changed = !everyKeyInFile;
         for (const SettingsEntry& e : now) {
             bool asInFile = false;
             for (const SettingsEntry& b : before)
                 if (std::strcmp(b.key, e.key) == 0) asInFile = b.value == e.value;
             edits.push_back({e.key, e.value, asInFile});
+            changed = changed || !asInFile;
         }
+        if (!changed) return;
         // Kept in memory when the file cannot take them: the next close tries again.
-        if (writeSettingsSection(edits)) settingsInFile = saved;
+        if (writeSettingsSection(edits)) {
+            settingsInFile = saved;
+            everyKeyInFile = true;
+        }
     } catch (...) {
         // Out of memory: the file stays as it was.
     }

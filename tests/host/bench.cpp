@@ -621,10 +621,12 @@ int closeChild() {
         }
     }
     const double peakAfter = memory().peakWorkingMiB;
+    const double quitStart = nowMs();
     if (h->module()) h->unloadPlugin();
+    const double quitMs = scenario == CloseScenario::ALONE ? 0 : nowMs() - quitStart;
     delete h;
     if (std::FILE* f = std::fopen(options.report.c_str(), "w")) {
-        std::fprintf(f, "%f %f %f\n", closeMs, peakBefore, peakAfter);
+        std::fprintf(f, "%f %f %f %f\n", closeMs, peakBefore, peakAfter, quitMs);
         std::fclose(f);
     }
     return 0;
@@ -660,6 +662,7 @@ struct CloseFigures {
     double totalMs = -1; // WM_CLOSE posted to the process's end
     double closeMs = -1; // the child's dispatch of WM_CLOSE, where the plug-in writes
     double peakRiseMiB = 0;
+    double quitMs = 0; // the plug-in's quit and unload
 };
 
 CloseFigures closeOnce(const char* scenario, const std::string& song, const std::string& bigSong) {
@@ -694,7 +697,7 @@ CloseFigures closeOnce(const char* scenario, const std::string& song, const std:
     CloseHandle(pi.hProcess);
     CloseHandle(ready);
     double before = 0, after = 0;
-    if (std::sscanf(readBytes(report).c_str(), "%lf %lf %lf", &out.closeMs, &before, &after) == 3)
+    if (std::sscanf(readBytes(report).c_str(), "%lf %lf %lf %lf", &out.closeMs, &before, &after, &out.quitMs) == 4)
         out.peakRiseMiB = after - before;
     return out;
 }
@@ -743,13 +746,14 @@ int closeTimes(bool bare) {
         for (const CloseScenarioName& c : kCloseScenarios)
             if (c.scenario == run.scenario) n = &c;
         const std::string ini = sharedIni(run.otherMiB, run.ourSection ? ours : "");
-        std::vector<double> totals, closes, peaks;
+        std::vector<double> totals, closes, peaks, quits;
         for (int i = 0; i < 5; ++i) {
             writeFile(pluginIniPath(), ini);
             const CloseFigures f = closeOnce(n->name, song, bigSong);
             totals.push_back(f.totalMs);
             closes.push_back(f.closeMs);
             peaks.push_back(f.peakRiseMiB);
+            quits.push_back(f.quitMs);
         }
         const double total = median(totals);
         double& peer = alone[run.otherMiB > 0 ? 1 : 0];
@@ -758,9 +762,9 @@ int closeTimes(bool bare) {
         std::snprintf(file, sizeof file, "%zu MiB of other sections%s", run.otherMiB,
                       run.ourSection ? "" : ", ours not yet");
         std::printf("close, WM_CLOSE to the end  %-40s %-38s median %7.1f ms (%+7.1f ms over the player alone)  "
-                    "its WM_CLOSE %6.1f ms  peak working set +%.1f MiB\n",
+                    "its WM_CLOSE %6.1f ms, peak working set +%.1f MiB; quit and unload %5.1f ms\n",
                     n->says, file, total, run.scenario == CloseScenario::ALONE ? 0.0 : total - peer, median(closes),
-                    median(peaks));
+                    median(peaks), median(quits));
         std::fflush(stdout);
     }
     removeFile(pluginIniPath());

@@ -318,3 +318,29 @@ TEST_F(SettingsFile, ALongHandWrittenTemplateStaysWholeUnlessEdited) {
         EXPECT_EQ(pluginIniValue("Alternative text"), c.want);
     }
 }
+
+TEST_F(SettingsFile, AUnicodeFileIsLeftToTheProfileFunctions) {
+    // A file that another program saved in UTF-16 with its mark: the
+    // profile functions read it as such, and write it so.
+    const std::string text = "[other]\r\nk=v\r\n[QUENTARO Folvane]\r\nx=40\r\ny=30\r\n%ALB=\"ALB - \"\r\n[last]\r\nz=1\r\n";
+    std::wstring wide(text.begin(), text.end());
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : wide) bytes += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    writeIni(bytes);
+    TestHost h;
+    ASSERT_TRUE(h.loadPlugin());
+    EXPECT_EQ(viewerRect().left, 40);
+    moveViewerTo(70, 80);
+    closePlayer(h);
+    EXPECT_EQ(timesRewritten(pluginIniPath()), 1);
+    const std::string after = readBytes(pluginIniPath());
+    EXPECT_EQ(after.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(pluginIniValue("x"), "70");
+    EXPECT_EQ(pluginIniValue("%ALB"), "ALB - ");
+    EXPECT_EQ(pluginIniValue("slidetime"), "50");
+    EXPECT_EQ(readIniString(pluginIniPath(), "other", "k"), "v");
+    EXPECT_EQ(readIniString(pluginIniPath(), "last", "z"), "1");
+    closePlayer(h); // nothing new
+    EXPECT_EQ(timesRewritten(pluginIniPath()), 1);
+    EXPECT_FALSE(exists(tempFilePath()));
+}

@@ -62,9 +62,16 @@ TEST(ProfileMerge, SetsOurKeysAndLeavesEveryOtherByte) {
         // A name with blanks inside the brackets is another section.
         {__LINE__, "[ QUENTARO Folvane ]\r\nx=1\r\n", {set("x", "2")},
          "[ QUENTARO Folvane ]\r\nx=1\r\n[QUENTARO Folvane]\r\nx=2\r\n"},
+        // A bracket inside a line, and a carriage return inside a line of a
+        // file of line feeds, start no section.
+        {__LINE__, "[o]\nk=[QUENTARO Folvane]\nj=1\r[QUENTARO Folvane]\n", {set("x", "2")},
+         "[o]\nk=[QUENTARO Folvane]\nj=1\r[QUENTARO Folvane]\n[QUENTARO Folvane]\r\nx=2\r\n"},
         // A file of carriage returns alone splits its lines at them.
         {__LINE__, "[a]\rx=1\r[QUENTARO Folvane]\rx=1\r[c]\rx=1\r", {set("x", "2")},
          "[a]\rx=1\r[QUENTARO Folvane]\rx=2\r[c]\rx=1\r"},
+        // So does the part of a file after its last line feed.
+        {__LINE__, "[a]\nx=1\n[QUENTARO Folvane]\rx=1\r[c]\rx=1", {set("x", "2")},
+         "[a]\nx=1\n[QUENTARO Folvane]\rx=2\r[c]\rx=1"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
