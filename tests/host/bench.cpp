@@ -24,6 +24,7 @@
 #include "content/pictures/jpeg_decode.h"
 #include "content/search/embedded_entry.h"
 #include "tests/host/fixtures.h"
+#include "tests/host/gdi_count.h"
 #include "tests/host/test_host.h"
 #include "tests/host/viewer_fixture.h"
 
@@ -600,8 +601,14 @@ int closeChild() {
             MoveWindow(viewer(), r.left + 25, r.top, r.right - r.left, r.bottom - r.top, TRUE);
         }
         if (scenario == CloseScenario::DECODING) {
+            // Closed once the loader has opened the scan and had a moment in its decode.
+            volatile LONG opened = 0;
+            ModuleCallWatch watch([&opened](FileCall call, const std::wstring& path) {
+                if (call == FileCall::OPEN && path.find(L"page.jpg") != std::wstring::npos) InterlockedExchange(&opened, 1);
+            });
             h->play(1);
-            TestHost::pumpFor(30); // the loader is in the decode
+            TestHost::pumpUntil([&opened] { return opened != 0; }, 10000);
+            TestHost::pumpFor(20);
         }
     }
     const double peakBefore = memory().peakWorkingMiB;
