@@ -228,8 +228,10 @@ void loadSettings(PluginSettings& s, ProfileStore& store) {
     copyCut(s.alternativeText, unescapeLineBreaks(cut), ALTERNATIVE_TEXT_CHARS);
 }
 
-void saveSettings(const PluginSettings& s, ProfileStore& store) {
-    auto putInt = [&](const char* key, int64_t v) { store.putString(key, std::to_string(v)); };
+std::vector<SettingsEntry> settingsEntries(const PluginSettings& s) {
+    std::vector<SettingsEntry> out;
+    out.reserve(64);
+    auto putInt = [&](const char* key, int64_t v) { out.push_back({key, std::to_string(v)}); };
     putInt("x", s.windowRect.left);
     putInt("y", s.windowRect.top);
     putInt("width", s.width);
@@ -239,18 +241,50 @@ void saveSettings(const PluginSettings& s, ProfileStore& store) {
         putInt("preferences y", s.preferencesY);
     }
     for (const IntKey& k : kBehaviourKeys) putInt(k.key, s.*k.field);
-    for (const ColourKey& k : kColourKeys) store.putString(k.key, formatHexColour(s.*k.field));
-    store.putString("Font name", quoteForProfile(std::string(s.font.lfFaceName, strnlen(s.font.lfFaceName, 32))));
+    for (const ColourKey& k : kColourKeys) out.push_back({k.key, formatHexColour(s.*k.field)});
+    out.push_back({"Font name", quoteForProfile(std::string(s.font.lfFaceName, strnlen(s.font.lfFaceName, 32)))});
     putInt("Font size", s.font.lfHeight);
     putInt("Font Bold", s.font.lfWeight);
     putInt("Font Italic", s.font.lfItalic);
     putInt("Font Charset", s.font.lfCharSet);
     putInt("used tag", s.usedTag);
     for (int i = 0; i < FIELD_COUNT; ++i) {
-        store.putString(kTextKeys[i].fieldKey, quoteForProfile(s.fieldText[i]));
-        store.putString(kTextKeys[i].fallbackKey, quoteForProfile(s.fallbackText[i]));
+        out.push_back({kTextKeys[i].fieldKey, quoteForProfile(s.fieldText[i])});
+        out.push_back({kTextKeys[i].fallbackKey, quoteForProfile(s.fallbackText[i])});
     }
-    store.putString("Alternative text", quoteForProfile(escapeLineBreaks(s.alternativeText)));
+    out.push_back({"Alternative text", quoteForProfile(escapeLineBreaks(s.alternativeText))});
+    return out;
+}
+
+void saveSettings(const PluginSettings& s, ProfileStore& store) {
+    for (const SettingsEntry& e : settingsEntries(s)) store.putString(e.key, e.value);
+}
+
+namespace {
+
+// The largest size on the grid within room, at least the minimum.
+int64_t fitSpan(int64_t extent, int64_t room, int32_t base, int32_t step, int32_t minimum) {
+    if (extent <= room) return extent;
+    const int64_t over = room - base;
+    const int64_t steps = over >= 0 ? over / step : -((-over + step - 1) / step);
+    return std::max<int64_t>(base + step * steps, minimum);
+}
+
+// A side cut to fit lies within the area where the minimum leaves room.
+int32_t fitStart(int32_t start, int64_t extent, int32_t areaStart, int32_t areaEnd) {
+    const int64_t last = std::max<int64_t>(areaStart, int64_t{areaEnd} - extent);
+    return static_cast<int32_t>(std::clamp<int64_t>(start, areaStart, last));
+}
+
+} // namespace
+
+Rect fitToWorkArea(const Rect& r, const Rect& area) {
+    const int64_t width = int64_t{r.right} - r.left, height = int64_t{r.bottom} - r.top;
+    const int64_t w = fitSpan(width, int64_t{area.right} - area.left, BASE_WIDTH, WIDTH_STEP, MIN_WIDTH);
+    const int64_t h = fitSpan(height, int64_t{area.bottom} - area.top, BASE_HEIGHT, HEIGHT_STEP, MIN_HEIGHT);
+    const int32_t left = w == width ? r.left : fitStart(r.left, w, area.left, area.right);
+    const int32_t top = h == height ? r.top : fitStart(r.top, h, area.top, area.bottom);
+    return {left, top, clampTo32(left + w), clampTo32(top + h)};
 }
 
 } // namespace folvane

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/geometry.h"
 
@@ -111,6 +112,18 @@ public:
 
 void loadSettings(PluginSettings& s, ProfileStore& store);
 void saveSettings(const PluginSettings& s, ProfileStore& store);
+
+// Every key a save writes, in the file's order, with its text.
+struct SettingsEntry {
+    const char* key;
+    std::string value;
+};
+std::vector<SettingsEntry> settingsEntries(const PluginSettings& s);
+
+// The viewer's rectangle within a screen's work area: a side larger than the
+// area is cut to the largest size on the grid that it holds (at least the
+// minimum) and placed inside it; the rest stays as it is.
+Rect fitToWorkArea(const Rect& r, const Rect& area);
 
 // The rules of loading, exposed for the tests and for other modules.
 Rect gridRect(int32_t x, int32_t y, int32_t width, int32_t height);

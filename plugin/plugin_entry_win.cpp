@@ -79,6 +79,7 @@ int pluginInit() {
 
     startContentLoading(record, currentDecodeTarget);
     createViewerWindow(record);
+    noteViewerPlaceTaken();
     subclassHostWindows(record);
     installMessageHook();
     setSlideTimer();

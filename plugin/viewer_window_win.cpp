@@ -442,11 +442,6 @@ void createViewerWindow(ViewerContext& v) {
     wc.lpszClassName = VIEWER_CLASS;
     classRegistered = RegisterClassExA(&wc) != 0;
     reloadSkin();
-    HWND hwnd = CreateWindowExA(0, VIEWER_CLASS, PLUGIN_NAME, 0, 0, 0, 0, 0, v.host.hostMain, nullptr,
-                                pluginModule(), &v);
-    if (!hwnd) return;
-    SetWindowLongA(hwnd, GWL_STYLE, WS_CLIPSIBLINGS);
-    SetWindowLongA(hwnd, GWL_EXSTYLE, WS_EX_ACCEPTFILES);
     Rect& r = v.state.place.windowRect;
     // Started rolled up: the strip alone, as it was left.
     int height = v.state.place.windowshade ? WINDOWSHADE_HEIGHT : r.height();
@@ -459,7 +454,18 @@ void createViewerWindow(ViewerContext& v) {
     POINT onScreen = placeOnAScreen(RECT{r.left, r.top, r.right, r.top + height});
     if (onScreen.x != r.left || onScreen.y != r.top)
         r = {onScreen.x, onScreen.y, onScreen.x + r.width(), onScreen.y + r.height()};
-    MoveWindow(hwnd, r.left, r.top, r.width(), height, TRUE);
+    // Made as a popup, at its place, and given its style after: an
+    // overlapped window is given a caption at its making, and Wine then
+    // manages it for good and, with no window manager to answer, waits two
+    // seconds when it goes, at every close of the player. A popup has its
+    // size from the start (its first WM_SIZE comes at once).
+    const Rect place = r;
+    HWND hwnd = CreateWindowExA(0, VIEWER_CLASS, PLUGIN_NAME, WS_POPUP, place.left, place.top, place.width(), height,
+                                v.host.hostMain, nullptr, pluginModule(), &v);
+    if (!hwnd) return;
+    SetWindowLongA(hwnd, GWL_STYLE, WS_CLIPSIBLINGS);
+    SetWindowLongA(hwnd, GWL_EXSTYLE, WS_EX_ACCEPTFILES);
+    MoveWindow(hwnd, place.left, place.top, place.width(), height, TRUE);
     if (v.state.place.visible == 1 && !hostIsMinimized()) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 }
 

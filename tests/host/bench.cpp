@@ -24,6 +24,7 @@
 #include "content/pictures/jpeg_decode.h"
 #include "content/search/embedded_entry.h"
 #include "tests/host/fixtures.h"
+#include "tests/host/gdi_count.h"
 #include "tests/host/test_host.h"
 #include "tests/host/viewer_fixture.h"
 #include "tools/imagewrite/image_write.h"
@@ -41,6 +42,7 @@ struct Options {
     std::string files;                    // the bench files' folder, a Windows path
     std::map<std::string, double> anchor; // djpeg's times
     std::string benchCase;
+    std::string scenario, song, bigSong, report; // a close's child
 };
 
 Options options;
@@ -614,6 +616,225 @@ int zoomPan(const std::string& file) {
     return 0;
 }
 
+// ---- the close --------------------------------------------------------------
+
+// The player's close, timed from outside as a user sees it: from the WM_CLOSE
+// posted to its main window to its process's end. The player is a child that
+// does what the player does: on WM_CLOSE (the plug-in writes plugin.ini as
+// it goes by) it calls the plug-in's quit, unloads it, destroys its windows
+// and ends. Each run is a fresh child; the child says by an event when it is
+// ready, and writes to a report file how long its WM_CLOSE took and its
+// working set's high-water mark before and after it.
+//   --case close-child --scenario NAME --song PATH --big PATH --report FILE
+enum class CloseScenario { ALONE, MOVED, UNCHANGED, DECODING };
+
+struct CloseScenarioName {
+    CloseScenario scenario;
+    const char* name;
+    const char* says;
+};
+constexpr CloseScenarioName kCloseScenarios[] = {
+    {CloseScenario::ALONE, "alone", "without the plug-in"},
+    {CloseScenario::MOVED, "moved", "picture shown, viewer moved"},
+    {CloseScenario::UNCHANGED, "unchanged", "picture shown, nothing changed"},
+    {CloseScenario::DECODING, "decoding", "viewer moved, a 24 MP decode under way"},
+};
+
+constexpr const char* CLOSE_READY_EVENT = "folvane-bench-close-ready";
+
+int closeChild() {
+    CloseScenario scenario = CloseScenario::ALONE;
+    for (const CloseScenarioName& n : kCloseScenarios)
+        if (options.scenario == n.name) scenario = n.scenario;
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, CLOSE_READY_EVENT);
+    if (!ready) return 1;
+    auto* h = new TestHost;
+    h->playlist = {{options.song, "song"}, {options.bigSong, "big"}};
+    if (scenario != CloseScenario::ALONE) {
+        if (!h->loadPlugin()) return 1;
+        timedPlay(*h, 0);
+        if (scenario != CloseScenario::UNCHANGED) {
+            const RECT r = viewerRect();
+            MoveWindow(viewer(), r.left + 25, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        }
+        if (scenario == CloseScenario::DECODING) {
+            // Closed once the loader has opened the scan and had a moment in its decode.
+            volatile LONG opened = 0;
+            ModuleCallWatch watch([&opened](FileCall call, const std::wstring& path) {
+                if (call == FileCall::OPEN && path.find(L"page.jpg") != std::wstring::npos) InterlockedExchange(&opened, 1);
+            });
+            h->play(1);
+            TestHost::pumpUntil([&opened] { return opened != 0; }, 10000);
+            TestHost::pumpFor(20);
+        }
+    }
+    const double peakBefore = memory().peakWorkingMiB;
+    SetEvent(ready);
+    CloseHandle(ready);
+    double closeMs = -1;
+    for (;;) {
+        MSG m;
+        if (GetMessageA(&m, nullptr, 0, 0) <= 0) break;
+        const bool isClose = m.message == WM_CLOSE && m.hwnd == h->main();
+        const double start = nowMs();
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+        if (isClose) {
+            closeMs = nowMs() - start;
+            break;
+        }
+    }
+    const double peakAfter = memory().peakWorkingMiB;
+    const double quitStart = nowMs();
+    if (h->module()) h->unloadPlugin();
+    const double quitMs = scenario == CloseScenario::ALONE ? 0 : nowMs() - quitStart;
+    delete h;
+    if (std::FILE* f = std::fopen(options.report.c_str(), "w")) {
+        std::fprintf(f, "%f %f %f %f\n", closeMs, peakBefore, peakAfter, quitMs);
+        std::fclose(f);
+    }
+    return 0;
+}
+
+// About mib MiB of other plug-ins' sections, then ours as given.
+std::string sharedIni(size_t mib, const std::string& ours) {
+    std::string text;
+    text.reserve(mib * 1048576 + ours.size() + 64);
+    char line[96];
+    for (int section = 0; text.size() < mib * 1048576; ++section) {
+        std::snprintf(line, sizeof line, "[other plug-in %d]\r\n", section);
+        text += line;
+        for (int key = 0; key < 40; ++key) {
+            std::snprintf(line, sizeof line, "setting %d=value %d of a plug-in that keeps many\r\n", key, key);
+            text += line;
+        }
+    }
+    return text + ours;
+}
+
+std::string readBytes(const std::string& path) {
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+struct CloseFigures {
+    double totalMs = -1; // WM_CLOSE posted to the process's end
+    double closeMs = -1; // the child's dispatch of WM_CLOSE, where the plug-in writes
+    double peakRiseMiB = 0;
+    double quitMs = 0; // the plug-in's quit and unload
+};
+
+CloseFigures closeOnce(const char* scenario, const std::string& song, const std::string& bigSong) {
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string report = tempFolder("bench-close-report") + "\\figures.txt";
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, CLOSE_READY_EVENT);
+    std::string cmd = std::string("\"") + self + "\" --bench --files \"" + options.files + "\" --case close-child" +
+                      " --scenario " + scenario + " --song \"" + song + "\" --big \"" + bigSong + "\" --report \"" +
+                      report + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    CloseFigures out;
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(ready);
+        return out;
+    }
+    if (WaitForSingleObject(ready, 60000) == WAIT_OBJECT_0) {
+        HWND main = nullptr;
+        for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "Winamp v1.x", nullptr));) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == pi.dwProcessId) main = w;
+        }
+        const double start = nowMs();
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) out.totalMs = nowMs() - start;
+    }
+    if (out.totalMs < 0) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    CloseHandle(ready);
+    double before = 0, after = 0;
+    if (std::sscanf(readBytes(report).c_str(), "%lf %lf %lf %lf", &out.closeMs, &before, &after, &out.quitMs) == 4)
+        out.peakRiseMiB = after - before;
+    return out;
+}
+
+// bare: the few runs worth making outside the Wine desktop, where Wine waits
+// up to 2 s at each managed window's unmapping for a window manager that is
+// not there (as in the real player's measurement).
+int closeTimes(bool bare) {
+    writeHostIni({});
+    const std::string folder = tempFolder("bench-close");
+    const std::string song = folder + "\\s1.mp3";
+    makeSong(song);
+    makeJpeg(folder + "\\page.jpg", 600, 800, 0x336699);
+    const std::string bigFolder = tempFolder("bench-close-big");
+    const std::string bigSong = bigFolder + "\\s1.mp3";
+    makeSong(bigSong);
+    if (!CopyFileA((options.files + "\\scan.jpg").c_str(), (bigFolder + "\\page.jpg").c_str(), FALSE))
+        makeJpeg(bigFolder + "\\page.jpg", 6000, 4000, 0x996633);
+    // Our section as a close leaves it, for the runs that start with one.
+    removeFile(pluginIniPath());
+    {
+        TestHost h;
+        if (!h.loadPlugin()) return 1;
+        SendMessageA(h.main(), WM_CLOSE, 0, 0);
+        h.unloadPlugin();
+    }
+    const std::string ours = readBytes(pluginIniPath());
+    struct Run {
+        CloseScenario scenario;
+        size_t otherMiB;  // other plug-ins' sections in plugin.ini
+        bool ourSection;  // and ours, as the last close left it
+    };
+    const Run runs[] = {
+        {CloseScenario::ALONE, 0, false},    {CloseScenario::MOVED, 0, true},
+        {CloseScenario::UNCHANGED, 0, true}, {CloseScenario::MOVED, 0, false},
+        {CloseScenario::DECODING, 0, true},  {CloseScenario::ALONE, 10, true},
+        {CloseScenario::MOVED, 10, true},    {CloseScenario::UNCHANGED, 10, true},
+        {CloseScenario::MOVED, 10, false},
+    };
+    double alone[2] = {-1, -1}; // by file: small, shared
+    for (const Run& run : runs) {
+        if (bare && (run.otherMiB > 0 || run.scenario == CloseScenario::DECODING ||
+                     (!run.ourSection && run.scenario != CloseScenario::ALONE)))
+            continue;
+        const CloseScenarioName* n = nullptr;
+        for (const CloseScenarioName& c : kCloseScenarios)
+            if (c.scenario == run.scenario) n = &c;
+        const std::string ini = sharedIni(run.otherMiB, run.ourSection ? ours : "");
+        std::vector<double> totals, closes, peaks, quits;
+        for (int i = 0; i < 5; ++i) {
+            writeFile(pluginIniPath(), ini);
+            const CloseFigures f = closeOnce(n->name, song, bigSong);
+            totals.push_back(f.totalMs);
+            closes.push_back(f.closeMs);
+            peaks.push_back(f.peakRiseMiB);
+            quits.push_back(f.quitMs);
+        }
+        const double total = median(totals);
+        double& peer = alone[run.otherMiB > 0 ? 1 : 0];
+        if (run.scenario == CloseScenario::ALONE) peer = total;
+        char file[64];
+        std::snprintf(file, sizeof file, "%zu MiB of other sections%s", run.otherMiB,
+                      run.ourSection ? "" : ", ours not yet");
+        std::printf("close, WM_CLOSE to the end  %-40s %-38s median %7.1f ms (%+7.1f ms over the player alone)  "
+                    "its WM_CLOSE %6.1f ms, peak working set +%.1f MiB; quit and unload %5.1f ms\n",
+                    n->says, file, total, run.scenario == CloseScenario::ALONE ? 0.0 : total - peer, median(closes),
+                    median(peaks), median(quits));
+        std::fflush(stdout);
+    }
+    removeFile(pluginIniPath());
+    return 0;
+}
+
 int runCase(const std::string& c) {
     if (c == "zoom-pan") return zoomPan("scan.jpg");
     if (c == "decode-photo") return decodeAlone("photo.jpg");
@@ -640,6 +861,9 @@ int runCase(const std::string& c) {
     if (c == "cover-full") return coverFull("scan3000.jpg");
     if (c == "host-repaint") return hostRepaint();
     if (c == "start") return start();
+    if (c == "close") return closeTimes(false);
+    if (c == "close-bare") return closeTimes(true);
+    if (c == "close-child") return closeChild();
     std::printf("no bench case %s\n", c.c_str());
     return 1;
 }
@@ -651,7 +875,7 @@ const char* const kCases[] = {
     "load-default-webp-lossless", "load-default-scan-profile",
     "redraw-small-scan600.jpg", "redraw-small-scan3000.jpg", "redraw-small-scan.jpg",
     "redraw-large-scan600.jpg", "redraw-large-scan3000.jpg", "redraw-large-scan.jpg",
-    "steps", "same-folder", "nested-folders", "folder-2000", "cover-full", "host-repaint", "start", "zoom-pan",
+    "steps", "same-folder", "nested-folders", "folder-2000", "cover-full", "host-repaint", "start", "zoom-pan", "close",
 };
 
 // Runs each case in a child of its own, which prints to our output.
@@ -690,6 +914,10 @@ int runBench(int argc, char** argv) {
     for (int i = 2; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--files") == 0) options.files = argv[++i];
         else if (std::strcmp(argv[i], "--case") == 0) options.benchCase = argv[++i];
+        else if (std::strcmp(argv[i], "--scenario") == 0) options.scenario = argv[++i];
+        else if (std::strcmp(argv[i], "--song") == 0) options.song = argv[++i];
+        else if (std::strcmp(argv[i], "--big") == 0) options.bigSong = argv[++i];
+        else if (std::strcmp(argv[i], "--report") == 0) options.report = argv[++i];
         else if (std::strcmp(argv[i], "--anchor") == 0) {
             std::string a = argv[++i];
             size_t eq = a.find('=');

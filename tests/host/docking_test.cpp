@@ -482,9 +482,10 @@ TEST_P(Docking, AViewerStoredOnNoScreenOpensOnTheNearestWorkArea) {
         ASSERT_TRUE(h.loadPlugin());
         EXPECT_EQ(viewerAt().x, c.wantX);
         EXPECT_EQ(viewerAt().y, c.wantY);
-        // Where it was moved to is stored, and a place on a screen is kept as it was.
-        EXPECT_EQ(savedOnClose(h, "x"), std::to_string(c.wantX));
-        EXPECT_EQ(pluginIniValue("y"), std::to_string(c.wantY));
+        // Brought back for this run only: the file keeps its place until
+        // the viewer is moved (the screen may come back).
+        EXPECT_EQ(savedOnClose(h, "x"), c.x);
+        EXPECT_EQ(pluginIniValue("y"), c.y);
         setWorkArea(nullptr);
     }
 }

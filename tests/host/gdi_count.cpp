@@ -17,11 +17,13 @@ CRITICAL_SECTION lock;
 bool lockReady;
 std::set<HGDIOBJ>* live; // made on first use, never freed: loaders may still run at exit
 std::map<std::wstring, int>* opened; // files the module opened through the C library, by path
+std::map<std::string, int>* rewritten; // files the module wrote through the profile writers or replaced, by path
 volatile LONG refusing;
 
 // The watches, and the calls in them now (under lock).
 FileCallWatch* fileWatch;
 PostWatch* postWatch;
+FileWriteWatch* writeWatch; // the window thread's alone: set and used there
 int watchCallsInFlight;
 
 template <class Watch>
@@ -146,6 +148,42 @@ FILE* __cdecl countWfopen(const wchar_t* path, const wchar_t* mode) {
     return f;
 }
 
+std::string loweredAnsi(const char* path) {
+    std::string p = path;
+    if (!p.empty()) CharLowerBuffA(p.data(), static_cast<DWORD>(p.size()));
+    return p;
+}
+
+void noteRewrite(const char* path) {
+    if (!path) return;
+    Locked l;
+    ++(*rewritten)[loweredAnsi(path)];
+}
+
+BOOL WINAPI countWritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    const BOOL ok = WritePrivateProfileStringA(section, key, value, file);
+    if (ok && section) noteRewrite(file); // a call without a section only flushes the cache
+    return ok;
+}
+
+BOOL WINAPI countWritePrivateProfileSectionA(LPCSTR section, LPCSTR text, LPCSTR file) {
+    const BOOL ok = WritePrivateProfileSectionA(section, text, file);
+    if (ok) noteRewrite(file);
+    return ok;
+}
+
+BOOL WINAPI countMoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+    if (writeWatch) (*writeWatch)(FileWrite::REPLACE, nullptr, nullptr, 0);
+    const BOOL ok = MoveFileExA(from, to, flags);
+    if (ok) noteRewrite(to);
+    return ok;
+}
+
+BOOL WINAPI watchWriteFile(HANDLE file, LPCVOID data, DWORD bytes, LPDWORD written, LPOVERLAPPED overlapped) {
+    if (writeWatch) (*writeWatch)(FileWrite::BYTES, file, data, bytes);
+    return WriteFile(file, data, bytes, written, overlapped);
+}
+
 struct Patch {
     const char* dll;
     const char* name;
@@ -167,6 +205,11 @@ const Patch kPatches[] = {
     // Not GDI: the files the decoders and the tag reader open.
     {"msvcrt.dll", "_wfopen", reinterpret_cast<void*>(&countWfopen)},
     {"kernel32.dll", "GetFileAttributesExW", reinterpret_cast<void*>(&watchGetFileAttributesExW)},
+    // Not GDI: the writes of the settings file.
+    {"kernel32.dll", "WritePrivateProfileStringA", reinterpret_cast<void*>(&countWritePrivateProfileStringA)},
+    {"kernel32.dll", "WritePrivateProfileSectionA", reinterpret_cast<void*>(&countWritePrivateProfileSectionA)},
+    {"kernel32.dll", "MoveFileExA", reinterpret_cast<void*>(&countMoveFileExA)},
+    {"kernel32.dll", "WriteFile", reinterpret_cast<void*>(&watchWriteFile)},
     // Not GDI: the messages the module posts, for the watches (gdi_count.h).
     {"user32.dll", "PostMessageA", reinterpret_cast<void*>(&watchPostMessageA)},
     // Not GDI: the plug-in reads the host's pointer and the host's taskbar (see test_host.h).
@@ -181,6 +224,7 @@ void ensureLock() {
     InitializeCriticalSection(&lock);
     live = new std::set<HGDIOBJ>;
     opened = new std::map<std::wstring, int>;
+    rewritten = new std::map<std::string, int>;
     lockReady = true;
 }
 
@@ -222,6 +266,7 @@ void countGdiObjectsOf(HMODULE module) {
         Locked l;
         live->clear();
         opened->clear();
+        rewritten->clear();
     }
     clearShellCalls();
     refuseFolderSelection(false);
@@ -256,6 +301,23 @@ long liveGdiObjects() {
     if (!lockReady) return 0;
     Locked l;
     return static_cast<long>(live->size());
+}
+
+int timesRewritten(const std::string& path) {
+    if (!lockReady) return 0;
+    Locked l;
+    auto it = rewritten->find(loweredAnsi(path.c_str()));
+    return it == rewritten->end() ? 0 : it->second;
+}
+
+FileWriteWatchOnThisThread::FileWriteWatchOnThisThread(FileWriteWatch watch) {
+    delete writeWatch;
+    writeWatch = new FileWriteWatch(std::move(watch));
+}
+
+FileWriteWatchOnThisThread::~FileWriteWatchOnThisThread() {
+    delete writeWatch;
+    writeWatch = nullptr;
 }
 
 int timesOpened(const std::wstring& path) {

@@ -20,6 +20,10 @@ long liveGdiObjects();
 // How often the module has opened the file through the C library (_wfopen)
 // since it was loaded (the path compared without case).
 int timesOpened(const std::wstring& path);
+// How often the module has rewritten the file since it was loaded: a call
+// of the profile functions' writers that names it (each rewrites the whole
+// file), or a replacement of it by another file (MoveFileExA onto it).
+int timesRewritten(const std::string& path);
 // While set, the module's CreateCompatibleBitmap fails, as when the system
 // has run out of GDI memory.
 void refuseBitmaps(bool refuse);
@@ -45,6 +49,21 @@ public:
     ~ModuleCallWatch();
     ModuleCallWatch(const ModuleCallWatch&) = delete;
     ModuleCallWatch& operator=(const ModuleCallWatch&) = delete;
+};
+
+// The module's writes of bytes to a file (WriteFile) and its replacements
+// of one file by another (MoveFileExA), seen on the window thread before
+// the system is asked: a test may end the process there, as an End Task
+// in the middle of the close would. One at a time; made and ended on the
+// window thread, where the settings are written.
+enum class FileWrite { BYTES, REPLACE };
+using FileWriteWatch = std::function<void(FileWrite what, HANDLE file, const void* data, DWORD bytes)>;
+class FileWriteWatchOnThisThread {
+public:
+    explicit FileWriteWatchOnThisThread(FileWriteWatch watch);
+    ~FileWriteWatchOnThisThread();
+    FileWriteWatchOnThisThread(const FileWriteWatchOnThisThread&) = delete;
+    FileWriteWatchOnThisThread& operator=(const FileWriteWatchOnThisThread&) = delete;
 };
 
 } // namespace host

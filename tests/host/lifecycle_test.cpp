@@ -204,8 +204,8 @@ TEST_P(Lifecycle, PluginIniThroughAWholeLife) {
     EXPECT_EQ(pluginIniValue("y"), "70");
     EXPECT_EQ(pluginIniValue("width"), "325");
     EXPECT_EQ(pluginIniValue("height"), "174");
-    EXPECT_EQ(pluginIniValue("Normal"), "ff00");
-    EXPECT_EQ(pluginIniValue("NormalBG"), "0");
+    EXPECT_EQ(pluginIniValue("Normal"), "0x00FF00"); // unchanged: in the file's own form
+    EXPECT_EQ(pluginIniValue("NormalBG"), "0");       // new to the file: in ours
     EXPECT_EQ(pluginIniValue("Alternative text"), "one\\ntwo");
     EXPECT_EQ(pluginIniValue("slidetime"), "50");
     EXPECT_EQ(pluginIniValue("%ALB"), "ALB - "); // its trailing blank survives

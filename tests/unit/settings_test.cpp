@@ -99,6 +99,37 @@ TEST(SettingsGrid, AbsurdValuesStayInsideThe32BitRange) {
     }
 }
 
+TEST(SettingsGrid, ASizeLargerThanTheWorkAreaIsAsLargeAsItHolds) {
+    const Rect area{0, 0, 1280, 994}; // a taskbar below
+    struct Case {
+        int line;
+        int32_t x, y, width, height; // as the file has them
+        Rect want;
+    } const kCases[] = {
+        // Within the area: as it is, half off the screen included.
+        {__LINE__, 40, 30, 310, 150, {40, 30, 340, 175}},
+        {__LINE__, 1200, 900, 275, 116, {1200, 900, 1475, 1016}},
+        {__LINE__, -100, -50, 1275, 986, {-100, -50, 1175, 936}},
+        // As wide and high as the grid allows within 1280 x 994, moved in.
+        {__LINE__, 0, 0, INT32_MAX, INT32_MAX, {0, 0, 1275, 986}},
+        {__LINE__, 500, 600, 5000, 275, {5, 600, 1280, 861}},
+        {__LINE__, -3000, -3000, 1300, 1100, {0, 0, 1275, 986}},
+        // A place far off the screens with a size that fits is left to the
+        // rule that brings the viewer back on a screen.
+        {__LINE__, INT32_MAX, INT32_MAX, INT32_MAX, 116, {INT32_MAX - 150, INT32_MAX - 116, INT32_MAX, INT32_MAX}},
+        // Negative sizes are the minimum already.
+        {__LINE__, 10, 20, INT32_MIN, -5, {10, 20, 160, 136}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(fitToWorkArea(gridRect(c.x, c.y, c.width, c.height), area), c.want);
+    }
+    // An area smaller than the minimum: the minimum, at the area's corner.
+    EXPECT_EQ(fitToWorkArea(gridRect(300, 300, 2000, 2000), Rect{100, 100, 200, 180}), (Rect{100, 100, 250, 216}));
+    // A second screen left of the first.
+    EXPECT_EQ(fitToWorkArea(gridRect(-900, 10, 3000, 116), Rect{-1024, 0, 0, 768}), (Rect{-1000, 10, 0, 126}));
+}
+
 TEST(SettingsColour, TextsConvertAsStrtolBase16) {
     struct Case {
         int line;
