@@ -56,8 +56,8 @@ void check(std::span<const uint8_t> file) {
     });
     // The whole picture decoded, so the rows do too.
     if (!checkOutcome(reduced, rowReports)) fail("refused by rows: %s", shown(rowReports.message).c_str());
-    const bool interlaced = file[ihdr + 12] != 0;
-    const uint32_t wantWidth = interlaced ? width : (width + 2) / 3, wantHeight = interlaced ? height : (height + 2) / 3;
+    // Interlaced or not: an interlaced file's passes go into the size asked as they come.
+    const uint32_t wantWidth = (width + 2) / 3, wantHeight = (height + 2) / 3;
     if (uint32_t(reduced->pixels.width) != wantWidth || uint32_t(reduced->pixels.height) != wantHeight)
         fail("picture %d x %d by rows, IHDR %u x %u", reduced->pixels.width, reduced->pixels.height, width, height);
 }

@@ -110,7 +110,7 @@ TEST_F(SettingsFile, ASharedFileIsWrittenOnceAtMostAndItsOtherSectionsStayByteFo
     std::string file = readBytes(pluginIniPath());
     ASSERT_EQ(file.compare(0, first.size() + last.size(), first + last), 0);
     EXPECT_EQ(file.substr(first.size() + last.size(), 20), std::string(HEADER) + "\r\n");
-    EXPECT_EQ(pluginIniValue("Alternative text"), "%ART %YEAR %ALB %SNG %CMT\\n\\nFolvane is not available");
+    EXPECT_EQ(pluginIniValue("Alternative text"), "%ART %YEAR %ALB %SNG %CMT\\n\\nNo picture for this song");
     EXPECT_FALSE(exists(tempFilePath()));
 
     // Our section between the others, as another writer left it: a key of a
