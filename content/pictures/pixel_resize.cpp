@@ -197,10 +197,26 @@ bool averagePixelRows(const uint8_t* src, int32_t srcWidth, int32_t srcHeight, u
     return true;
 }
 
-struct RowReducer::State {
+namespace {
+
+// What both reducers are given.
+struct Reduction {
     int32_t srcWidth, srcHeight, dstWidth, dstHeight;
     uint8_t* dst;
     bool average;
+};
+
+// Every side positive and at most 2^24.
+bool sidesTaken(const Reduction& r) {
+    constexpr int32_t LARGEST = 1 << 24;
+    for (int32_t side : {r.srcWidth, r.srcHeight, r.dstWidth, r.dstHeight})
+        if (side <= 0 || side > LARGEST) return false;
+    return true;
+}
+
+} // namespace
+
+struct RowReducer::State : Reduction {
     int32_t next = 0;   // the source rows come from the top: the next one's index counted from the bottom is srcHeight - 1 - next
     int32_t pending;    // the highest destination row not yet written
     Axis across, down;  // averaging
@@ -214,18 +230,11 @@ RowReducer::~RowReducer() = default;
 bool RowReducer::start(int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth, int32_t dstHeight,
                        bool average) {
     state_.reset();
-    constexpr int32_t LARGEST = 1 << 24;
-    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0 || srcWidth > LARGEST ||
-        srcHeight > LARGEST || dstWidth > LARGEST || dstHeight > LARGEST || (average && dstHeight > srcHeight))
-        return false;
+    const Reduction r{srcWidth, srcHeight, dstWidth, dstHeight, dst, average};
+    if (!sidesTaken(r) || (average && dstHeight > srcHeight)) return false;
     try {
         auto s = std::make_unique<State>();
-        s->srcWidth = srcWidth;
-        s->srcHeight = srcHeight;
-        s->dstWidth = dstWidth;
-        s->dstHeight = dstHeight;
-        s->dst = dst;
-        s->average = average;
+        static_cast<Reduction&>(*s) = r;
         s->pending = dstHeight - 1;
         const size_t values = size_t(dstWidth) * 4;
         if (average) {
@@ -314,10 +323,7 @@ std::vector<Share> sharesOf(int32_t src, int32_t dst) {
 
 } // namespace
 
-struct PixelReducer::State {
-    int32_t srcWidth, srcHeight, dstWidth, dstHeight;
-    uint8_t* dst;
-    bool average;
+struct PixelReducer::State : Reduction {
     std::vector<Share> across, down; // averaging: the source column's and row's (from the bottom) shares
     std::vector<float> sums;          // averaging: 4 a destination pixel
     std::vector<int32_t> column, row; // the nearest pixel: the destination column of a source column, -1 none; rows from the bottom
@@ -336,18 +342,11 @@ uint64_t PixelReducer::heldBytes(int32_t srcWidth, int32_t srcHeight, int32_t ds
 bool PixelReducer::start(int32_t srcWidth, int32_t srcHeight, uint8_t* dst, int32_t dstWidth, int32_t dstHeight,
                          bool average) {
     state_.reset();
-    constexpr int32_t LARGEST = 1 << 24;
-    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0 || srcWidth > LARGEST ||
-        srcHeight > LARGEST || dstWidth > srcWidth || dstHeight > srcHeight)
-        return false;
+    const Reduction r{srcWidth, srcHeight, dstWidth, dstHeight, dst, average};
+    if (!sidesTaken(r) || dstWidth > srcWidth || dstHeight > srcHeight) return false;
     try {
         auto s = std::make_unique<State>();
-        s->srcWidth = srcWidth;
-        s->srcHeight = srcHeight;
-        s->dstWidth = dstWidth;
-        s->dstHeight = dstHeight;
-        s->dst = dst;
-        s->average = average;
+        static_cast<Reduction&>(*s) = r;
         if (average) {
             s->across = sharesOf(srcWidth, dstWidth);
             s->down = sharesOf(srcHeight, dstHeight);
