@@ -112,20 +112,22 @@ bool buildSongContent(SongContent& content, const std::string& song, const Plugi
     SearchProgress told;
     told.songFolderRead = [&](const std::vector<std::string>& files) {
         order.order(early.list, files);
-        if (stopped(stop) || early.list.count == 0 || !showImage(early.list, 0, loader, stop)) {
+        if (stopped(stop) || early.list.count == 0 || !showImage(early.list, 0, loader, stop))
             releaseImageList(early.list, loader);
-            return;
-        }
-        if (!progress || !progress->shown) return;
-        SongContent ahead;
-        swapImageLists(ahead.images, early.list);
-        ahead.textMode = 0;
-        progress->shown(ahead);
-        releaseImageList(ahead.images, loader); // whatever the taker left
-        content.shownEarly = true;
     };
     if (progress) {
-        told.due = [&] { return content.shownEarly && progress->due && progress->due(); };
+        told.due = [&] {
+            if (!content.shownEarly && early.list.bitmap && progress->shown && progress->late && progress->late() &&
+                !stopped(stop)) {
+                SongContent ahead;
+                swapImageLists(ahead.images, early.list);
+                ahead.textMode = 0;
+                progress->shown(ahead);
+                releaseImageList(ahead.images, loader); // whatever the taker left
+                content.shownEarly = true;
+            }
+            return content.shownEarly && progress->due && progress->due();
+        };
         told.grown = [&](const std::vector<std::string>& files) {
             ImageList grown;
             order.order(grown, files);

@@ -61,12 +61,16 @@ struct SongContent {
 // What a load tells before its content is whole (a song change's load):
 // the song's own folder can be up while the rest of the search goes on.
 struct LoadProgress {
-    // The song's own folder has been read and one of its entries (or of the
-    // song's pictures) loaded: early holds that list so far, in stepping
-    // order, with the image; it is to be taken (swapped out) whole.
+    // Asked after each folder searched once the song's own folder has an
+    // image loaded: true when the search has gone on long enough for that
+    // image to go ahead (a search that ends sooner hands over all at once).
+    std::function<bool()> late;
+    // The image goes ahead: early holds the song's own folder's list, in
+    // stepping order, with the image; it is to be taken (swapped out) whole.
     std::function<void(SongContent& early)> shown;
-    // Asked after each folder that added images; when it says so, grown is
-    // told the list as it stands, in stepping order, paths only.
+    // Asked after each folder searched once the image has gone ahead; when
+    // it says so, grown is told the list as it stands, in stepping order,
+    // paths only.
     std::function<bool()> due;
     std::function<void(ImageList& grown)> grown;
 };
@@ -84,8 +88,8 @@ bool buildSongImageList(ImageList& list, const std::string& song, const PluginSe
 // file that failed is not decoded twice. False when stop fired on the way:
 // nothing of it is to be shown, and the caller lets it go
 // (releaseImageList with the same loader). With progress, the image of the
-// song's own folder goes ahead (progress->shown) and content.shownEarly
-// says so.
+// song's own folder goes ahead (progress->shown) once the search is late,
+// and content.shownEarly says so.
 bool buildSongContent(SongContent& content, const std::string& song, const PluginSettings& s,
                       ContentSources& sources, const StopCheck& stop = {}, const LoadProgress* progress = nullptr);
 

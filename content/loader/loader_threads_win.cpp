@@ -154,9 +154,13 @@ bool buildFullResult(ContentResult& r, const std::string& path, const PluginSett
     return true;
 }
 
-// How often a song's load hands over its list as the search grows it: often
-// enough that the Jump list is seen to follow, seldom enough that copying a
-// large list costs little beside the search.
+// When a song's load hands over its own folder's image ahead of the rest:
+// a search that has ended by then hands over everything at once, so that an
+// album as most are comes up whole, list and all. And how often the load
+// then hands over its list as the search grows it: often enough that the
+// Jump list is seen to follow, seldom enough that copying a large list costs
+// little beside the search.
+constexpr DWORD EARLY_AFTER_MS = 100;
 constexpr DWORD GROWTH_INTERVAL_MS = 250;
 
 DWORD WINAPI fullBuildThread(LPVOID param) {
@@ -186,6 +190,7 @@ DWORD WINAPI loaderThread(LPVOID param) {
         // The song's own folder's image goes to the screen at once; the
         // list follows as the search grows it, then whole at its end.
         LoadProgress progress;
+        progress.late = [start = GetTickCount()] { return GetTickCount() - start >= EARLY_AFTER_MS; };
         progress.shown = [&](SongContent& early) {
             if (!wanted()) return;
             std::unique_ptr<ContentResult, void (*)(ContentResult*)> first(new ContentResult, freeResult);

@@ -227,7 +227,7 @@ private:
             if (!top.listing->next(entry)) {
                 stack.pop_back();
                 ++remaining;
-                if (list_.count != toldAt && progress_.grown && progress_.due && progress_.due()) {
+                if (progress_.due && progress_.due() && list_.count != toldAt && progress_.grown) {
                     toldAt = list_.count;
                     progress_.grown(soFar());
                 }

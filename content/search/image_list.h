@@ -106,8 +106,9 @@ struct SearchProgress {
     // Once, as soon as the song's own folder has been read: its images, in
     // place; those of its subfolders are still to come.
     std::function<void(const std::vector<std::string>& paths)> songFolderRead;
-    // Asked after each folder in which images were found; when it says so,
-    // grown is told the list as it stands.
+    // Asked after each folder left below the song's own; when it says so
+    // and images have been found since grown was last told, grown is told
+    // the list as it stands.
     std::function<bool()> due;
     std::function<void(const std::vector<std::string>& paths)> grown;
 };

@@ -195,6 +195,7 @@ TEST_P(WidePaths, AFolderNamedInAnyScriptIsSearched) {
     h.playlist = {{base + "\\??\\????\\?.mp3", "song", album + L"\\\u66F2.mp3"}};
     ASSERT_TRUE(h.loadPlugin());
     ContentArrivals arrived;
+    BackgroundWork load;
     h.play(0);
     auto shown = [] {
         const uint32_t centre = viewerCentre();
@@ -208,6 +209,8 @@ TEST_P(WidePaths, AFolderNamedInAnyScriptIsSearched) {
     }
     // Both images are found, in the order the folders list them.
     ASSERT_TRUE(TestHost::pumpUntil([&] { return shown() != 0; })) << std::hex << viewerCentre();
+    // The song's own picture may be up before the subfolder is searched.
+    ASSERT_TRUE(TestHost::pumpUntil([&] { return load.done(); }));
     uint32_t first = shown();
     SendMessageA(viewer(), WM_KEYDOWN, VK_NEXT, 0);
     uint32_t other = first == kBlue ? kRed : kBlue;
@@ -344,7 +347,9 @@ TEST_F(Formats, ASongInADiscFolderShowsTheAlbumFoldersScansAfterItsOwn) {
         TestHost h;
         h.playlist = {{album + "\\CD1\\01.mp3", "01"}};
         ASSERT_TRUE(h.loadPlugin());
+        BackgroundWork load;
         ASSERT_TRUE(playAndWait(h, 0));
+        ASSERT_TRUE(TestHost::pumpUntil([&] { return load.done(); })); // the album folder searched too
         EXPECT_LT(colourDistance(viewerCentre(), kRed), 40) << std::hex << viewerCentre(); // the disc's own first
         EXPECT_TRUE(withJumpDialog([&] {
             EXPECT_EQ(jumpEntries(), c.entries);

@@ -373,7 +373,7 @@ TEST(BuildSongContent, TheSongsFolderGoesAheadAndAFailedFileIsDecodedOnce) {
     struct Case {
         int line;
         std::set<std::string> failing;
-        bool early;                    // shown before the subfolders were searched
+        bool early;                    // shown before the search had ended
         std::vector<std::string> tried; // in order, each once
         std::string shown;
     } const kCases[] = {
@@ -387,19 +387,22 @@ TEST(BuildSongContent, TheSongsFolderGoesAheadAndAFailedFileIsDecodedOnce) {
          "C:\\Album\\Artwork\\art.jpg"},
     };
     const std::vector<std::string> whole = {"C:\\Album\\Artwork\\art.jpg", "C:\\Album\\Artwork\\more\\m.jpg",
-                                            "C:\\Album\\broken.jpg", "C:\\Album\\b.jpg"};
+                                            "C:\\Album\\broken.jpg", "C:\\Album\\b.jpg", "C:\\Album\\Later\\l.jpg"};
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
         SongRun run;
-        run.lister.add("C:\\Album", {dir("Artwork"), file("broken.jpg"), file("b.jpg"), file("01.mp3")});
+        run.lister.add("C:\\Album", {dir("Artwork"), file("broken.jpg"), file("b.jpg"), file("01.mp3"), dir("Later")});
         run.lister.add("C:\\Album\\Artwork", {file("art.jpg"), dir("more")});
         run.lister.add("C:\\Album\\Artwork\\more", {file("m.jpg")});
+        run.lister.add("C:\\Album\\Later", {file("l.jpg")});
         run.loader.failing = c.failing;
         std::vector<std::string> early;
         uint16_t earlyCurrent = 0;
         size_t openedWhenShown = 0;
         std::vector<std::vector<std::string>> grown;
         LoadProgress progress;
+        int lateAsked = 0;
+        progress.late = [&] { return ++lateAsked == 2; }; // late once a second folder is searched
         progress.shown = [&](SongContent& content) {
             early = content.images.paths;
             earlyCurrent = content.images.current;
@@ -419,7 +422,7 @@ TEST(BuildSongContent, TheSongsFolderGoesAheadAndAFailedFileIsDecodedOnce) {
         if (c.early) {
             EXPECT_EQ(early, (std::vector<std::string>{"C:\\Album\\broken.jpg", "C:\\Album\\b.jpg"}));
             EXPECT_EQ(early[earlyCurrent], c.shown);
-            EXPECT_EQ(openedWhenShown, 1u); // before any subfolder was opened
+            EXPECT_EQ(openedWhenShown, 3u); // before Later was searched
             EXPECT_EQ(run.content.images.bitmap, nullptr); // it went ahead
             ASSERT_FALSE(grown.empty());
             EXPECT_EQ(grown.back(), whole);
