@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "tests/host/test_host.h"
@@ -160,6 +161,42 @@ std::string makeNestedFolders(std::string folder, int levels, const std::string&
 
 bool moveFileTo(const std::string& from, const std::string& to) {
     return MoveFileW(longPath(from).c_str(), longPath(to).c_str()) != 0;
+}
+
+std::string runProgram(const std::string& exe, const std::wstring& args, const char* folder, DWORD* code,
+                       DWORD timeoutMs) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE readEnd, writeEnd;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::wstring cmd = L"\"" + std::wstring(exe.begin(), exe.end()) + L"\" " + args;
+    const std::wstring dir = folder ? std::wstring(folder, folder + std::strlen(folder)) : L"";
+    const BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   folder ? dir.c_str() : nullptr, &si, &pi);
+    CloseHandle(writeEnd);
+    std::string out;
+    if (ok) {
+        char buf[4096];
+        DWORD n;
+        while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
+        WaitForSingleObject(pi.hProcess, timeoutMs);
+        if (code) GetExitCodeProcess(pi.hProcess, code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(readEnd);
+    return out;
+}
+
+std::string runProbe(const std::string& args, const char* folder, DWORD* code) {
+    return runProgram(hostFolder() + "\\folvane-probe.exe", std::wstring(args.begin(), args.end()), folder, code);
 }
 
 } // namespace host

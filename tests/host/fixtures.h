@@ -56,4 +56,12 @@ bool moveFileTo(const std::string& from, const std::string& to);
 // them, which is the order of the plug-in's image list.
 std::vector<std::string> listedJpegs(const std::string& folder);
 
+// Runs a program of ours with a wide command line, as the shell starts it,
+// and gives what it printed, its output and its errors as they came. folder:
+// its current folder (null: the host's); code: its exit code.
+std::string runProgram(const std::string& exe, const std::wstring& args, const char* folder = nullptr,
+                       DWORD* code = nullptr, DWORD timeoutMs = 60000);
+// folvane-probe.exe beside the host, with the arguments given in ASCII.
+std::string runProbe(const std::string& args, const char* folder = nullptr, DWORD* code = nullptr);
+
 } // namespace host

@@ -48,32 +48,10 @@ std::string makeLongSong(const std::string& root, size_t length) {
     return folder + "\\s.mp3";
 }
 
-std::string runProbe(const std::string& args) {
-    const std::string exe = hostFolder() + "\\folvane-probe.exe";
-    std::wstring cmd = L"\"" + std::wstring(exe.begin(), exe.end()) + L"\" " + std::wstring(args.begin(), args.end());
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE readEnd, writeEnd;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    PROCESS_INFORMATION pi{};
-    const BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    CloseHandle(writeEnd);
-    std::string out;
-    if (ok) {
-        char buf[4096];
-        DWORD n;
-        while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
-        WaitForSingleObject(pi.hProcess, 30000);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    CloseHandle(readEnd);
-    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end()); // its lines as it wrote them
+// The probe's output with its lines as it wrote them.
+std::string probeLines(const std::string& args) {
+    std::string out = runProbe(args);
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
     return out;
 }
 
@@ -154,14 +132,14 @@ TEST_F(LongPaths, TheProbeFindsWhatTheViewerFinds) {
     const std::string ini = deep + "\\plugin.ini";
     WritePrivateProfileStringA("QUENTARO Folvane", "subfolders to search", "999", ini.c_str());
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
-    std::string out = runProbe("\"" + deep + "\\song.mp3\" \"" + ini + "\"");
+    std::string out = probeLines("\"" + deep + "\\song.mp3\" \"" + ini + "\"");
     EXPECT_NE(out.find("images: 1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("(" + page + ")"), std::string::npos) << out;
     EXPECT_NE(out.find("shown: image 1, page.jpg, 64 x 48"), std::string::npos) << out;
 
     const std::string song = makeLongSong(tempFolder("long-probe-song"), 300);
     ASSERT_FALSE(song.empty());
-    out = runProbe("\"" + song + "\"");
+    out = probeLines("\"" + song + "\"");
     EXPECT_NE(out.find("song: " + song + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("shown: image 1, cover.jpg, 40 x 30"), std::string::npos) << out;
 }

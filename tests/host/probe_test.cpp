@@ -28,52 +28,12 @@ using namespace host;
 
 namespace {
 
-// Runs the probe exe with a wide command line, as the shell starts it, and
-// gives what it printed (its output and its errors as they came). folder:
-// its current folder, or the host's when null; code: its exit code.
-std::string runProbeExe(const std::string& exe, const std::wstring& args, const char* folder = nullptr,
-                        DWORD* code = nullptr) {
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE readEnd, writeEnd;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi{};
-    std::wstring cmd = L"\"" + std::wstring(exe.begin(), exe.end()) + L"\" " + args;
-    std::wstring dir = folder ? std::wstring(folder, folder + std::strlen(folder)) : L"";
-    BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, folder ? dir.c_str() : nullptr,
-                             &si, &pi);
-    CloseHandle(writeEnd);
-    std::string out;
-    if (ok) {
-        char buf[4096];
-        DWORD n;
-        while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
-        WaitForSingleObject(pi.hProcess, 30000);
-        if (code) GetExitCodeProcess(pi.hProcess, code);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    CloseHandle(readEnd);
-    return out;
-}
-
-std::string runProbeWide(const std::wstring& args, const char* folder = nullptr, DWORD* code = nullptr) {
-    return runProbeExe(hostFolder() + "\\folvane-probe.exe", args, folder, code);
-}
-
-// The tests' own paths are ASCII.
-std::string runProbe(const std::string& args, const char* folder = nullptr, DWORD* code = nullptr) {
-    return runProbeWide(std::wstring(args.begin(), args.end()), folder, code);
+std::string runProbeWide(const std::wstring& args, const char* folder = nullptr) {
+    return runProgram(hostFolder() + "\\folvane-probe.exe", args, folder);
 }
 
 std::string runProbeAt(const std::string& exe, const std::string& args) {
-    return runProbeExe(exe, std::wstring(args.begin(), args.end()));
+    return runProgram(exe, std::wstring(args.begin(), args.end()));
 }
 
 } // namespace

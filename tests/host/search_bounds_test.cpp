@@ -90,31 +90,9 @@ DWORD volumeOf(const std::string& path) {
     return ok ? info.dwVolumeSerialNumber : 0;
 }
 
-std::string runProbe(const std::string& args) {
-    const std::string exe = hostFolder() + "\\folvane-probe.exe";
-    std::string cmd = "\"" + exe + "\" " + args;
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE readEnd, writeEnd;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    PROCESS_INFORMATION pi{};
-    const BOOL ok = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    CloseHandle(writeEnd);
-    std::string out;
-    if (ok) {
-        char buf[4096];
-        DWORD n;
-        while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
-        WaitForSingleObject(pi.hProcess, 60000);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    CloseHandle(readEnd);
+// The probe's output with its lines as it wrote them.
+std::string probeLines(const std::string& args) {
+    std::string out = runProbe(args);
     out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
     return out;
 }
@@ -157,7 +135,7 @@ TEST_F(SearchBounds, ALinkToALargeTreeIsSearchedSoFarWithTheAlbumsCoverUpFirst) 
     ASSERT_TRUE(makeSong(text + "\\t.mp3", "Text", "Artist"));
 
     // The probe tells the bound and lists the cover and what it reached.
-    const std::string out = runProbe("\"" + album + "\\song.mp3\" \"" + pluginIniPath() + "\"");
+    const std::string out = probeLines("\"" + album + "\\song.mp3\" \"" + pluginIniPath() + "\"");
     EXPECT_NE(out.find("search: stopped by a bound: 4096 folders listed"), std::string::npos) << out;
     EXPECT_NE(out.find("shown: image 1, cover.jpg"), std::string::npos) << out;
     const int listed = probeImages(out);
@@ -232,7 +210,7 @@ TEST_F(SearchBounds, ALinkOffTheSongsDriveIsNotFollowed) {
     const bool linked = makeFolderLink(album + "\\near", same) && makeFolderLink(album + "\\far", other);
     ASSERT_TRUE(makeSong(album + "\\song.mp3", "Title", "Artist"));
     if (linked) {
-        const std::string out = runProbe("\"" + album + "\\song.mp3\" \"" + pluginIniPath() + "\"");
+        const std::string out = probeLines("\"" + album + "\\song.mp3\" \"" + pluginIniPath() + "\"");
         EXPECT_EQ(probeImages(out), 1) << out;
         EXPECT_NE(out.find("near.jpg"), std::string::npos) << out;
         EXPECT_EQ(out.find("far.jpg"), std::string::npos) << out;
