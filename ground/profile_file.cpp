@@ -98,12 +98,22 @@ bool endsLine(const std::string& text) {
     return !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
 
-void addLine(std::string& out, const ProfileEdit& edit) {
-    if (!out.empty() && !endsLine(out)) out += "\r\n";
+void addLine(std::string& out, const ProfileEdit& edit, std::string_view lineBreak) {
+    if (!out.empty() && !endsLine(out)) out += lineBreak;
     out += edit.key;
     out += '=';
     out += edit.value;
-    out += "\r\n";
+    out += lineBreak;
+}
+
+// The line break for lines added at a place of the file: a line feed would
+// join the lines that carriage returns part after the file's last feed, so
+// there a carriage return alone.
+std::string_view lineBreakAt(std::string_view file, size_t place) {
+    const size_t lastFeed = file.rfind('\n');
+    const size_t tail = lastFeed == std::string_view::npos ? 0 : lastFeed + 1;
+    const bool returnsPart = file.find('\r', tail) != std::string_view::npos;
+    return returnsPart && place >= tail ? "\r" : "\r\n";
 }
 
 } // namespace
@@ -132,11 +142,13 @@ ProfileMerge mergeProfileSection(std::string_view file, std::string_view section
     if (!found) {
         m.sectionStart = m.sectionEnd = file.size();
         if (edits.empty()) return m;
-        if (!file.empty() && file.back() != '\n' && file.back() != '\r') m.section = "\r\n";
+        const std::string_view lineBreak = lineBreakAt(file, file.size());
+        if (!file.empty() && file.back() != '\n' && file.back() != '\r') m.section = lineBreak;
         m.section += '[';
         m.section += sectionName;
-        m.section += "]\r\n";
-        for (const ProfileEdit& e : edits) addLine(m.section, e);
+        m.section += ']';
+        m.section += lineBreak;
+        for (const ProfileEdit& e : edits) addLine(m.section, e, lineBreak);
         m.changed = true;
         return m;
     }
@@ -156,9 +168,10 @@ ProfileMerge mergeProfileSection(std::string_view file, std::string_view section
 
     std::string& out = m.section;
     out.assign(file.substr(m.sectionStart, headerEnd - m.sectionStart));
+    const std::string_view lineBreak = lineBreakAt(file, insertAfter == 0 ? headerEnd : body[insertAfter - 1].end);
     auto addNewKeys = [&] {
         for (size_t e = 0; e < edits.size(); ++e)
-            if (at[e] == body.size()) addLine(out, edits[e]);
+            if (at[e] == body.size()) addLine(out, edits[e], lineBreak);
     };
     for (size_t i = 0; i < body.size(); ++i) {
         if (i == insertAfter) addNewKeys();

@@ -69,9 +69,12 @@ TEST(ProfileMerge, SetsOurKeysAndLeavesEveryOtherByte) {
         // A file of carriage returns alone splits its lines at them.
         {__LINE__, "[a]\rx=1\r[QUENTARO Folvane]\rx=1\r[c]\rx=1\r", {set("x", "2")},
          "[a]\rx=1\r[QUENTARO Folvane]\rx=2\r[c]\rx=1\r"},
-        // So does the part of a file after its last line feed.
-        {__LINE__, "[a]\nx=1\n[QUENTARO Folvane]\rx=1\r[c]\rx=1", {set("x", "2")},
-         "[a]\nx=1\n[QUENTARO Folvane]\rx=2\r[c]\rx=1"},
+        // So does the part of a file after its last line feed; lines added
+        // there end as its own do, since a line feed would join them.
+        {__LINE__, "[a]\nx=1\n[QUENTARO Folvane]\rx=1\r[c]\rx=1", {set("x", "2"), set("y", "3")},
+         "[a]\nx=1\n[QUENTARO Folvane]\rx=2\ry=3\r[c]\rx=1"},
+        {__LINE__, "[a]\rx=1", {set("x", "2")}, "[a]\rx=1\r[QUENTARO Folvane]\rx=2\r"},
+        {__LINE__, "[a]\nx=1", {set("x", "2")}, "[a]\nx=1\r\n[QUENTARO Folvane]\r\nx=2\r\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
