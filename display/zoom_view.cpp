@@ -107,7 +107,15 @@ ZoomView clampView(const ZoomView& view, const ZoomFrame& f) {
     if (!view.zoomed() || !zoomable(f)) return {};
     const double scale = std::min(view.scale, largestScale(f));
     if (scale <= fittedScale(f) * (1 + SCALE_SLACK)) return {};
-    return placed(scale, view.centreX, view.centreY, f);
+    ZoomView v = placed(scale, view.centreX, view.centreY, f);
+    if (view.anchored && view.anchorArea == f.area) {
+        v.anchored = true;
+        v.anchorAt = view.anchorAt;
+        v.anchorArea = view.anchorArea;
+        v.anchorU = view.anchorU;
+        v.anchorV = view.anchorV;
+    }
+    return v;
 }
 
 ZoomView zoomAround(const ZoomView& view, const ZoomFrame& f, int steps, Point at) {
@@ -130,14 +138,23 @@ ZoomView zoomAround(const ZoomView& view, const ZoomFrame& f, int steps, Point a
         y0 = startFor(0.5, spanY(f), f.fittedHeight);
         w0 = f.fittedWidth, h0 = f.fittedHeight;
     }
-    // The fractions of the picture under the point, kept under it.
-    const double u = (at.x - x0) / w0;
-    const double v = (at.y - y0) / h0;
+    // The fractions of the picture under the point, kept under it; those the
+    // notches before at the same point zoomed around, which centring or the
+    // bounds may have moved away from it.
+    double u = (at.x - x0) / w0;
+    double v = (at.y - y0) / h0;
+    if (now.anchored && now.anchorAt == at) u = now.anchorU, v = now.anchorV;
     const Sizes z = sizesAt(f, to);
     const double x1 = at.x - u * z.width;
     const double y1 = at.y - v * z.height;
-    return placed(to, (f.area.left + f.area.width() / 2.0 - x1) / z.width,
-                  (f.area.top + f.area.height() / 2.0 - y1) / z.height, f);
+    ZoomView out = placed(to, (f.area.left + f.area.width() / 2.0 - x1) / z.width,
+                          (f.area.top + f.area.height() / 2.0 - y1) / z.height, f);
+    out.anchored = true;
+    out.anchorAt = at;
+    out.anchorArea = f.area;
+    out.anchorU = u;
+    out.anchorV = v;
+    return out;
 }
 
 ZoomView panBy(const ZoomView& view, const ZoomFrame& f, int32_t dx, int32_t dy) {

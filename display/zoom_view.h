@@ -35,6 +35,16 @@ struct ZoomView {
     double scale = 0;     // the zoomed width over the picture's own width; 0: fitted
     double centreX = 0.5; // the picture's point at the area's centre, as fractions of its sides
     double centreY = 0.5;
+    // The picture's point that the last zoom kept under the pointer (at
+    // anchorAt, in anchorArea), as fractions of its sides. Along an axis on
+    // which the picture is still centred, or held by the bounds, the layout
+    // has lost it, so the next notch at the same place zooms around this
+    // point, not the one shown.
+    bool anchored = false;
+    Point anchorAt{};
+    Rect anchorArea{};
+    double anchorU = 0;
+    double anchorV = 0;
     bool zoomed() const { return scale > 0; }
 };
 
@@ -46,9 +56,13 @@ double largestScale(const ZoomFrame& frame);
 bool canZoomIn(const ZoomView& view, const ZoomFrame& frame);
 
 // Zooms by steps of ZOOM_STEP (positive in, negative out) around a point in
-// window coordinates: the picture's point under it stays under it, unless
-// the pan bounds move the picture. Out to the fitted scale or below is the
-// fitted view; in past the largest scale stops there.
+// window coordinates: the picture's point under it stays under it along
+// each axis on which the zoomed picture is larger than the area, unless the
+// pan bounds move the picture; along an axis on which it is not, it stays
+// centred. Notch after notch at the same point zoom around the point that
+// was under it at the first, while centring or the bounds move it away. Out to
+// the fitted scale or below is the fitted view; in past the largest scale
+// stops there.
 ZoomView zoomAround(const ZoomView& view, const ZoomFrame& frame, int steps, Point at);
 
 // Moves the zoomed picture with a drag of dx, dy, as far as the bounds let.
@@ -57,6 +71,7 @@ ZoomView panBy(const ZoomView& view, const ZoomFrame& frame, int32_t dx, int32_t
 // The view made to fit the frame (after the area has changed): the scale
 // within its limits, and on each axis the picture centred when it is no
 // larger than the area, else covering the area (no background beside it).
+// The zoom's anchor is kept while the area is the one it was taken in.
 ZoomView clampView(const ZoomView& view, const ZoomFrame& frame);
 
 // Where the zoomed picture lies, in window coordinates (it may reach far

@@ -26,6 +26,7 @@
 #include "plugin/picture_actions_win.h"
 #include "ground/settings.h"
 #include "ground/shell_state_win.h"
+#include "ground/slide_hold.h"
 #include "prefs/preferences_win.h"
 #include "res/resource_ids.h"
 
@@ -34,7 +35,6 @@ namespace folvane {
 namespace {
 
 constexpr const char* VIEWER_CLASS = "Winamp FV";
-constexpr DWORD SLIDE_HOLD_MS = 2000;
 // Shows the box of a back buffer that could not be made.
 constexpr UINT WM_GRAPHIC_ERROR = WM_APP + 0x47;
 
@@ -54,7 +54,7 @@ void presentNow(HWND hwnd) {
     presentBackBuffer(dc.get());
 }
 
-void holdSlideShow(ViewerContext& v) { v.state.slideHoldUntil = GetTickCount() + SLIDE_HOLD_MS; }
+void holdSlideShow(ViewerContext& v) { v.state.slideHoldUntil = slideHoldEnd(GetTickCount(), SLIDE_HOLD_MS); }
 
 void setFullScreen(ViewerContext& v, int on) {
     v.state.fullScreen = on;
@@ -264,7 +264,7 @@ void onCommand(ViewerWindowState& w, HWND hwnd, WORD id) {
 
 void onTimer(ViewerWindowState& w, WPARAM id) {
     if (id != SLIDE_TIMER_ID || settings.autoSlideshow != 1 || imageList.count == 0) return;
-    if (GetTickCount() <= viewer().state.slideHoldUntil) return;
+    if (slideShowHeld(GetTickCount(), viewer().state.slideHoldUntil)) return;
     fitPictureAgain(w.zoom);
     stepImage(NEXT_IMAGE);
     renderContent();

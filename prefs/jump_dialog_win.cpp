@@ -18,6 +18,7 @@
 #include "core/utf8_win.h"
 #include "display/draw_win.h"
 #include "ground/shell_state_win.h"
+#include "ground/slide_hold.h"
 #include "prefs/page_support_win.h"
 #include "prefs/preferences_win.h"
 #include "res/resource_ids.h"
@@ -25,8 +26,6 @@
 namespace folvane {
 
 namespace {
-
-constexpr uint32_t HOLD_FOREVER = 0xFFFFFFFF;
 
 // The one open dialog, which a new load of the content refills and quit ends.
 HWND jumpDialog;
@@ -52,7 +51,7 @@ void refillList(HWND dialog, JumpDialog& jump) {
 }
 
 void endJump(HWND dialog) {
-    notifySlideShowHeld(GetTickCount()); // the next tick may step
+    notifySlideShowHeld(slideHoldEnd(GetTickCount(), 0)); // the next tick may step
     jumpDialog = nullptr;
     EndDialog(dialog, 0);
 }
@@ -115,7 +114,7 @@ INT_PTR dispatch(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         // Taken down with its owner, the viewer, before it ended: the slide
         // show must not stay held.
         if (jumpDialog == dialog) {
-            notifySlideShowHeld(GetTickCount());
+            notifySlideShowHeld(slideHoldEnd(GetTickCount(), 0));
             jumpDialog = nullptr;
         }
         return FALSE;

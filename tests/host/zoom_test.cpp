@@ -132,6 +132,69 @@ TEST_F(Zoom, CtrlWheelZoomsAroundThePointUnderThePointer) {
     EXPECT_TRUE(alike(pixel(ACROSS_RIGHT), cellColour(2, 2)));
 }
 
+// A portrait scan, 795 x 1200, in four quarters of their own colours that
+// meet at (315, 360): fitted at a fifteenth into 53 x 80 at (107, 20), they
+// meet at (128, 44), the feature the wheel zooms around.
+constexpr uint32_t TOP_LEFT = 0xE03020, TOP_RIGHT = 0x20C040, BOTTOM_LEFT = 0x2040E0, BOTTOM_RIGHT = 0xE0D020;
+uint32_t portraitAt(int x, int y) {
+    if (y < 360) return x < 315 ? TOP_LEFT : TOP_RIGHT;
+    return x < 315 ? BOTTOM_LEFT : BOTTOM_RIGHT;
+}
+constexpr POINT FEATURE{128, 44};
+
+// Where the viewer's pixels turn from one colour to the other along a row
+// (across) or a column (down) of the area: the first pixel nearer the second
+// after one of the first (a smoothed edge blends a pixel); -1 where they do not.
+int edgeAlong(const Capture& shot, POINT from, int dx, int dy, uint32_t was, uint32_t then) {
+    bool seen = false;
+    for (int x = from.x, y = from.y; x >= 12 && x < 255 && y >= 20 && y < 100 && x < shot.width && y < shot.height;
+         x += dx, y += dy) {
+        const uint32_t c = shot.at(x, y);
+        if (alike(c, was)) seen = true;
+        else if (seen && colourDistance(c, then) < colourDistance(c, was)) return dx ? x : y;
+    }
+    return -1;
+}
+int edgeAcross(const Capture& shot, int y, uint32_t from, uint32_t to) { return edgeAlong(shot, {12, y}, 1, 0, from, to); }
+int edgeDown(const Capture& shot, int x, uint32_t from, uint32_t to) { return edgeAlong(shot, {x, 20}, 0, 1, from, to); }
+
+TEST_F(Zoom, NotchAfterNotchThePointUnderThePointerStaysOnAPortraitScan) {
+    const std::string folder = tempFolder("zoom-portrait");
+    ASSERT_TRUE(makeBmp(folder + "\\portrait.bmp", 795, 1200, portraitAt));
+    ASSERT_TRUE(makeSong(folder + "\\a.mp3"));
+    writePluginIni(placedAt(600, 300));
+    TestHost h;
+    h.playlist = {{folder + "\\a.mp3", "a"}};
+    ASSERT_TRUE(h.loadPlugin() && playAndWait(h, 0));
+    // A row just above the feature and a column just left of it.
+    const int row = FEATURE.y - 4, column = FEATURE.x - 4;
+    Capture fitted = captureViewer();
+    background = fitted.at(BESIDE.x, BESIDE.y);
+    ASSERT_NEAR(edgeAcross(fitted, row, TOP_LEFT, TOP_RIGHT), FEATURE.x, 1);
+    ASSERT_NEAR(edgeDown(fitted, column, TOP_LEFT, BOTTOM_LEFT), FEATURE.y, 1);
+    // Eight notches, one by one, with the pointer still: the scan is 6 times
+    // the fitted size, wider than the area from the seventh; before it, it
+    // stayed centred across, the feature drifting from the pointer.
+    for (int notch = 1; notch <= 8; ++notch) {
+        SCOPED_TRACE(notch);
+        zoomAt(FEATURE, 1);
+        Capture shot = captureViewer();
+        // Down, the point stays under the pointer from the first notch (on
+        // whichever side of the feature the column now falls).
+        int down = edgeDown(shot, column, TOP_LEFT, BOTTOM_LEFT);
+        if (down < 0) down = edgeDown(shot, column, TOP_RIGHT, BOTTOM_RIGHT);
+        EXPECT_NEAR(down, FEATURE.y, 2);
+        if (notch <= 6) { // still narrower than the area: centred, with background beside it
+            EXPECT_EQ(shot.at(14, FEATURE.y), background);
+            EXPECT_EQ(shot.at(253, FEATURE.y), background);
+        }
+    }
+    Capture shot = captureViewer();
+    EXPECT_NEAR(edgeAcross(shot, row, TOP_LEFT, TOP_RIGHT), FEATURE.x, 2);
+    EXPECT_NEAR(edgeDown(shot, column, TOP_LEFT, BOTTOM_LEFT), FEATURE.y, 2);
+    EXPECT_TRUE(alike(shot.at(FEATURE.x + 3, FEATURE.y + 3), BOTTOM_RIGHT));
+}
+
 TEST_F(Zoom, ThePlainWheelAndTheWheelOffThePictureGoToThePlayer) {
     TestHost h;
     ASSERT_TRUE(showScan(h));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace folvane;
@@ -105,10 +106,12 @@ TEST(ZoomAround, ThePointUnderThePointerStays) {
         ZoomView v = zoomedBy(c.first, c.at);
         ZoomLayout before = zoomLayout(v, SCAN);
         ASSERT_TRUE(before.zoomed);
-        // Wider than the area from the first zoom on: both axes are free.
+        // Wider than the area from the first zoom on: both axes are free,
+        // though at the top left the bounds hold the first zoom back. The
+        // point is the one under the pointer in the fitted picture.
         ASSERT_GT(before.width, AREA.width());
-        const double u = (c.at.x - before.left) / double(before.width);
-        const double w = (c.at.y - before.top) / double(before.height);
+        const double u = (c.at.x - 73) / 120.0;
+        const double w = (c.at.y - 20) / 80.0;
         ZoomLayout after = zoomLayout(zoomAround(v, SCAN, c.then, c.at), SCAN);
         EXPECT_NEAR(screenX(after, u), c.at.x, 1.0);
         EXPECT_NEAR(screenY(after, w), c.at.y, 1.0);
@@ -130,6 +133,94 @@ TEST(ZoomAround, FromTheFittedPictureAndAgainstTheBounds) {
     EXPECT_NEAR(screenY(r, (99 - 20) / 80.0), 99, 1.0);
     // A pointer beside the fitted picture (over the background) still zooms.
     EXPECT_TRUE(zoomedBy(2, {20, 60}).zoomed());
+}
+
+// A portrait scan, 795 x 1200, fitted at a fifteenth into 53 x 80 at x 107:
+// wheel notch after notch, it grows taller than the area at once, wider only
+// at the seventh.
+constexpr ZoomFrame PORTRAIT{AREA, 795, 1200, 53, 80, false};
+
+TEST(ZoomAround, NotchAfterNotchKeepsThePointOnceWiderThanTheArea) {
+    struct Case {
+        int line;
+        Point at;
+    } kCases[] = {
+        {__LINE__, {112, 44}},  // near the scan's left edge: its first letter
+        {__LINE__, {155, 95}},  // near its bottom right
+        {__LINE__, {133, 60}},  // the area's centre
+        {__LINE__, {30, 60}},   // over the background left of it
+        {__LINE__, {250, 22}},  // over the background right of it, near the top
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        // The point under the pointer at the first notch.
+        const double u = (c.at.x - 107) / 53.0, v = (c.at.y - 20) / 80.0;
+        ZoomView view;
+        bool wide = false;
+        for (int notch = 1; notch <= 12; ++notch) {
+            SCOPED_TRACE(notch);
+            view = zoomAround(view, PORTRAIT, 1, c.at);
+            const ZoomLayout l = zoomLayout(view, PORTRAIT);
+            ASSERT_TRUE(l.zoomed);
+            ASSERT_GT(l.height, AREA.height());
+            // Where the point at the first notch belongs: under the pointer,
+            // unless that would leave background inside the area.
+            const double left = std::clamp(c.at.x - u * l.width, double(AREA.right - l.width), double(AREA.left));
+            const double top = std::clamp(c.at.y - v * l.height, double(AREA.bottom - l.height), double(AREA.top));
+            EXPECT_NEAR(l.top, top, 1.0);
+            if (l.width <= AREA.width()) {
+                EXPECT_FALSE(wide);
+                EXPECT_EQ(l.left, 12 + 121 - l.width / 2); // centred
+            } else {
+                wide = true;
+                EXPECT_NEAR(l.left, left, 1.0);
+            }
+        }
+        EXPECT_TRUE(wide);
+    }
+    // Where the bounds leave room, the point at the first notch is under the
+    // pointer itself at the eighth: a point 0.4 across, 0.3 down.
+    ZoomView view;
+    for (int notch = 1; notch <= 8; ++notch) view = zoomAround(view, PORTRAIT, 1, {128, 44});
+    const ZoomLayout l = zoomLayout(view, PORTRAIT);
+    ASSERT_GT(l.width, AREA.width());
+    EXPECT_NEAR(screenX(l, 21 / 53.0), 128, 1.0);
+    EXPECT_NEAR(screenY(l, 0.3), 44, 1.0);
+}
+
+TEST(ZoomAround, ANewPlaceOrAPanTakesThePointShownThere) {
+    ZoomView centred;
+    for (int i = 0; i < 4; ++i) centred = zoomAround(centred, PORTRAIT, 1, {112, 44}); // still centred across
+    const ZoomLayout c = zoomLayout(centred, PORTRAIT);
+    ASSERT_LT(c.width, AREA.width());
+    // What is under the pointer now, at the same place after a pan and at
+    // another place, is what the notches after keep there once wide.
+    struct Case {
+        int line;
+        ZoomView view;
+        Point at;
+    } kCases[] = {
+        {__LINE__, panBy(centred, PORTRAIT, 0, -10), {112, 44}},
+        {__LINE__, centred, {113, 44}},
+        {__LINE__, centred, {150, 70}},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.line);
+        const ZoomLayout before = zoomLayout(k.view, PORTRAIT);
+        const double u = (k.at.x - before.left) / double(before.width);
+        const double v = (k.at.y - before.top) / double(before.height);
+        ZoomView view = k.view;
+        for (int i = 0; i < 4; ++i) view = zoomAround(view, PORTRAIT, 1, k.at);
+        const ZoomLayout l = zoomLayout(view, PORTRAIT);
+        ASSERT_GT(l.width, AREA.width());
+        EXPECT_NEAR(screenX(l, u), k.at.x, 1.0);
+        EXPECT_NEAR(screenY(l, v), k.at.y, 1.0);
+    }
+    // Another area (the viewer resized) forgets the point: what shows there counts.
+    const ZoomFrame taller{{12, 20, 255, 140}, 795, 1200, 79, 120, false};
+    const ZoomView moved = clampView(centred, taller);
+    EXPECT_FALSE(moved.anchored);
+    EXPECT_TRUE(clampView(centred, PORTRAIT).anchored);
 }
 
 TEST(ZoomPan, MovesWithTheDragWithinTheBounds) {
