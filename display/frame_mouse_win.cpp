@@ -259,6 +259,12 @@ void onMouseMove(ViewerWindowState& w, int x, int y, WPARAM keyState) {
 
 void onLeftButtonUp(ViewerWindowState& w, int x, int y) {
     FrameMouse& m = w.mouse;
+    // The press is over before the capture goes: its loss (onCaptureLost)
+    // then finds nothing to end.
+    const MouseMode mode = m.mode;
+    const bool panned = m.panning;
+    m.panning = false;
+    m.mode = MouseMode::NONE;
     ReleaseCapture();
     bool full = viewer().state.fullScreen != 0;
     if (!full) {
@@ -266,17 +272,26 @@ void onLeftButtonUp(ViewerWindowState& w, int x, int y) {
         showButtons(releasedImage(shade()));
     }
     // A held button acts only when released over itself (or the other one).
-    FrameZone action = zoneStartedBy(m.mode);
-    if (m.mode == MouseMode::SHADE_BUTTON || m.mode == MouseMode::CLOSE_BUTTON) action = hitTest(x, y);
-    if (m.mode == MouseMode::CONTENT_PRESS && m.panning) action = ZONE_NONE; // a pan, not a click
-    m.panning = false;
-    m.mode = MouseMode::NONE;
+    FrameZone action = zoneStartedBy(mode);
+    if (mode == MouseMode::SHADE_BUTTON || mode == MouseMode::CLOSE_BUTTON) action = hitTest(x, y);
+    if (mode == MouseMode::CONTENT_PRESS && panned) action = ZONE_NONE; // a pan, not a click
     if (action == ZONE_SHADE_BUTTON && !full) {
         toggleWindowshade(w);
     } else if (action == ZONE_CLOSE_BUTTON && !full) {
         notifyVisibilityWished(0);
     } else if (action == ZONE_CONTENT && !shade()) {
         SendMessageA(viewer().window, WM_COMMAND, CMD_NEXT_IMAGE, 0);
+    }
+}
+
+void onCaptureLost(ViewerWindowState& w) {
+    FrameMouse& m = w.mouse;
+    if (m.mode == MouseMode::NONE) return;
+    m.mode = MouseMode::NONE;
+    m.panning = false;
+    if (!viewer().state.fullScreen) {
+        drawReleasedButtons();
+        showButtons(releasedImage(shade()));
     }
 }
 

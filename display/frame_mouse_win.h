@@ -28,6 +28,9 @@ FrameZone hitTest(int x, int y);
 void onLeftButtonDown(ViewerWindowState& w, int x, int y);
 void onMouseMove(ViewerWindowState& w, int x, int y, WPARAM keyState);
 void onLeftButtonUp(ViewerWindowState& w, int x, int y);
+// The mouse was taken away mid-press (another window's capture, a system
+// mode): the press ends without its action, its button drawn released.
+void onCaptureLost(ViewerWindowState& w);
 void toggleWindowshade(ViewerWindowState& w);
 void onSetCursor(ViewerWindowState& w); // the cursor of the zone under the pointer
 void freeSkinCursors(); // at a skin reload and at quit

@@ -395,6 +395,12 @@ LRESULT CALLBACK viewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
         onRightButtonUp(w, hwnd);
         break;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != hwnd) onCaptureLost(w);
+        break;
+    case WM_CANCELMODE:
+        onCaptureLost(w); // the default procedure then lets the capture go
+        break;
     case WM_MOUSEWHEEL:
         onMouseWheel(w, hwnd, wParam, lParam);
         break;

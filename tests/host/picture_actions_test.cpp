@@ -410,6 +410,36 @@ MenuSeen openPopupMenu() {
 
 } // namespace
 
+// A press on the frame whose mouse another window takes (its capture, or a
+// system mode) ends there: the popup menu, which a press under way refuses,
+// opens at the next right click, and the button is drawn released.
+TEST_F(PictureActions, APressThatLosesTheMouseEndsAndTheMenuOpensAfter) {
+    Album album = makeAlbum("capture-album", Kind::PNG_FILE, 64, 48);
+    writePluginIni(placedAt(600, 300));
+    for (const bool cancelMode : {false, true}) {
+        SCOPED_TRACE(cancelMode ? "WM_CANCELMODE" : "another window's capture");
+        TestHost h;
+        h.playlist = {{album.song, "song"}};
+        ASSERT_TRUE(h.loadPlugin());
+        ASSERT_TRUE(playAndWait(h, 0));
+        mouseTo(viewer(), 120, 8); // the title bar: a move starts
+        leftDown();
+        ASSERT_EQ(GetCapture(), viewer());
+        if (cancelMode)
+            SendMessageA(viewer(), WM_CANCELMODE, 0, 0);
+        else
+            SetCapture(h.main());
+        // Released over the player, where the viewer hears nothing of it.
+        RECT r;
+        GetWindowRect(h.main(), &r);
+        mouseTo(r.left + 20, r.top + 40);
+        leftUp();
+        ReleaseCapture();
+        TestHost::pump();
+        EXPECT_TRUE(openPopupMenu().seen);
+    }
+}
+
 TEST_F(PictureActions, TheItemsAreGreyedInTheTextViewAndDoNothingThere) {
     for (bool textView : {true, false}) {
         SCOPED_TRACE(textView ? "text" : "picture");
