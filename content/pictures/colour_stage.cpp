@@ -212,6 +212,18 @@ private:
 
 KeptTransforms keptTransforms;
 
+// A transform's blue, green, red into 4-byte pixels, the fourth byte of
+// pixel x as alphaOf(x) gives it.
+template <class Alpha>
+void spreadBgr(const uint8_t* bgr, uint8_t* out, size_t width, Alpha alphaOf) {
+    for (size_t x = 0; x < width; ++x) {
+        out[4 * x] = bgr[3 * x];
+        out[4 * x + 1] = bgr[3 * x + 1];
+        out[4 * x + 2] = bgr[3 * x + 2];
+        out[4 * x + 3] = alphaOf(x);
+    }
+}
+
 bool transformRows(PixelBuffer& pixels, cmsHTRANSFORM t, const DecodeStop& stop) {
     const size_t width = size_t(pixels.width);
     auto* bgr = static_cast<uint8_t*>(std::malloc(width * 3));
@@ -223,12 +235,7 @@ bool transformRows(PixelBuffer& pixels, cmsHTRANSFORM t, const DecodeStop& stop)
         }
         uint8_t* row = pixels.data.get() + size_t(y) * pixels.rowBytes();
         cmsDoTransform(t, row, bgr, static_cast<cmsUInt32Number>(width));
-        for (size_t x = 0; x < width; ++x) {
-            row[4 * x] = bgr[3 * x];
-            row[4 * x + 1] = bgr[3 * x + 1];
-            row[4 * x + 2] = bgr[3 * x + 2];
-            row[4 * x + 3] = 255;
-        }
+        spreadBgr(bgr, row, width, [](size_t) { return uint8_t{255}; });
     }
     std::free(bgr);
     return true;
@@ -373,7 +380,6 @@ std::unique_ptr<WideRowColour> WideRowColour::make(const ColourSource& source, s
             note = wide->lease_->lease.note();
             return nullptr;
         }
-        wide->bgr_.resize(0);
         note = wide->lease_->lease.turnedNote();
         return wide;
     } catch (...) {
@@ -390,13 +396,9 @@ bool WideRowColour::turn(const uint16_t* in, uint8_t* out, int32_t width) {
         return false;
     }
     cmsDoTransform(lease_->lease.transform(), in, bgr_.data(), static_cast<cmsUInt32Number>(width));
-    for (size_t x = 0; x < size_t(width); ++x) {
-        out[4 * x] = bgr_[3 * x];
-        out[4 * x + 1] = bgr_[3 * x + 1];
-        out[4 * x + 2] = bgr_[3 * x + 2];
-        // The alpha as the library cuts a sample to 8 bits.
-        out[4 * x + 3] = uint8_t((uint32_t(in[4 * x + 3]) * 255 + 32767) / 65535);
-    }
+    // The alpha as the library cuts a sample to 8 bits.
+    spreadBgr(bgr_.data(), out, size_t(width),
+              [in](size_t x) { return uint8_t((uint32_t(in[4 * x + 3]) * 255 + 32767) / 65535); });
     return true;
 }
 

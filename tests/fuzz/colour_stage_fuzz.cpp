@@ -8,16 +8,15 @@
 // Input: a byte that chooses the held pixels (RGB, grey, CMYK, inverted
 // CMYK) and how many APP2 parts carry the profile, then the profile.
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "content/pictures/colour_profile.h"
 #include "content/pictures/colour_stage.h"
 #include "fuzz_support.h"
+#include "tools/imagewrite/image_write.h"
 
 namespace folvane::fuzz {
 namespace {
@@ -37,22 +36,6 @@ PixelBuffer heldPixels(HeldColour held) {
             q[0] = v, q[1] = uint8_t(255 - v), q[2] = uint8_t(v ^ 0x5A), q[3] = 255;
     }
     return p;
-}
-
-// The profile in parts of about equal size, as an encoder writes them.
-std::vector<std::vector<uint8_t>> app2Parts(std::span<const uint8_t> profile, unsigned parts) {
-    std::vector<std::vector<uint8_t>> out;
-    const size_t each = (profile.size() + parts - 1) / parts;
-    for (unsigned n = 0; n < parts; ++n) {
-        static constexpr char MARK[] = "ICC_PROFILE";
-        std::vector<uint8_t> p(MARK, MARK + sizeof MARK);
-        p.push_back(uint8_t(n + 1));
-        p.push_back(uint8_t(parts));
-        const size_t from = std::min(profile.size(), n * each), to = std::min(profile.size(), from + each);
-        p.insert(p.end(), profile.begin() + long(from), profile.begin() + long(to));
-        out.push_back(std::move(p));
-    }
-    return out;
 }
 
 void checkStage(const ColourSource& source) {
@@ -89,14 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace folvane;
     if (size < 1) return 0;
     const uint8_t choice = data[0];
-    const std::span<const uint8_t> profile(data + 1, size - 1);
+    const std::vector<uint8_t> profile(data + 1, data + size);
     ColourSource source;
     source.held = choice % 3 == 1 ? HeldColour::Grey : choice % 3 == 2 ? HeldColour::Cmyk : HeldColour::Rgb;
     source.inksInverted = (choice & 0x80) != 0;
-    const unsigned parts = 1 + (choice >> 2) % 4;
-    std::optional<std::vector<uint8_t>> joined = joinJpegProfile(fuzz::app2Parts(profile, parts), source.ignored);
-    if (!profile.empty() && profile.size() <= MAX_PROFILE_BYTES && (!joined || *joined != std::vector<uint8_t>(profile.begin(), profile.end())))
-        fuzz::fail("the profile's %u parts do not join into it (%s)", parts, source.ignored.c_str());
+    const int parts = 1 + (choice >> 2) % 4;
+    std::optional<std::vector<uint8_t>> joined =
+        joinJpegProfile(imagewrite::iccApp2Payloads(profile, parts), source.ignored);
+    if (!profile.empty() && profile.size() <= MAX_PROFILE_BYTES && (!joined || *joined != profile))
+        fuzz::fail("the profile's %d parts do not join into it (%s)", parts, source.ignored.c_str());
     if (joined) source.profile = std::move(*joined);
     fuzz::checkStage(source);
     return 0;
